@@ -1,0 +1,23 @@
+# Convenience targets over CMake; `make demo` and `make test` are the two
+# commands of the README.
+BUILD ?= build
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc)
+
+.PHONY: all build demo test clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+demo: build
+	examples/make-sample-season.sh $(BUILD)/sample-season
+	cd $(BUILD)/sample-season && ../rovarank
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,30 @@
+// The program driver: discovery of the entrants, the loop over the courses
+// and the total ranking.
+#ifndef ROVARANK_DRIVER_HPP
+#define ROVARANK_DRIVER_HPP
+
+#include <cstdint>
+#include <cstdio>
+
+#include "rovarank/types.hpp"
+
+/// Returns 0 when the named file opens, delivers at least one byte and
+/// starts with RECORD_MAGIC, else -1; it writes no message.
+int16_t probe_record_file(const char* name);
+
+/// Fills table with the first MAX_ENTRANTS files listed for "*.cd1" that
+/// pass probe_record_file, with zero points; returns their count, or -1
+/// after writing "ROVA data not found." to the console when there is none.
+int16_t discover_entrants(EntrantTable& table);
+
+/// Runs the whole season in the current directory on table, writing the
+/// eight course tables and the total ranking to report; returns the entrant
+/// count, or -1 when discovery or a course file stopped the run (its
+/// diagnostic written).
+int16_t run_rankings(EntrantTable& table, std::FILE* report);
+
+/// Runs the season on the program's own table and standard output; returns
+/// as the two-argument form.
+int16_t run_rankings();
+
+#endif

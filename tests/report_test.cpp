@@ -1,0 +1,212 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "record_files.hpp"
+#include "report.hpp"
+
+namespace {
+
+// Collects what a report function writes.
+class MemoryStream {
+public:
+    MemoryStream() : stream_(open_memstream(&data_, &size_)) {}
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+    ~MemoryStream() {
+        std::fclose(stream_);
+        std::free(data_);
+    }
+    std::FILE* get() { return stream_; }
+    std::string text() {
+        std::fflush(stream_);
+        return {data_, size_};
+    }
+
+private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* stream_;
+};
+
+uint16_t dos_date(int year, int month, int day) {
+    return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+
+struct Row {
+    const char* name;
+    int minutes, seconds, ticks;
+    uint16_t date;
+};
+
+// A table whose rows are in entrant order, as order_course leaves equal
+// totals; no course file exists, so each row shows the date it holds.
+std::unique_ptr<EntrantTable> table_of(const std::vector<Row>& rows) {
+    auto table = std::make_unique<EntrantTable>();
+    for (const Row& row : rows) {
+        const int i = table->count++;
+        std::strcpy(table->entries[i].name, row.name);
+        table->entries[i].date = row.date;
+        CourseRecord& record = table->records[i];
+        record.minutes = static_cast<int8_t>(row.minutes);
+        record.seconds = static_cast<int8_t>(row.seconds);
+        record.ticks = static_cast<int8_t>(row.ticks);
+        record.total_ticks = (record.minutes * 60 + record.seconds) * 14 + record.ticks;
+    }
+    return table;
+}
+
+std::string course_report(EntrantTable& table, int16_t course) {
+    RankOrder order;
+    for (int16_t i = 0; i < table.count; ++i) order[i] = i;
+    MemoryStream out;
+    print_course_report(out.get(), table, course, order);
+    return out.text();
+}
+
+// The row of a one-entrant course table.
+std::string single_row(const Row& row) {
+    auto table = table_of({row});
+    const std::string report = course_report(*table, 0);
+    return report.substr(report.rfind("-\n") + 2);
+}
+
+}  // namespace
+
+TEST(Hundredths, FollowTheTableAndRoundOutsideIt) {
+    const int16_t expected[] = {0, 7, 14, 21, 29, 36, 43, 50, 57, 64, 71, 79, 86, 93};
+    for (int8_t ticks = 0; ticks < 14; ++ticks) EXPECT_EQ(hundredths_of_ticks(ticks), expected[ticks]);
+    const std::pair<int, int> outside[] = {{14, 100}, {-7, -50}, {-1, -7}, {127, 907}, {-128, -914}};
+    for (auto [ticks, hundredths] : outside)
+        EXPECT_EQ(hundredths_of_ticks(static_cast<int8_t>(ticks)), hundredths) << ticks;
+}
+
+TEST(CourseReport, TimeColumnShowsMinutesSecondsAndHundredths) {
+    const std::pair<Row, const char*> cases[] = {
+        {{"a.cd1", 0, 0, 0, 0}, "     1  a          0'00\"00"},
+        {{"a.cd1", 1, 5, 7, 0}, "     1  a          1'05\"50"},
+        {{"a.cd1", 12, 0, 13, 0}, "     1  a         12'00\"93"},
+        {{"a.cd1", 0xFF, 0, 0, 0}, "     1  a         -1'00\"00"},
+        {{"a.cd1", 0, 0xFB, 0, 0}, "     1  a          0'-05\"00"},
+        {{"a.cd1", 0, 0, 14, 0}, "     1  a          0'00\"100"},
+        {{"a.cd1", 0, 0, -7, 0}, "     1  a          0'00\"-50"},
+        {{"a.cd1", 100, 75, 3, 0}, "     1  a         100'75\"21"},
+    };
+    for (const auto& [row, expected] : cases) {
+        const std::string line = single_row(row);
+        EXPECT_EQ(line.substr(0, line.size() - 11), expected);
+    }
+}
+
+TEST(CourseReport, DateColumnShowsMonthDayAndTwoDigitYear) {
+    const std::pair<uint16_t, const char*> cases[] = {
+        {dos_date(1980, 1, 1), "  01/01/80\n"},   {dos_date(1999, 12, 31), "  12/31/99\n"},
+        {dos_date(2000, 1, 1), "  01/01/00\n"},   {dos_date(2024, 6, 9), "  06/09/24\n"},
+        {dos_date(2107, 12, 31), "  12/31/107\n"},
+    };
+    for (const auto& [date, expected] : cases) {
+        const std::string line = single_row({"a.cd1", 0, 0, 0, date});
+        EXPECT_EQ(line.substr(26), expected);
+    }
+}
+
+TEST(CourseReport, PrintsHeadingHeaderRuleAndSharedRanks) {
+    ScratchDir dir;
+    auto table = table_of({{"ALPHA.CD1", 1, 5, 7, dos_date(1995, 3, 15)},
+                           {"BRAVOBRA.CD1", 1, 5, 7, dos_date(1999, 12, 31)},
+                           {"CHARLIE.CD1", 12, 0, 13, dos_date(2003, 7, 4)},
+                           {"DELTA.CD1", 12, 0, 13, dos_date(2003, 7, 4)},
+                           {"ECHO.CD1", 13, 0, 0, dos_date(2003, 7, 4)}});
+    EXPECT_EQ(course_report(*table, 7),
+              "\nCOURSE 8\n"
+              "  Rank    Name      Time      Date\n"
+              "--------------------------------------\n"
+              "     1  ALPHA      1'05\"50  03/15/95\n"
+              "     1  BRAVOBRA   1'05\"50  12/31/99\n"
+              "     3  CHARLIE   12'00\"93  07/04/03\n"
+              "     3  DELTA     12'00\"93  07/04/03\n"
+              "     5  ECHO      13'00\"00  07/04/03\n");
+    EXPECT_STREQ(table->entries[0].name, "ALPHA.CD8");
+}
+
+TEST(CourseReport, DateComesFromTheCourseFileOrStaysWhenItIsGone) {
+    ScratchDir dir;
+    write_record("found.cd3", 0, 0, 0);
+    set_file_date("found.cd3", 2024, 2, 29);
+    write_record("Cased.cd3", 0, 0, 0);
+    set_file_date("Cased.cd3", 2001, 9, 8);
+    auto table = table_of({{"found.cd2", 0, 0, 0, dos_date(1999, 1, 2)},
+                           {"gone.cd2", 0, 0, 1, dos_date(1998, 3, 4)},
+                           {"CASED.CD2", 0, 0, 2, dos_date(1997, 5, 6)}});
+    const std::string report = course_report(*table, 2);
+    EXPECT_NE(report.find("  found      0'00\"00  02/29/24\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  gone       0'00\"07  03/04/98\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  CASED      0'00\"14  09/08/01\n"), std::string::npos) << report;
+    EXPECT_STREQ(table->entries[2].name, "CASED.CD3");  // the listed spelling stays
+    EXPECT_EQ(table->entries[2].date, dos_date(2001, 9, 8));
+}
+
+TEST(NameColumn, IsEightCharactersOfTheBaseName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"A.cd1", "A       "},
+        {"BRAVOBRA.CD1", "BRAVOBRA"},
+        {"CHARLIEXYZ.cd1", "CHARLIEX"},
+        {"a.b.c.cd8", "a.b.c   "},
+        {"\xc3\xa9lodie.cd1", "\xc3\xa9lodie  "},
+        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe5\x90\x8d\xe5\x89\x8d\xe3\x81\xa7"
+         "\xe3\x81\x99.cd1",
+         "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe5\x90\x8d\xe5\x89\x8d\xe3\x81\xa7"
+         "\xe3\x81\x99"},
+        {"\xf0\x9f\x8f\x81" "flag.cd1", "\xf0\x9f\x8f\x81" "flag   "},
+        {"\xff\xfe" "ab.cd1", "\xff\xfe" "ab    "},
+        {"ab\xe2\x82.cd1", "ab\xe2\x82    "},     // a cut sequence counts byte by byte
+        {"\xc0\xaf" "x.cd1", "\xc0\xaf" "x     "},   // overlong
+        {"\xed\xa0\x80" "x.cd1", "\xed\xa0\x80" "x    "},  // surrogate
+        {"\xf4\x90\x80\x80.cd1", "\xf4\x90\x80\x80    "},  // past U+10FFFF
+    };
+    for (const auto& [name, expected] : cases) {
+        char column[NAME_COLUMN_SIZE];
+        format_name_column(name, column);
+        EXPECT_EQ(std::string(column), expected) << name;
+    }
+}
+
+TEST(TotalReport, PrintsPointsWithSharedRanks) {
+    auto table = std::make_unique<EntrantTable>();
+    const char* names[] = {"ALPHA.CD8", "BRAVOBRA.CD8", "CHARLIE.CD8", "D.cd8"};
+    const int16_t points[] = {30, 25, 25, 20};
+    for (int i = 0; i < 4; ++i) {
+        std::strcpy(table->entries[i].name, names[i]);
+        table->points[i] = points[i];
+    }
+    table->count = 4;
+    RankOrder order = {0, 1, 2, 3};
+    MemoryStream out;
+    print_total_report(out.get(), *table, order);
+    EXPECT_EQ(out.text(),
+              "\nTotal Ranking\n"
+              "  Rank    Name     Points\n"
+              "---------------------------\n"
+              "     1  ALPHA      30 pts\n"
+              "     2  BRAVOBRA   25 pts\n"
+              "     2  CHARLIE    25 pts\n"
+              "     4  D          20 pts\n");
+}
+
+TEST(FinishReport, FailsWhenTheStreamCouldNotBeWritten) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    auto table = std::make_unique<EntrantTable>();
+    RankOrder order;
+    print_total_report(full, *table, order);
+    EXPECT_EQ(finish_report(full), -1);
+    std::fclose(full);
+    MemoryStream good;
+    print_total_report(good.get(), *table, order);
+    EXPECT_EQ(finish_report(good.get()), 0);
+}

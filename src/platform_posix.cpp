@@ -148,8 +148,7 @@ bool describe_file(const std::string& name, ListedFile& file) {
 
 bool index_is_current(const struct stat& dir) {
     return folded_index.built && folded_index.device == dir.st_dev &&
-           folded_index.inode == dir.st_ino &&
-           folded_index.modified.tv_sec == dir.st_mtim.tv_sec &&
+           folded_index.inode == dir.st_ino && folded_index.modified.tv_sec == dir.st_mtim.tv_sec &&
            folded_index.modified.tv_nsec == dir.st_mtim.tv_nsec;
 }
 

@@ -24,7 +24,8 @@ void order_course(EntrantTable& table, RankOrder& order) {
         return table.records[a].total_ticks > table.records[b].total_ticks;
     });
     for (int16_t place = 0; place < table.count; ++place)
-        table.points[order[place]] = static_cast<int16_t>(table.points[order[place]] + table.count - place);
+        table.points[order[place]] =
+            static_cast<int16_t>(table.points[order[place]] + table.count - place);
 }
 
 void order_total(const EntrantTable& table, RankOrder& order) {

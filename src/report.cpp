@@ -22,20 +22,27 @@ void report_text(std::FILE* out, const char* text) {
     if (std::fputs(text, out) == EOF) note_failure();
 }
 
-__attribute__((format(printf, 2, 3))) void report_format(std::FILE* out, const char* format,
-                                                         ...) {
+__attribute__((format(printf, 2, 3))) void report_format(std::FILE* out, const char* format, ...) {
     va_list args;
     va_start(args, format);
     if (std::vfprintf(out, format, args) < 0) note_failure();
     va_end(args);
 }
 
+// Bytes in the sequence a lead byte announces, or 0 when it starts none.
+std::size_t utf8_lead_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead < 0xC2) return 0;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    return lead < 0xF5 ? 4 : 0;
+}
+
 // Length of the valid UTF-8 sequence at text, or 1 for a byte that starts
 // none; left is the number of bytes available.
 std::size_t utf8_sequence_length(const unsigned char* text, std::size_t left) {
-    unsigned char lead = text[0];
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
-                                                          : lead < 0xF5 ? 4 : 0;
+    const unsigned char lead = text[0];
+    const std::size_t length = utf8_lead_length(lead);
     if (length <= 1 || length > left) return 1;
     unsigned char low = 0x80, high = 0xBF;  // the second byte's range
     if (lead == 0xE0) low = 0xA0;

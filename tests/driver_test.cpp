@@ -1,11 +1,12 @@
+#include "driver.hpp"
+
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "driver.hpp"
 #include "record_files.hpp"
 
 namespace fs = std::filesystem;

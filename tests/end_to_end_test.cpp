@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "record_files.hpp"
 
@@ -19,6 +19,20 @@ const char* const TOTAL_HEADER =
 
 int ticks_of(int minutes, int seconds, int ticks) {
     return (minutes * 60 + seconds) * 14 + ticks;
+}
+
+struct Time {
+    int minutes, seconds, ticks;
+};
+
+// An entrant whose course file k is dated day + k of the month given
+// (normalised, so 1999-12-31 runs on into 2000).
+void write_entrant(const std::string& base, const Time (&times)[8], int year, int month, int day) {
+    EntrantSeason entrant{base, {}, year, month, day};
+    for (int course = 0; course < 8; ++course)
+        entrant.ticks[course] =
+            ticks_of(times[course].minutes, times[course].seconds, times[course].ticks);
+    write_season(entrant);
 }
 
 }  // namespace
@@ -98,11 +112,11 @@ TEST(EndToEnd, RunStoppedOnCourseThreeKeepsTwoTablesAndExitsOne) {
     EXPECT_EQ(run.status, 1);
     // The diagnostic is written past the report's buffer, so in a file it
     // lands ahead of the tables that were still buffered.
-    EXPECT_EQ(run.out, std::string("baker.cd3 open error.") +
-                           "\nCOURSE 1\n" + COURSE_HEADER +
+    EXPECT_EQ(run.out, std::string("baker.cd3 open error.") + "\nCOURSE 1\n" + COURSE_HEADER +
                            "     1  able       0'00\"71  05/01/24\n"
                            "     2  baker      0'00\"79  05/01/24\n"
-                           "\nCOURSE 2\n" + COURSE_HEADER +
+                           "\nCOURSE 2\n" +
+                           COURSE_HEADER +
                            "     1  baker      0'01\"36  05/02/24\n"
                            "     2  able       0'01\"43  05/02/24\n");
     EXPECT_EQ(run.err, "");
@@ -114,8 +128,8 @@ TEST(EndToEnd, ArgumentsChangeNothing) {
     write_season({"slow", {8, 7, 6, 5, 4, 3, 2, 1}});
     const RunResult plain = run_program(dir.path());
     ASSERT_EQ(plain.status, 0);
-    for (const auto& args : {std::vector<std::string>{"--help"},
-                             std::vector<std::string>{"-v", "nowhere", "*.cd1"}}) {
+    for (const auto& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"-v", "nowhere", "*.cd1"}}) {
         const RunResult run = run_program(dir.path(), args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, plain.out);
@@ -138,10 +152,11 @@ TEST(EndToEnd, LongAndUtf8NamesKeepTheColumnsAligned) {
     write_season({"x", {7, 7, 7, 7, 7, 7, 7, 7}});
     const RunResult run = run_program(dir.path());
     ASSERT_EQ(run.status, 0);
-    const std::string expected_course = std::string(COURSE_HEADER) +
-                                        "     1  \xc3\x89milie-S   0'00\"36  05/0%/24\n"
-                                        "     2  \xe6\x97\xa5\xe6\x9c\xac         0'00\"43  05/0%/24\n"
-                                        "     3  x          0'00\"50  05/0%/24\n";
+    const std::string expected_course =
+        std::string(COURSE_HEADER) +
+        "     1  \xc3\x89milie-S   0'00\"36  05/0%/24\n"
+        "     2  \xe6\x97\xa5\xe6\x9c\xac         0'00\"43  05/0%/24\n"
+        "     3  x          0'00\"50  05/0%/24\n";
     for (int course = 1; course <= 8; ++course) {
         std::string table = expected_course;
         for (std::size_t at = table.find('%'); at != std::string::npos; at = table.find('%'))
@@ -150,9 +165,150 @@ TEST(EndToEnd, LongAndUtf8NamesKeepTheColumnsAligned) {
                   std::string::npos)
             << course;
     }
-    EXPECT_NE(run.out.find(std::string(TOTAL_HEADER) +
-                           "     1  \xc3\x89milie-S   24 pts\n"
-                           "     2  \xe6\x97\xa5\xe6\x9c\xac         16 pts\n"
-                           "     3  x           8 pts\n"),
-              std::string::npos);
+    EXPECT_NE(
+        run.out.find(std::string(TOTAL_HEADER) + "     1  \xc3\x89milie-S   24 pts\n"
+                                                 "     2  \xe6\x97\xa5\xe6\x9c\xac         16 pts\n"
+                                                 "     3  x           8 pts\n"),
+        std::string::npos);
+}
+
+const char* const REALISTIC_SEASON_REPORT = R"golden(
+COURSE 1
+  Rank    Name      Time      Date
+--------------------------------------
+     1  Dmitri     1'03"21  02/28/24
+     2  A          1'05"50  01/01/80
+     3  ALPHABET   1'07"07  12/31/99
+     4  carla      1'09"57  06/09/24
+     5  Bo         1'11"29  01/01/00
+
+COURSE 2
+  Rank    Name      Time      Date
+--------------------------------------
+     1  A          2'10"00  01/02/80
+     1  ALPHABET   2'10"00  01/01/00
+     3  Dmitri     2'15"14  02/29/24
+     4  carla      2'18"21  06/10/24
+     5  Bo         2'20"43  01/02/00
+
+COURSE 3
+  Rank    Name      Time      Date
+--------------------------------------
+     1  A          0'59"93  01/03/80
+     1  Bo         0'59"93  01/03/00
+     3  ALPHABET   1'01"36  01/02/00
+     4  carla      1'02"14  06/11/24
+     5  Dmitri     1'04"64  03/01/24
+
+COURSE 4
+  Rank    Name      Time      Date
+--------------------------------------
+     1  ALPHABET   2'58"64  01/03/00
+     2  A          3'01"14  01/04/80
+     3  carla      3'02"00  06/12/24
+     4  Bo         3'05"07  01/04/00
+     5  Dmitri     3'10"50  03/02/24
+
+COURSE 5
+  Rank    Name      Time      Date
+--------------------------------------
+     1  ALPHABET   1'40"14  01/04/00
+     2  A          1'44"64  01/05/80
+     3  carla      1'45"36  06/13/24
+     4  Bo         1'47"21  01/05/00
+     5  Dmitri     1'51"00  03/03/24
+
+COURSE 6
+  Rank    Name      Time      Date
+--------------------------------------
+     1  Bo         2'29"93  01/06/00
+     2  A          2'30"00  01/06/80
+     3  ALPHABET   2'33"50  01/05/00
+     4  carla      2'35"29  06/14/24
+     5  Dmitri     2'41"07  03/04/24
+
+COURSE 7
+  Rank    Name      Time      Date
+--------------------------------------
+     1  Dmitri     1'57"00  03/05/24
+     2  A          1'59"29  01/07/80
+     3  carla      2'00"86  06/15/24
+     4  ALPHABET   2'02"57  01/06/00
+     5  Bo         2'05"43  01/07/00
+
+COURSE 8
+  Rank    Name      Time      Date
+--------------------------------------
+     1  ALPHABET   4'08"00  01/07/00
+     2  A          4'10"79  01/08/80
+     3  carla      4'12"50  06/16/24
+     4  Bo         4'15"14  01/08/00
+     5  Dmitri     4'20"36  03/06/24
+
+Total Ranking
+  Rank    Name     Points
+---------------------------
+     1  A          34 pts
+     2  ALPHABET   30 pts
+     3  carla      20 pts
+     4  Bo         18 pts
+     4  Dmitri     18 pts
+)golden";
+
+TEST(EndToEnd, PrintsARealisticSeasonExactly) {
+    ScratchDir dir;
+    write_entrant("A",
+                  {{1, 5, 7},
+                   {2, 10, 0},
+                   {0, 59, 13},
+                   {3, 1, 2},
+                   {1, 44, 9},
+                   {2, 30, 0},
+                   {1, 59, 4},
+                   {4, 10, 11}},
+                  1980, 1, 1);
+    write_entrant("ALPHABET",
+                  {{1, 7, 1},
+                   {2, 10, 0},
+                   {1, 1, 5},
+                   {2, 58, 9},
+                   {1, 40, 2},
+                   {2, 33, 7},
+                   {2, 2, 8},
+                   {4, 8, 0}},
+                  1999, 12, 31);
+    write_entrant("Bo",
+                  {{1, 11, 4},
+                   {2, 20, 6},
+                   {0, 59, 13},
+                   {3, 5, 1},
+                   {1, 47, 3},
+                   {2, 29, 13},
+                   {2, 5, 6},
+                   {4, 15, 2}},
+                  2000, 1, 1);
+    write_entrant("Dmitri",
+                  {{1, 3, 3},
+                   {2, 15, 2},
+                   {1, 4, 9},
+                   {3, 10, 7},
+                   {1, 51, 0},
+                   {2, 41, 1},
+                   {1, 57, 0},
+                   {4, 20, 5}},
+                  2024, 2, 28);
+    write_entrant("carla",
+                  {{1, 9, 8},
+                   {2, 18, 3},
+                   {1, 2, 2},
+                   {3, 2, 0},
+                   {1, 45, 5},
+                   {2, 35, 4},
+                   {2, 0, 12},
+                   {4, 12, 7}},
+                  2024, 6, 9);
+    const RunResult run = run_program(dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, REALISTIC_SEASON_REPORT);
 }

@@ -1,4 +1,7 @@
+#include "platform.hpp"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "platform.hpp"
 #include "record_files.hpp"
 
 namespace fs = std::filesystem;
@@ -87,7 +87,8 @@ TEST(DirectorySearch, ListsOnlyVisibleRegularFiles) {
     write_record("del\x7f.cd1", 0, 0, 0);
     write_record("star*.cd1", 0, 0, 0);
     write_record("what?.cd1", 0, 0, 0);
-    EXPECT_EQ(list_all("*.cd1"), (std::vector<std::string>{"linked.cd1", "locked.cd1", "plain.cd1"}));
+    EXPECT_EQ(list_all("*.cd1"),
+              (std::vector<std::string>{"linked.cd1", "locked.cd1", "plain.cd1"}));
 }
 
 TEST(DirectorySearch, AttributeMarksReadOnlyFilesAndHasAZeroHighByte) {
@@ -129,7 +130,8 @@ TEST(DirectorySearch, EntryOwnNameAsPatternFillsAllFields) {
 
 TEST(DirectorySearch, NewSearchReplacesTheOneUnderWay) {
     ScratchDir dir;
-    for (const char* name : {"a.cd1", "b.cd1", "c.cd1", "x.cd2", "y.cd2"}) write_record(name, 0, 0, 0);
+    for (const char* name : {"a.cd1", "b.cd1", "c.cd1", "x.cd2", "y.cd2"})
+        write_record(name, 0, 0, 0);
     DirEntry entry{};
     ASSERT_EQ(find_first_entry("*.cd1", 0, entry), 0);
     ASSERT_EQ(find_first_entry("*.cd2", 0, entry), 0);

@@ -1,11 +1,11 @@
+#include "ranking.hpp"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "ranking.hpp"
 
 namespace {
 
@@ -79,7 +79,8 @@ TEST(OrderCourse, PriorArrayContentHasNoEffectAndTheRestIsUntouched) {
         scribble(order, junk);
         order_course(*table, order);
         EXPECT_EQ(first(order, 5), (std::vector<int16_t>{3, 1, 4, 0, 2}));
-        EXPECT_TRUE(std::all_of(order + 5, order + MAX_ENTRANTS, [&](int16_t v) { return v == junk; }));
+        EXPECT_TRUE(
+            std::all_of(order + 5, order + MAX_ENTRANTS, [&](int16_t v) { return v == junk; }));
     }
 }
 
@@ -122,14 +123,16 @@ TEST(OrderTotal, SortsByPointsMostFirstWithTiesInEntrantOrder) {
 TEST(RankingProperties, HoldForRandomSeasons) {
     std::mt19937 random(20261220);
     for (int season = 0; season < 200; ++season) {
-        const int count = std::uniform_int_distribution<int>(1, season % 10 == 0 ? 512 : 40)(random);
+        const int count =
+            std::uniform_int_distribution<int>(1, season % 10 == 0 ? 512 : 40)(random);
         const int spread = std::uniform_int_distribution<int>(1, 2000)(random);
         auto table = std::make_unique<EntrantTable>();
         table->count = static_cast<int16_t>(count);
         RankOrder order;
         for (int course = 0; course < COURSE_COUNT; ++course) {
             for (int i = 0; i < count; ++i)
-                table->records[i].total_ticks = std::uniform_int_distribution<int>(-50, spread)(random);
+                table->records[i].total_ticks =
+                    std::uniform_int_distribution<int>(-50, spread)(random);
             scribble(order, static_cast<int16_t>(course));
             order_course(*table, order);
             std::vector<int16_t> seen(order, order + count);

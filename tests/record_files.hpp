@@ -36,10 +36,10 @@ void set_file_date(const std::string& name, int year, int month, int day, int ho
 
 /// One entrant's season: a time per course and a date per course file.
 struct EntrantSeason {
-    std::string base;     // file names are base + ".cd1" ... ".cd8"
-    int ticks[8];         // total ticks per course, written as m, s, t
-    int year = 2024;      // every course file gets this local date,
-    int month = 5;        // its day growing with the course number
+    std::string base;  // file names are base + ".cd1" ... ".cd8"
+    int ticks[8];      // total ticks per course, written as m, s, t
+    int year = 2024;   // every course file gets this local date,
+    int month = 5;     // its day growing with the course number
     int day = 1;
 };
 

@@ -1,3 +1,6 @@
+#include "records.hpp"
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -5,10 +8,7 @@
 #include <memory>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "record_files.hpp"
-#include "records.hpp"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +45,15 @@ struct TotalCase {
 
 TEST(TotalTicks, AreExactForEverySignedTime) {
     const TotalCase cases[] = {
-        {2, 5, 7, 1757},      {0, 0, 0, 0},          {38, 59, 13, 32759},  {39, 0, 7, 32767},
-        {40, 0, 0, 33600},    {127, 127, 127, 108585}, {-1, 0, 0, -840},    {0, -5, 0, -70},
-        {0, 0, -1, -1},       {-128, -128, -128, -109440},
+        {2, 5, 7, 1757},     {0, 0, 0, 0},
+        {38, 59, 13, 32759}, {39, 0, 7, 32767},
+        {40, 0, 0, 33600},   {127, 127, 127, 108585},
+        {-1, 0, 0, -840},    {0, -5, 0, -70},
+        {0, 0, -1, -1},      {-128, -128, -128, -109440},
     };
     for (const TotalCase& c : cases) {
-        EXPECT_EQ(compute_total_ticks(static_cast<int8_t>(c.minutes), static_cast<int8_t>(c.seconds),
-                                      static_cast<int8_t>(c.ticks)),
+        EXPECT_EQ(compute_total_ticks(static_cast<int8_t>(c.minutes),
+                                      static_cast<int8_t>(c.seconds), static_cast<int8_t>(c.ticks)),
                   c.total)
             << c.minutes << "'" << c.seconds << "\"" << c.ticks;
     }
@@ -230,6 +232,7 @@ TEST(LoadCourse, CourseFileThatIsNotARegularFileIsAnOpenError) {
         auto table = table_of({entrant});
         const LoadOutcome outcome = load(*table, 1);
         EXPECT_EQ(outcome.status, -1);
-        EXPECT_EQ(outcome.console, std::string(entrant, std::strlen(entrant) - 1) + "2 open error.");
+        EXPECT_EQ(outcome.console,
+                  std::string(entrant, std::strlen(entrant) - 1) + "2 open error.");
     }
 }

@@ -1,3 +1,7 @@
+#include "report.hpp"
+
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -5,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "record_files.hpp"
-#include "report.hpp"
 
 namespace {
 
@@ -80,8 +81,10 @@ std::string single_row(const Row& row) {
 
 TEST(Hundredths, FollowTheTableAndRoundOutsideIt) {
     const int16_t expected[] = {0, 7, 14, 21, 29, 36, 43, 50, 57, 64, 71, 79, 86, 93};
-    for (int8_t ticks = 0; ticks < 14; ++ticks) EXPECT_EQ(hundredths_of_ticks(ticks), expected[ticks]);
-    const std::pair<int, int> outside[] = {{14, 100}, {-7, -50}, {-1, -7}, {127, 907}, {-128, -914}};
+    for (int8_t ticks = 0; ticks < 14; ++ticks)
+        EXPECT_EQ(hundredths_of_ticks(ticks), expected[ticks]);
+    const std::pair<int, int> outside[] = {
+        {14, 100}, {-7, -50}, {-1, -7}, {127, 907}, {-128, -914}};
     for (auto [ticks, hundredths] : outside)
         EXPECT_EQ(hundredths_of_ticks(static_cast<int8_t>(ticks)), hundredths) << ticks;
 }
@@ -105,8 +108,8 @@ TEST(CourseReport, TimeColumnShowsMinutesSecondsAndHundredths) {
 
 TEST(CourseReport, DateColumnShowsMonthDayAndTwoDigitYear) {
     const std::pair<uint16_t, const char*> cases[] = {
-        {dos_date(1980, 1, 1), "  01/01/80\n"},   {dos_date(1999, 12, 31), "  12/31/99\n"},
-        {dos_date(2000, 1, 1), "  01/01/00\n"},   {dos_date(2024, 6, 9), "  06/09/24\n"},
+        {dos_date(1980, 1, 1), "  01/01/80\n"},    {dos_date(1999, 12, 31), "  12/31/99\n"},
+        {dos_date(2000, 1, 1), "  01/01/00\n"},    {dos_date(2024, 6, 9), "  06/09/24\n"},
         {dos_date(2107, 12, 31), "  12/31/107\n"},
     };
     for (const auto& [date, expected] : cases) {
@@ -162,11 +165,23 @@ TEST(NameColumn, IsEightCharactersOfTheBaseName) {
          "\xe3\x81\x99.cd1",
          "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe5\x90\x8d\xe5\x89\x8d\xe3\x81\xa7"
          "\xe3\x81\x99"},
-        {"\xf0\x9f\x8f\x81" "flag.cd1", "\xf0\x9f\x8f\x81" "flag   "},
-        {"\xff\xfe" "ab.cd1", "\xff\xfe" "ab    "},
-        {"ab\xe2\x82.cd1", "ab\xe2\x82    "},     // a cut sequence counts byte by byte
-        {"\xc0\xaf" "x.cd1", "\xc0\xaf" "x     "},   // overlong
-        {"\xed\xa0\x80" "x.cd1", "\xed\xa0\x80" "x    "},  // surrogate
+        {"\xf0\x9f\x8f\x81"
+         "flag.cd1",
+         "\xf0\x9f\x8f\x81"
+         "flag   "},
+        {"\xff\xfe"
+         "ab.cd1",
+         "\xff\xfe"
+         "ab    "},
+        {"ab\xe2\x82.cd1", "ab\xe2\x82    "},  // a cut sequence counts byte by byte
+        {"\xc0\xaf"
+         "x.cd1",
+         "\xc0\xaf"
+         "x     "},  // overlong
+        {"\xed\xa0\x80"
+         "x.cd1",
+         "\xed\xa0\x80"
+         "x    "},                                         // surrogate
         {"\xf4\x90\x80\x80.cd1", "\xf4\x90\x80\x80    "},  // past U+10FFFF
     };
     for (const auto& [name, expected] : cases) {

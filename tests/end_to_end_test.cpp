@@ -312,3 +312,23 @@ TEST(EndToEnd, PrintsARealisticSeasonExactly) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, REALISTIC_SEASON_REPORT);
 }
+
+TEST(EndToEnd, DatesOutsideThePackedRangeAreClamped) {
+    ScratchDir dir;
+    write_season({"early", {1, 1, 1, 1, 1, 1, 1, 1}, 1979, 12, 20});
+    write_season({"late", {2, 2, 2, 2, 2, 2, 2, 2}, 2108, 1, 1});
+    const RunResult run = run_program(dir.path());
+    ASSERT_EQ(run.status, 0);
+    const std::string course_one = std::string("\nCOURSE 1\n") + COURSE_HEADER +
+                                   "     1  early      0'00\"07  01/01/80\n"
+                                   "     2  late       0'00\"14  12/31/107\n";
+    EXPECT_EQ(run.out.substr(0, course_one.size()), course_one);
+    const auto count = [&](const std::string& row) {
+        int found = 0;
+        for (auto at = run.out.find(row); at != std::string::npos; at = run.out.find(row, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("  early      0'00\"07  01/01/80\n"), 8);
+    EXPECT_EQ(count("  late       0'00\"14  12/31/107\n"), 8);
+}

@@ -146,6 +146,11 @@ bool describe_file(const std::string& name, ListedFile& file) {
     return describe_stat(name, info, file);
 }
 
+// The working directory's own status; the empty path spares a path walk.
+bool stat_directory(struct stat& dir) {
+    return fstatat(AT_FDCWD, "", &dir, AT_EMPTY_PATH) == 0;
+}
+
 bool index_is_current(const struct stat& dir) {
     return folded_index.built && folded_index.device == dir.st_dev &&
            folded_index.inode == dir.st_ino &&
@@ -184,7 +189,7 @@ auto folded_run(const char* name) {
 // caller re-checks it, since the index may predate a removal.
 bool resolve_case(const char* name, std::string& found) {
     struct stat dir {};
-    if (stat(".", &dir) != 0) return false;
+    if (!stat_directory(dir)) return false;
     if (!index_is_current(dir)) build_folded_index(dir);
     auto [first, last] = folded_run(name);
     if (first == last) return false;
@@ -199,7 +204,7 @@ enum class Lookup { exact_first, found, absent };
 // its listed names then costs no failing attempt per file.
 Lookup look_up_in_index(const char* name, std::string& found) {
     struct stat dir {};
-    if (!folded_index.built || std::strchr(name, '/') != nullptr || stat(".", &dir) != 0 ||
+    if (!folded_index.built || std::strchr(name, '/') != nullptr || !stat_directory(dir) ||
         !index_is_current(dir))
         return Lookup::exact_first;
     auto [first, last] = folded_run(name);

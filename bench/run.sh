@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build-bench}
-pairs=${BENCH_PAIRS:-31}
+pairs=${BENCH_PAIRS:-41}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DROVARANK_BENCH=ON -DROVARANK_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null

@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all build demo test clean
+.PHONY: all build demo test bench clean
 
 all: build
 
@@ -18,6 +18,10 @@ demo: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Times rovarank against the I/O floor on generated seasons; see bench/run.sh.
+bench:
+	bench/run.sh
 
 clean:
 	rm -rf $(BUILD)

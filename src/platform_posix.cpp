@@ -146,6 +146,11 @@ bool describe_file(const std::string& name, ListedFile& file) {
     return describe_stat(name, info, file);
 }
 
+// The working directory's own status; the empty path spares a path walk.
+bool stat_directory(struct stat& dir) {
+    return fstatat(AT_FDCWD, "", &dir, AT_EMPTY_PATH) == 0;
+}
+
 bool index_is_current(const struct stat& dir) {
     return folded_index.built && folded_index.device == dir.st_dev &&
            folded_index.inode == dir.st_ino && folded_index.modified.tv_sec == dir.st_mtim.tv_sec &&
@@ -167,33 +172,72 @@ void build_folded_index(const struct stat& dir) {
     folded_index.modified = dir.st_mtim;
 }
 
+using IndexEntry = std::pair<std::string, std::string>;
+
+// The index entries equal to name ignoring case, in byte order as held.
+auto folded_run(const char* name) {
+    struct ByFolded {
+        bool operator()(const IndexEntry& e, const std::string& key) const { return e.first < key; }
+        bool operator()(const std::string& key, const IndexEntry& e) const { return key < e.first; }
+    };
+    return std::equal_range(folded_index.names.begin(), folded_index.names.end(), fold_name(name),
+                            ByFolded{});
+}
+
 // The entry equal to name ignoring case, the first in byte order; the
 // caller re-checks it, since the index may predate a removal.
 bool resolve_case(const char* name, std::string& found) {
     struct stat dir {};
-    if (stat(".", &dir) != 0) return false;
+    if (!stat_directory(dir)) return false;
     if (!index_is_current(dir)) build_folded_index(dir);
-    std::string key = fold_name(name);
-    auto it = std::lower_bound(folded_index.names.begin(), folded_index.names.end(),
-                               std::make_pair(key, std::string()));
-    if (it == folded_index.names.end() || it->first != key) return false;
-    found = it->second;
+    auto [first, last] = folded_run(name);
+    if (first == last) return false;
+    found = first->second;
     return true;
+}
+
+enum class Lookup { exact_first, found, absent };
+
+// Once a miss has built the index, a current index already knows whether
+// name is held as spelled: a season whose course files differ in case from
+// its listed names then costs no failing attempt per file.
+Lookup look_up_in_index(const char* name, std::string& found) {
+    struct stat dir {};
+    if (!folded_index.built || std::strchr(name, '/') != nullptr || !stat_directory(dir) ||
+        !index_is_current(dir))
+        return Lookup::exact_first;
+    auto [first, last] = folded_run(name);
+    if (std::any_of(first, last, [&](const IndexEntry& e) { return e.second == name; }))
+        return Lookup::exact_first;
+    if (first == last) return Lookup::absent;
+    found = first->second;
+    return Lookup::found;
+}
+
+// Runs attempt (a call that returns -1 with errno set when it fails) on
+// name, or on the entry equal to it ignoring case when name is absent.
+template <typename Attempt>
+int with_case_fallback(const char* name, Attempt attempt) {
+    std::string found;
+    const Lookup lookup = look_up_in_index(name, found);
+    if (lookup == Lookup::absent) return -1;
+    if (lookup == Lookup::found) return attempt(found.c_str());
+    int result = attempt(name);
+    if (result < 0 && errno == ENOENT && resolve_case(name, found))
+        result = attempt(found.c_str());
+    return result;
 }
 
 // The exact name costs one stat; only a name absent as spelled falls back
 // to the entry that equals it ignoring case.
 void list_exact(const std::string& name, std::vector<ListedFile>& files) {
-    ListedFile file;
-    struct stat info {};
-    if (stat(name.c_str(), &info) == 0) {
-        if (listable_name(name.c_str()) && describe_stat(name, info, file))
-            files.push_back(std::move(file));
-        return;
-    }
-    std::string found;
-    if (errno == ENOENT && resolve_case(name.c_str(), found) && describe_file(found, file))
-        files.push_back(std::move(file));
+    with_case_fallback(name.c_str(), [&](const char* held) {
+        struct stat info {};
+        if (stat(held, &info) != 0) return -1;
+        ListedFile file;
+        if (listable_name(held) && describe_stat(held, info, file)) files.push_back(std::move(file));
+        return 0;
+    });
 }
 
 void list_matching(const std::string& pattern, std::vector<ListedFile>& files) {
@@ -254,10 +298,8 @@ RecordFile::~RecordFile() {
 
 int16_t RecordFile::open(const char* name) {
     constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    int fd = retry_eintr([&] { return ::open(name, flags); });
-    std::string found;
-    if (fd < 0 && errno == ENOENT && resolve_case(name, found))
-        fd = retry_eintr([&] { return ::open(found.c_str(), flags); });
+    const int fd = with_case_fallback(
+        name, [](const char* held) { return retry_eintr([&] { return ::open(held, flags); }); });
     if (fd < 0) return -1;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

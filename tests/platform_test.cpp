@@ -167,6 +167,7 @@ TEST(DirectorySearch, ExactNameFallsBackToTheFirstEntryEqualIgnoringCase) {
     EXPECT_EQ(list_all("exact.cd2"), std::vector<std::string>{"exact.cd2"});
     EXPECT_EQ(list_all("EXACT.CD2"), std::vector<std::string>{"EXACT.CD2"});
     EXPECT_TRUE(list_all("alpha.cd3").empty());
+    EXPECT_EQ(list_all("aLPHA.CD2"), std::vector<std::string>{"Alpha.cd2"});  // index now built
 }
 
 TEST(DirectorySearch, CaseFallbackSeesFilesRemovedAndAddedAfterAnEarlierLookUp) {
@@ -276,6 +277,8 @@ TEST(RecordFileOpen, FallsBackToTheNameIgnoringCaseAndClosesOnEveryPath) {
         RecordFile file;
         ASSERT_EQ(file.open("RACER.CD2"), 0);
         char buffer[4];
+        EXPECT_EQ(file.read(buffer, sizeof buffer), 4);
+        ASSERT_EQ(file.open("Racer.cd2"), 0);  // answered by the index the first miss built
         EXPECT_EQ(file.read(buffer, sizeof buffer), 4);
         EXPECT_EQ(file.open("pipe.cd1"), -1);
     }

@@ -1,0 +1,30 @@
+#!/bin/bash
+# Builds rovarank (Release) with the benchmark tools, writes 512- and
+# 64-entrant seasons in each letter-case mix and times rovarank against
+# the I/O floor on them: medians, the median of the per-pair ratios, the
+# 512/64 cost growth of rovarank and its peak resident memory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BENCH_BUILD:-build-bench}
+pairs=${BENCH_PAIRS:-41}
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DROVARANK_BENCH=ON -DROVARANK_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+bin=$(cd "$build" && pwd)
+seasons=$bin/bench-seasons
+rm -rf "$seasons"
+mkdir -p "$seasons"
+
+export TZ=UTC
+echo "nproc $(nproc); medians of $pairs interleaved pairs after a warm-up; times in ms"
+printf '%-6s %9s %9s %6s %8s %8s %6s %6s %12s %8s\n' mix "rova 512" "floor 512" ratio \
+    "rova 64" "floor 64" ratio 512/64 "floor 512/64" "peak MiB"
+for mix in upper lower mixed; do
+    for entrants in 64 512; do
+        "$bin/bench/make_season" "$seasons/$mix-$entrants" "$entrants" "$mix"
+    done
+    small=$("$bin/bench/bench_timer" "$pairs" "$seasons/$mix-64" "$bin/rovarank" "$bin/bench/io_floor")
+    large=$("$bin/bench/bench_timer" "$pairs" "$seasons/$mix-512" "$bin/rovarank" "$bin/bench/io_floor")
+    echo "$mix $large $small" | awk '{ printf "%-6s %9.2f %9.2f %6.2f %8.2f %8.2f %6.2f %6.2f %12.2f %8.2f\n",
+        $1, $2, $3, $4, $7, $8, $9, $2 / $7, $3 / $8, $5 / 1024 }'
+done

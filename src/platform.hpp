@@ -12,6 +12,8 @@
 /// or one with the wildcards * and ?, matched ignoring ASCII case) and fills
 /// entry with the first listed file; returns 0, or a non-zero error code with
 /// entry untouched when nothing is listed.  Pattern may lie inside entry.
+/// Exact names absent as spelled resolve through an index of the directory
+/// checked once after each listing with wildcards.
 int16_t find_first_entry(const char* pattern, uint16_t mask, DirEntry& entry);
 
 /// Fills entry with the next file of the latest search; returns 0, or a

@@ -67,6 +67,7 @@ struct FoldedIndex {
     dev_t device = 0;
     ino_t inode = 0;
     timespec modified{};
+    bool trusted = false;  // checked against the directory since the latest listing
     std::vector<std::pair<std::string, std::string>> names;  // (folded, as held)
 };
 
@@ -170,6 +171,7 @@ void build_folded_index(const struct stat& dir) {
     folded_index.device = dir.st_dev;
     folded_index.inode = dir.st_ino;
     folded_index.modified = dir.st_mtim;
+    folded_index.trusted = true;
 }
 
 using IndexEntry = std::pair<std::string, std::string>;
@@ -198,14 +200,18 @@ bool resolve_case(const char* name, std::string& found) {
 
 enum class Lookup { exact_first, found, absent };
 
-// Once a miss has built the index, a current index already knows whether
-// name is held as spelled: a season whose course files differ in case from
-// its listed names then costs no failing attempt per file.
+// Once a miss has built the index, it already knows whether name is held as
+// spelled, so a season whose course files differ in case from their listed
+// names costs no failing attempt per file.  The index is checked against the
+// directory once after each listing, not on every look-up; an answer of it
+// that fails sends the look-up back to the directory.
 Lookup look_up_in_index(const char* name, std::string& found) {
-    struct stat dir {};
-    if (!folded_index.built || std::strchr(name, '/') != nullptr || !stat_directory(dir) ||
-        !index_is_current(dir))
-        return Lookup::exact_first;
+    if (!folded_index.built || std::strchr(name, '/') != nullptr) return Lookup::exact_first;
+    if (!folded_index.trusted) {
+        struct stat dir {};
+        if (!stat_directory(dir) || !index_is_current(dir)) return Lookup::exact_first;
+        folded_index.trusted = true;
+    }
     auto [first, last] = folded_run(name);
     if (std::any_of(first, last, [&](const IndexEntry& e) { return e.second == name; }))
         return Lookup::exact_first;
@@ -220,8 +226,12 @@ template <typename Attempt>
 int with_case_fallback(const char* name, Attempt attempt) {
     std::string found;
     const Lookup lookup = look_up_in_index(name, found);
-    if (lookup == Lookup::absent) return -1;
-    if (lookup == Lookup::found) return attempt(found.c_str());
+    if (lookup == Lookup::found) {
+        const int result = attempt(found.c_str());
+        if (result >= 0 || errno != ENOENT) return result;
+    }
+    // A miss may mean the directory changed since the index was checked.
+    if (lookup != Lookup::exact_first) folded_index.trusted = false;
     int result = attempt(name);
     if (result < 0 && errno == ENOENT && resolve_case(name, found))
         result = attempt(found.c_str());
@@ -265,6 +275,7 @@ void fill_entry(const ListedFile& file, DirEntry& entry) {
 int16_t find_first_entry(const char* pattern, uint16_t /*mask*/, DirEntry& entry) {
     const std::string wanted(pattern);  // taken in before entry, which may hold it, is written
     search = SearchState{};
+    if (has_wildcard(wanted.c_str())) folded_index.trusted = false;
     if (has_wildcard(wanted.c_str()))
         list_matching(wanted, search.files);
     else

@@ -1,0 +1,384 @@
+// Fuzz target: each input describes a small season of hostile record files,
+// which is written to a scratch directory and ranked in-process.  The target
+// predicts the outcome from the files it wrote and traps when the run
+// disagrees: a wrong count, a wrong or extra diagnostic, a table with the
+// wrong rows, ranks, times or points.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver.hpp"
+#include "records.hpp"
+#include "report.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int MAX_FUZZ_ENTRANTS = 4;
+constexpr std::size_t LONGEST_BASE = ENTRY_NAME_SIZE - 1 - 4;
+const char* const TARGET_NAME = "link-target.dat";
+
+// What the target wrote for one course file, as the program must judge it.
+enum class FileKind { record, empty, bad_magic, missing, directory, fifo, dangling, linked };
+
+struct CourseFile {
+    FileKind kind = FileKind::record;
+    std::string bytes;  // what a regular file holds
+};
+
+struct Entrant {
+    std::string listed;         // the .cd1 name as written
+    bool other_case = false;    // course files 2 to 8 use another extension case
+    CourseFile courses[COURSE_COUNT];
+    int32_t total_ticks[COURSE_COUNT] = {};
+    int8_t times[COURSE_COUNT][3] = {};
+};
+
+// Consumes the input a byte at a time, then yields zeros.
+class ByteReader {
+public:
+    ByteReader(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
+
+private:
+    const uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+std::string fold(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+bool listable(const std::string& name) {
+    if (name[0] == '.') return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || c == '*' || c == '?';
+    });
+}
+
+std::string read_base(ByteReader& in) {
+    static const char* const NAMED[] = {
+        "ann", "BRAVOBRA", "CHARLIEXYZ", "\xc3\x89milie-Sophie", "\xe6\x97\xa5\xe6\x9c\xac",
+        "bad\xff\xfeutf", "cut\xe6\x97", "a.b.c", ".hidden", "x"};
+    const uint8_t choice = in.next();
+    if (choice < 160) return NAMED[choice % std::size(NAMED)];
+    std::size_t length = choice < 240 ? in.next() % 16 : in.next() % (LONGEST_BASE + 1);
+    std::string base;
+    for (std::size_t i = 0; i < length; ++i) {
+        char c = static_cast<char>(in.next());
+        base += (c == '/' || c == '\0') ? '_' : c;
+    }
+    return base;
+}
+
+std::string read_header_bytes(ByteReader& in) {
+    std::string header("ROVA\0\0\0", 7);
+    for (int i = 0; i < 3; ++i) header += static_cast<char>(in.next());
+    header += std::string(2, '\0');
+    return header;
+}
+
+CourseFile read_course_file(ByteReader& in) {
+    CourseFile file;
+    const uint8_t kind = in.next() % 16;
+    file.bytes = read_header_bytes(in);
+    if (kind < 9) return file;
+    switch (kind) {
+        case 9: file.bytes.resize(in.next() % HEADER_SIZE); break;
+        case 10: file.bytes += std::string(in.next(), 'T'); break;
+        case 11: file.bytes[in.next() % 5] ^= static_cast<char>(1 + in.next() % 255); break;
+        case 12: file.kind = FileKind::missing; break;
+        case 13: file.kind = FileKind::directory; break;
+        case 14: file.kind = FileKind::fifo; break;
+        default: file.kind = in.next() % 2 ? FileKind::linked : FileKind::dangling; break;
+    }
+    if (file.kind == FileKind::record && file.bytes.empty()) file.kind = FileKind::empty;
+    return file;
+}
+
+// Judges the bytes as the program must: missing bytes read as zeros.
+void classify(CourseFile& file, const std::string& target, int8_t (&time)[3]) {
+    if (file.kind == FileKind::linked) file.bytes = target;
+    if (file.kind != FileKind::record && file.kind != FileKind::linked) return;
+    std::string header = file.bytes;
+    header.resize(HEADER_SIZE, '\0');
+    if (std::memcmp(header.data(), RECORD_MAGIC, sizeof RECORD_MAGIC) != 0)
+        file.kind = FileKind::bad_magic;
+    for (int i = 0; i < 3; ++i) time[i] = static_cast<int8_t>(header[7 + static_cast<std::size_t>(i)]);
+}
+
+std::string course_name(const Entrant& entrant, int course, bool as_written) {
+    std::string name = entrant.listed;
+    name.back() = static_cast<char>('1' + course);
+    if (as_written && course > 0 && entrant.other_case) {
+        const std::size_t dot = name.size() - 4;
+        const bool upper = name[dot + 1] == 'C';
+        name.replace(dot, 3, upper ? ".cd" : ".CD");
+    }
+    return name;
+}
+
+std::vector<Entrant> read_season(ByteReader& in, std::string& target) {
+    static const char* const EXTENSIONS[] = {".cd1", ".CD1", ".Cd1", ".cD1"};
+    target = read_header_bytes(in);
+    std::vector<Entrant> season;
+    std::vector<std::string> folded;
+    const int wanted = 1 + in.next() % MAX_FUZZ_ENTRANTS;
+    for (int i = 0; i < wanted; ++i) {
+        Entrant entrant;
+        entrant.listed = read_base(in) + EXTENSIONS[in.next() % 4];
+        entrant.other_case = in.next() % 4 == 0;
+        for (CourseFile& file : entrant.courses) file = read_course_file(in);
+        // Names equal ignoring case would make the course look-ups ambiguous.
+        if (std::find(folded.begin(), folded.end(), fold(entrant.listed)) != folded.end()) continue;
+        folded.push_back(fold(entrant.listed));
+        for (int c = 0; c < COURSE_COUNT; ++c) classify(entrant.courses[c], target, entrant.times[c]);
+        season.push_back(entrant);
+    }
+    return season;
+}
+
+void check(bool holds) {
+    if (!holds) __builtin_trap();
+}
+
+void write_bytes(const std::string& name, const std::string& bytes) {
+    FILE* file = std::fopen(name.c_str(), "wb");
+    check(file != nullptr);
+    check(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    check(std::fclose(file) == 0);
+}
+
+void write_course_file(const std::string& name, const CourseFile& file) {
+    switch (file.kind) {
+        case FileKind::missing: return;
+        case FileKind::directory: check(mkdir(name.c_str(), 0755) == 0); return;
+        case FileKind::fifo: check(mkfifo(name.c_str(), 0600) == 0); return;
+        case FileKind::dangling: check(symlink("no-such-file", name.c_str()) == 0); return;
+        case FileKind::linked: check(symlink(TARGET_NAME, name.c_str()) == 0); return;
+        default: write_bytes(name, file.bytes);
+    }
+}
+
+void write_season(const std::vector<Entrant>& season, const std::string& target) {
+    write_bytes(TARGET_NAME, target);
+    for (const Entrant& entrant : season) {
+        for (int c = 0; c < COURSE_COUNT; ++c)
+            write_course_file(course_name(entrant, c, true), entrant.courses[c]);
+    }
+}
+
+bool usable(FileKind kind) {
+    return kind == FileKind::record || kind == FileKind::linked;
+}
+
+// The entrants discovery must find: listable, their first file a record.
+std::vector<Entrant> expected_entrants(const std::vector<Entrant>& season) {
+    std::vector<Entrant> found;
+    for (const Entrant& entrant : season) {
+        if (listable(entrant.listed) && usable(entrant.courses[0].kind)) found.push_back(entrant);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Entrant& a, const Entrant& b) { return a.listed < b.listed; });
+    return found;
+}
+
+const char* diagnostic_of(FileKind kind) {
+    switch (kind) {
+        case FileKind::empty: return " read error.";
+        case FileKind::bad_magic: return " is not ROVA data.";
+        default: return " open error.";
+    }
+}
+
+// The first course file that stops the run, as (course, diagnostic).
+std::pair<int, std::string> expected_failure(const std::vector<Entrant>& entrants) {
+    for (int c = 0; c < COURSE_COUNT; ++c) {
+        for (const Entrant& entrant : entrants) {
+            const FileKind kind = entrant.courses[c].kind;
+            if (!usable(kind)) return {c, course_name(entrant, c, false) + diagnostic_of(kind)};
+        }
+    }
+    return {COURSE_COUNT, ""};
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    check(start == text.size());
+    return lines;
+}
+
+std::string rank_field(int rank) {
+    char field[16];
+    std::snprintf(field, sizeof field, "   %3d  ", rank);
+    return field;
+}
+
+std::string time_field(const int8_t (&time)[3]) {
+    char field[40];
+    std::snprintf(field, sizeof field, "  %2.1d'%2.2d\"%2.2d", time[0], time[1],
+                  hundredths_of_ticks(time[2]));
+    return field;
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Entrant indices by key, best first, ties in entrant order.
+template <typename Better>
+std::vector<std::size_t> ranked(std::size_t count, Better better) {
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), better);
+    return order;
+}
+
+// Checks one course table and adds its points; line is where it starts.
+void check_course(const std::vector<std::string>& lines, std::size_t& line, int course,
+                  const std::vector<Entrant>& entrants, std::vector<int>& points) {
+    check(lines.at(line++).empty());
+    check(lines.at(line++) == "COURSE " + std::to_string(course + 1));
+    check(lines.at(line++) == "  Rank    Name      Time      Date");
+    check(lines.at(line++) == std::string(38, '-'));
+    auto ticks = [&](std::size_t e) {
+        const int8_t(&t)[3] = entrants[e].times[course];
+        return (int32_t{t[0]} * 60 + t[1]) * TICKS_PER_SECOND + t[2];
+    };
+    const auto order = ranked(entrants.size(), [&](std::size_t a, std::size_t b) { return ticks(a) < ticks(b); });
+    int rank = 0;
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        if (place == 0 || ticks(order[place]) != ticks(order[place - 1])) rank = static_cast<int>(place) + 1;
+        const std::string& row = lines.at(line++);
+        check(row.rfind(rank_field(rank), 0) == 0);
+        check(row.size() > 10 && ends_with(row.substr(0, row.size() - 10), time_field(entrants[order[place]].times[course])));
+        points[order[place]] += static_cast<int>(entrants.size() - place);
+    }
+}
+
+void check_total(const std::vector<std::string>& lines, std::size_t& line, const std::vector<int>& points) {
+    check(lines.at(line++).empty());
+    check(lines.at(line++) == "Total Ranking");
+    check(lines.at(line++) == "  Rank    Name     Points");
+    check(lines.at(line++) == std::string(27, '-'));
+    const auto order = ranked(points.size(), [&](std::size_t a, std::size_t b) { return points[a] > points[b]; });
+    int rank = 0, sum = 0;
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        const int value = points[order[place]];
+        if (place == 0 || value != points[order[place - 1]]) rank = static_cast<int>(place) + 1;
+        const std::string& row = lines.at(line++);
+        char tail[24];
+        std::snprintf(tail, sizeof tail, " %4d pts", value);
+        check(row.rfind(rank_field(rank), 0) == 0 && ends_with(row, tail));
+        sum += value;
+    }
+    const int n = static_cast<int>(points.size());
+    check(sum == COURSE_COUNT * n * (n + 1) / 2);
+}
+
+struct RunOutput {
+    int16_t status;
+    std::string console;
+    std::string report;
+};
+
+// Runs the season in the current directory, descriptor 1 going to console.
+RunOutput run_season(int console) {
+    static EntrantTable table;
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* report = open_memstream(&data, &size);
+    check(report != nullptr);
+    check(ftruncate(console, 0) == 0 && lseek(console, 0, SEEK_SET) == 0);
+    const int saved = dup(STDOUT_FILENO);
+    check(saved >= 0 && dup2(console, STDOUT_FILENO) == STDOUT_FILENO);
+    RunOutput output{run_rankings(table, report), {}, {}};
+    check(dup2(saved, STDOUT_FILENO) == STDOUT_FILENO && close(saved) == 0);
+    check(finish_report(report) == 0);
+    output.report.assign(data, size);
+    std::fclose(report);
+    std::free(data);
+    const off_t length = lseek(console, 0, SEEK_END);
+    output.console.resize(static_cast<std::size_t>(length));
+    check(pread(console, output.console.data(), output.console.size(), 0) == length);
+    return output;
+}
+
+void check_run(const RunOutput& run, const std::vector<Entrant>& entrants) {
+    const std::vector<std::string> lines = split_lines(run.report);
+    std::size_t line = 0;
+    if (entrants.empty()) {
+        check(run.status == -1 && run.console == "ROVA data not found." && lines.empty());
+        return;
+    }
+    const auto [failed_course, diagnostic] = expected_failure(entrants);
+    std::vector<int> points(entrants.size(), 0);
+    for (int c = 0; c < failed_course; ++c) check_course(lines, line, c, entrants, points);
+    if (failed_course < COURSE_COUNT) {
+        check(run.status == -1 && run.console == diagnostic && line == lines.size());
+        return;
+    }
+    check(run.status == static_cast<int16_t>(entrants.size()) && run.console.empty());
+    check_total(lines, line, points);
+    check(line == lines.size());
+}
+
+std::string season_dir;
+int console_fd = -1;
+long season_number = 0;
+
+void clear_season_dir() {
+    for (const auto& item : fs::directory_iterator(season_dir)) fs::remove_all(item.path());
+}
+
+// On kernels with coarse timestamps the refilled directory could keep the
+// modification time of the previous input's, and a listing cached for that
+// one would look current; a time of each input's own rules that out.
+void stamp_season_dir() {
+    const timespec times[2] = {{0, UTIME_OMIT}, {1000000000L + ++season_number, 0}};
+    check(utimensat(AT_FDCWD, ".", times, 0) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("TZ", "UTC", 1);
+    std::string pattern = (fs::temp_directory_path() / "rovarank-fuzz-XXXXXX").string();
+    check(mkdtemp(pattern.data()) != nullptr);
+    season_dir = pattern + "/season";
+    check(mkdir(season_dir.c_str(), 0700) == 0);
+    console_fd = open((pattern + "/console").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    check(console_fd >= 0 && chdir(season_dir.c_str()) == 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    ByteReader in(data, size);
+    std::string target;
+    const std::vector<Entrant> season = read_season(in, target);
+    clear_season_dir();
+    write_season(season, target);
+    stamp_season_dir();
+    check_run(run_season(console_fd), expected_entrants(season));
+    return 0;
+}

@@ -2,7 +2,7 @@
 // which is written to a scratch directory and ranked in-process.  The target
 // predicts the outcome from the files it wrote and traps when the run
 // disagrees: a wrong count, a wrong or extra diagnostic, a table with the
-// wrong rows, ranks, times or points.
+// wrong rows, ranks, names, times, dates or points.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,14 +34,14 @@ enum class FileKind { record, empty, bad_magic, missing, directory, fifo, dangli
 
 struct CourseFile {
     FileKind kind = FileKind::record;
-    std::string bytes;  // what a regular file holds
+    std::string bytes;    // what a regular file holds
+    time_t modified = 0;  // its last write
 };
 
 struct Entrant {
-    std::string listed;         // the .cd1 name as written
-    bool other_case = false;    // course files 2 to 8 use another extension case
+    std::string listed;       // the .cd1 name as written
+    bool other_case = false;  // course files 2 to 8 use another extension case
     CourseFile courses[COURSE_COUNT];
-    int32_t total_ticks[COURSE_COUNT] = {};
     int8_t times[COURSE_COUNT][3] = {};
 };
 
@@ -72,9 +73,16 @@ bool listable(const std::string& name) {
 }
 
 std::string read_base(ByteReader& in) {
-    static const char* const NAMED[] = {
-        "ann", "BRAVOBRA", "CHARLIEXYZ", "\xc3\x89milie-Sophie", "\xe6\x97\xa5\xe6\x9c\xac",
-        "bad\xff\xfeutf", "cut\xe6\x97", "a.b.c", ".hidden", "x"};
+    static const char* const NAMED[] = {"ann",
+                                        "BRAVOBRA",
+                                        "CHARLIEXYZ",
+                                        "\xc3\x89milie-Sophie",
+                                        "\xe6\x97\xa5\xe6\x9c\xac",
+                                        "bad\xff\xfeutf",
+                                        "cut\xe6\x97",
+                                        "a.b.c",
+                                        ".hidden",
+                                        "x"};
     const uint8_t choice = in.next();
     if (choice < 160) return NAMED[choice % std::size(NAMED)];
     std::size_t length = choice < 240 ? in.next() % 16 : in.next() % (LONGEST_BASE + 1);
@@ -93,33 +101,58 @@ std::string read_header_bytes(ByteReader& in) {
     return header;
 }
 
+// A time from 1970 to 2149, beyond both ends of what the dates can show.
+time_t read_time(ByteReader& in) {
+    const int days = in.next() << 8 | in.next();
+    return time_t{days} * 86400 + in.next() % 24 * 3600;
+}
+
 CourseFile read_course_file(ByteReader& in) {
     CourseFile file;
     const uint8_t kind = in.next() % 16;
     file.bytes = read_header_bytes(in);
+    file.modified = read_time(in);
     if (kind < 9) return file;
     switch (kind) {
-        case 9: file.bytes.resize(in.next() % HEADER_SIZE); break;
-        case 10: file.bytes += std::string(in.next(), 'T'); break;
-        case 11: file.bytes[in.next() % 5] ^= static_cast<char>(1 + in.next() % 255); break;
-        case 12: file.kind = FileKind::missing; break;
-        case 13: file.kind = FileKind::directory; break;
-        case 14: file.kind = FileKind::fifo; break;
-        default: file.kind = in.next() % 2 ? FileKind::linked : FileKind::dangling; break;
+        case 9:
+            file.bytes.resize(in.next() % HEADER_SIZE);
+            break;
+        case 10:
+            file.bytes += std::string(in.next(), 'T');
+            break;
+        case 11:
+            file.bytes[in.next() % 5] ^= static_cast<char>(1 + in.next() % 255);
+            break;
+        case 12:
+            file.kind = FileKind::missing;
+            break;
+        case 13:
+            file.kind = FileKind::directory;
+            break;
+        case 14:
+            file.kind = FileKind::fifo;
+            break;
+        default:
+            file.kind = in.next() % 2 ? FileKind::linked : FileKind::dangling;
+            break;
     }
     if (file.kind == FileKind::record && file.bytes.empty()) file.kind = FileKind::empty;
     return file;
 }
 
 // Judges the bytes as the program must: missing bytes read as zeros.
-void classify(CourseFile& file, const std::string& target, int8_t (&time)[3]) {
-    if (file.kind == FileKind::linked) file.bytes = target;
+void classify(CourseFile& file, const CourseFile& target, int8_t (&time)[3]) {
+    if (file.kind == FileKind::linked) {
+        file.bytes = target.bytes;
+        file.modified = target.modified;
+    }
     if (file.kind != FileKind::record && file.kind != FileKind::linked) return;
     std::string header = file.bytes;
     header.resize(HEADER_SIZE, '\0');
     if (std::memcmp(header.data(), RECORD_MAGIC, sizeof RECORD_MAGIC) != 0)
         file.kind = FileKind::bad_magic;
-    for (int i = 0; i < 3; ++i) time[i] = static_cast<int8_t>(header[7 + static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 3; ++i)
+        time[i] = static_cast<int8_t>(header[7 + static_cast<std::size_t>(i)]);
 }
 
 std::string course_name(const Entrant& entrant, int course, bool as_written) {
@@ -133,9 +166,10 @@ std::string course_name(const Entrant& entrant, int course, bool as_written) {
     return name;
 }
 
-std::vector<Entrant> read_season(ByteReader& in, std::string& target) {
+std::vector<Entrant> read_season(ByteReader& in, CourseFile& target) {
     static const char* const EXTENSIONS[] = {".cd1", ".CD1", ".Cd1", ".cD1"};
-    target = read_header_bytes(in);
+    target.bytes = read_header_bytes(in);
+    target.modified = read_time(in);
     std::vector<Entrant> season;
     std::vector<std::string> folded;
     const int wanted = 1 + in.next() % MAX_FUZZ_ENTRANTS;
@@ -147,7 +181,8 @@ std::vector<Entrant> read_season(ByteReader& in, std::string& target) {
         // Names equal ignoring case would make the course look-ups ambiguous.
         if (std::find(folded.begin(), folded.end(), fold(entrant.listed)) != folded.end()) continue;
         folded.push_back(fold(entrant.listed));
-        for (int c = 0; c < COURSE_COUNT; ++c) classify(entrant.courses[c], target, entrant.times[c]);
+        for (int c = 0; c < COURSE_COUNT; ++c)
+            classify(entrant.courses[c], target, entrant.times[c]);
         season.push_back(entrant);
     }
     return season;
@@ -164,19 +199,36 @@ void write_bytes(const std::string& name, const std::string& bytes) {
     check(std::fclose(file) == 0);
 }
 
+void set_modified(const std::string& name, time_t modified) {
+    const timespec times[2] = {{modified, 0}, {modified, 0}};
+    check(utimensat(AT_FDCWD, name.c_str(), times, 0) == 0);
+}
+
 void write_course_file(const std::string& name, const CourseFile& file) {
     switch (file.kind) {
-        case FileKind::missing: return;
-        case FileKind::directory: check(mkdir(name.c_str(), 0755) == 0); return;
-        case FileKind::fifo: check(mkfifo(name.c_str(), 0600) == 0); return;
-        case FileKind::dangling: check(symlink("no-such-file", name.c_str()) == 0); return;
-        case FileKind::linked: check(symlink(TARGET_NAME, name.c_str()) == 0); return;
-        default: write_bytes(name, file.bytes);
+        case FileKind::missing:
+            return;
+        case FileKind::directory:
+            check(mkdir(name.c_str(), 0755) == 0);
+            return;
+        case FileKind::fifo:
+            check(mkfifo(name.c_str(), 0600) == 0);
+            return;
+        case FileKind::dangling:
+            check(symlink("no-such-file", name.c_str()) == 0);
+            return;
+        case FileKind::linked:
+            check(symlink(TARGET_NAME, name.c_str()) == 0);
+            return;
+        default:
+            write_bytes(name, file.bytes);
+            set_modified(name, file.modified);
     }
 }
 
-void write_season(const std::vector<Entrant>& season, const std::string& target) {
-    write_bytes(TARGET_NAME, target);
+void write_season(const std::vector<Entrant>& season, const CourseFile& target) {
+    write_bytes(TARGET_NAME, target.bytes);
+    set_modified(TARGET_NAME, target.modified);
     for (const Entrant& entrant : season) {
         for (int c = 0; c < COURSE_COUNT; ++c)
             write_course_file(course_name(entrant, c, true), entrant.courses[c]);
@@ -200,9 +252,12 @@ std::vector<Entrant> expected_entrants(const std::vector<Entrant>& season) {
 
 const char* diagnostic_of(FileKind kind) {
     switch (kind) {
-        case FileKind::empty: return " read error.";
-        case FileKind::bad_magic: return " is not ROVA data.";
-        default: return " open error.";
+        case FileKind::empty:
+            return " read error.";
+        case FileKind::bad_magic:
+            return " is not ROVA data.";
+        default:
+            return " open error.";
     }
 }
 
@@ -220,7 +275,8 @@ std::pair<int, std::string> expected_failure(const std::vector<Entrant>& entrant
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
@@ -241,8 +297,41 @@ std::string time_field(const int8_t (&time)[3]) {
     return field;
 }
 
-bool ends_with(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+// The date column as the report shows a file's last write, clamped to the
+// years 1980 to 2107 that the packed date holds.
+std::string date_field(time_t modified) {
+    tm date{};
+    check(gmtime_r(&modified, &date) != nullptr);
+    if (date.tm_year < 80) return "  01/01/80";
+    if (date.tm_year > 207) return "  12/31/107";
+    const int years = date.tm_year - 80;
+    char field[24];
+    std::snprintf(field, sizeof field, "  %2.2d/%2.2d/%2.2d", date.tm_mon + 1, date.tm_mday,
+                  years < 20 ? years + 80 : years - 20);
+    return field;
+}
+
+bool is_ascii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+// A name column is the start of the base name padded with blanks: for an
+// ASCII name exactly its first eight bytes, else cut at a character.
+void check_name_column(const std::string& column, const std::string& listed) {
+    const std::string base = listed.substr(0, listed.size() - 4);
+    std::size_t same = 0;
+    while (same < column.size() && same < base.size() && column[same] == base[same]) ++same;
+    check(same > 0 && column.find_first_not_of(' ', same) == std::string::npos);
+    if (is_ascii(base)) check(column == (base + std::string(8, ' ')).substr(0, 8));
+}
+
+// Checks that row is head, a name column of listed, then tail.
+void check_row(const std::string& row, const std::string& head, const std::string& listed,
+               const std::string& tail) {
+    check(row.size() > head.size() + tail.size());
+    check(row.compare(0, head.size(), head) == 0);
+    check(row.compare(row.size() - tail.size(), tail.size(), tail) == 0);
+    check_name_column(row.substr(head.size(), row.size() - head.size() - tail.size()), listed);
 }
 
 // Entrant indices by key, best first, ties in entrant order.
@@ -265,31 +354,34 @@ void check_course(const std::vector<std::string>& lines, std::size_t& line, int 
         const int8_t(&t)[3] = entrants[e].times[course];
         return (int32_t{t[0]} * 60 + t[1]) * TICKS_PER_SECOND + t[2];
     };
-    const auto order = ranked(entrants.size(), [&](std::size_t a, std::size_t b) { return ticks(a) < ticks(b); });
+    const auto order =
+        ranked(entrants.size(), [&](std::size_t a, std::size_t b) { return ticks(a) < ticks(b); });
     int rank = 0;
     for (std::size_t place = 0; place < order.size(); ++place) {
-        if (place == 0 || ticks(order[place]) != ticks(order[place - 1])) rank = static_cast<int>(place) + 1;
-        const std::string& row = lines.at(line++);
-        check(row.rfind(rank_field(rank), 0) == 0);
-        check(row.size() > 10 && ends_with(row.substr(0, row.size() - 10), time_field(entrants[order[place]].times[course])));
+        if (place == 0 || ticks(order[place]) != ticks(order[place - 1]))
+            rank = static_cast<int>(place) + 1;
+        const Entrant& entrant = entrants[order[place]];
+        check_row(lines.at(line++), rank_field(rank), entrant.listed,
+                  time_field(entrant.times[course]) + date_field(entrant.courses[course].modified));
         points[order[place]] += static_cast<int>(entrants.size() - place);
     }
 }
 
-void check_total(const std::vector<std::string>& lines, std::size_t& line, const std::vector<int>& points) {
+void check_total(const std::vector<std::string>& lines, std::size_t& line,
+                 const std::vector<Entrant>& entrants, const std::vector<int>& points) {
     check(lines.at(line++).empty());
     check(lines.at(line++) == "Total Ranking");
     check(lines.at(line++) == "  Rank    Name     Points");
     check(lines.at(line++) == std::string(27, '-'));
-    const auto order = ranked(points.size(), [&](std::size_t a, std::size_t b) { return points[a] > points[b]; });
+    const auto order =
+        ranked(points.size(), [&](std::size_t a, std::size_t b) { return points[a] > points[b]; });
     int rank = 0, sum = 0;
     for (std::size_t place = 0; place < order.size(); ++place) {
         const int value = points[order[place]];
         if (place == 0 || value != points[order[place - 1]]) rank = static_cast<int>(place) + 1;
-        const std::string& row = lines.at(line++);
         char tail[24];
         std::snprintf(tail, sizeof tail, " %4d pts", value);
-        check(row.rfind(rank_field(rank), 0) == 0 && ends_with(row, tail));
+        check_row(lines.at(line++), rank_field(rank), entrants[order[place]].listed, tail);
         sum += value;
     }
     const int n = static_cast<int>(points.size());
@@ -339,10 +431,11 @@ void check_run(const RunOutput& run, const std::vector<Entrant>& entrants) {
         return;
     }
     check(run.status == static_cast<int16_t>(entrants.size()) && run.console.empty());
-    check_total(lines, line, points);
+    check_total(lines, line, entrants, points);
     check(line == lines.size());
 }
 
+std::string scratch_dir;
 std::string season_dir;
 int console_fd = -1;
 long season_number = 0;
@@ -359,22 +452,31 @@ void stamp_season_dir() {
     check(utimensat(AT_FDCWD, ".", times, 0) == 0);
 }
 
+void remove_scratch_dir() {
+    std::error_code ignored;
+    fs::current_path(fs::temp_directory_path(), ignored);
+    fs::remove_all(scratch_dir, ignored);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TZ", "UTC", 1);
-    std::string pattern = (fs::temp_directory_path() / "rovarank-fuzz-XXXXXX").string();
-    check(mkdtemp(pattern.data()) != nullptr);
-    season_dir = pattern + "/season";
+    tzset();
+    scratch_dir = (fs::temp_directory_path() / "rovarank-fuzz-XXXXXX").string();
+    check(mkdtemp(scratch_dir.data()) != nullptr);
+    std::atexit(remove_scratch_dir);
+    season_dir = scratch_dir + "/season";
     check(mkdir(season_dir.c_str(), 0700) == 0);
-    console_fd = open((pattern + "/console").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const std::string console = scratch_dir + "/console";
+    console_fd = open(console.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     check(console_fd >= 0 && chdir(season_dir.c_str()) == 0);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ByteReader in(data, size);
-    std::string target;
+    CourseFile target;
     const std::vector<Entrant> season = read_season(in, target);
     clear_season_dir();
     write_season(season, target);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,22 @@ struct CourseFile {
     FileKind kind = FileKind::record;
     std::string bytes;    // what a regular file holds
     time_t modified = 0;  // its last write
+    int8_t time[3] = {};  // minutes, seconds and ticks as the program reads them
 };
 
+// Every file written, by name in byte order.
+using Directory = std::map<std::string, CourseFile>;
+
+struct Season {
+    Directory directory;
+    std::vector<std::string> listed;  // each entrant's .cd1 name
+};
+
+// An entrant as the run must see it: the file each course's look-up
+// reaches, or null when it reaches none.
 struct Entrant {
-    std::string listed;       // the .cd1 name as written
-    bool other_case = false;  // course files 2 to 8 use another extension case
-    CourseFile courses[COURSE_COUNT];
-    int8_t times[COURSE_COUNT][3] = {};
+    std::string listed;
+    const CourseFile* files[COURSE_COUNT] = {};
 };
 
 // Consumes the input a byte at a time, then yields zeros.
@@ -141,7 +151,7 @@ CourseFile read_course_file(ByteReader& in) {
 }
 
 // Judges the bytes as the program must: missing bytes read as zeros.
-void classify(CourseFile& file, const CourseFile& target, int8_t (&time)[3]) {
+void classify(CourseFile& file, const CourseFile& target) {
     if (file.kind == FileKind::linked) {
         file.bytes = target.bytes;
         file.modified = target.modified;
@@ -151,39 +161,54 @@ void classify(CourseFile& file, const CourseFile& target, int8_t (&time)[3]) {
     header.resize(HEADER_SIZE, '\0');
     if (std::memcmp(header.data(), RECORD_MAGIC, sizeof RECORD_MAGIC) != 0)
         file.kind = FileKind::bad_magic;
-    for (int i = 0; i < 3; ++i)
-        time[i] = static_cast<int8_t>(header[7 + static_cast<std::size_t>(i)]);
+    for (std::size_t i = 0; i < 3; ++i) file.time[i] = static_cast<int8_t>(header[7 + i]);
 }
 
-std::string course_name(const Entrant& entrant, int course, bool as_written) {
-    std::string name = entrant.listed;
+// The name the program looks up for a course: the listed one, its last
+// character the course digit.
+std::string course_name(const std::string& listed, int course) {
+    std::string name = listed;
     name.back() = static_cast<char>('1' + course);
-    if (as_written && course > 0 && entrant.other_case) {
+    return name;
+}
+
+// The name a course file is written under, perhaps in another letter case.
+std::string written_name(const std::string& listed, int course, bool other_case) {
+    std::string name = course_name(listed, course);
+    if (course > 0 && other_case) {
         const std::size_t dot = name.size() - 4;
-        const bool upper = name[dot + 1] == 'C';
-        name.replace(dot, 3, upper ? ".cd" : ".CD");
+        name.replace(dot, 3, name[dot + 1] == 'C' ? ".cd" : ".CD");
     }
     return name;
 }
 
-std::vector<Entrant> read_season(ByteReader& in, CourseFile& target) {
+Season read_season(ByteReader& in) {
     static const char* const EXTENSIONS[] = {".cd1", ".CD1", ".Cd1", ".cD1"};
+    Season season;
+    CourseFile& target = season.directory[TARGET_NAME];
     target.bytes = read_header_bytes(in);
     target.modified = read_time(in);
-    std::vector<Entrant> season;
-    std::vector<std::string> folded;
+    classify(target, target);
     const int wanted = 1 + in.next() % MAX_FUZZ_ENTRANTS;
+    std::vector<std::string> taken;
     for (int i = 0; i < wanted; ++i) {
-        Entrant entrant;
-        entrant.listed = read_base(in) + EXTENSIONS[in.next() % 4];
-        entrant.other_case = in.next() % 4 == 0;
-        for (CourseFile& file : entrant.courses) file = read_course_file(in);
-        // Names equal ignoring case would make the course look-ups ambiguous.
-        if (std::find(folded.begin(), folded.end(), fold(entrant.listed)) != folded.end()) continue;
-        folded.push_back(fold(entrant.listed));
-        for (int c = 0; c < COURSE_COUNT; ++c)
-            classify(entrant.courses[c], target, entrant.times[c]);
-        season.push_back(entrant);
+        const std::string listed = read_base(in) + EXTENSIONS[in.next() % 4];
+        const bool other_case = in.next() % 4 == 0;
+        std::string names[COURSE_COUNT];
+        CourseFile files[COURSE_COUNT];
+        bool clashes = false;
+        for (int c = 0; c < COURSE_COUNT; ++c) {
+            files[c] = read_course_file(in);
+            names[c] = written_name(listed, c, other_case);
+            clashes = clashes || std::find(taken.begin(), taken.end(), names[c]) != taken.end();
+        }
+        if (clashes) continue;  // a name another entrant already wrote
+        season.listed.push_back(listed);
+        for (int c = 0; c < COURSE_COUNT; ++c) {
+            taken.push_back(names[c]);
+            classify(files[c], target);
+            if (files[c].kind != FileKind::missing) season.directory[names[c]] = files[c];
+        }
     }
     return season;
 }
@@ -226,27 +251,42 @@ void write_course_file(const std::string& name, const CourseFile& file) {
     }
 }
 
-void write_season(const std::vector<Entrant>& season, const CourseFile& target) {
-    write_bytes(TARGET_NAME, target.bytes);
-    set_modified(TARGET_NAME, target.modified);
-    for (const Entrant& entrant : season) {
-        for (int c = 0; c < COURSE_COUNT; ++c)
-            write_course_file(course_name(entrant, c, true), entrant.courses[c]);
-    }
+void write_season(const Directory& directory) {
+    for (const auto& [name, file] : directory) write_course_file(name, file);
 }
 
 bool usable(FileKind kind) {
     return kind == FileKind::record || kind == FileKind::linked;
 }
 
-// The entrants discovery must find: listable, their first file a record.
-std::vector<Entrant> expected_entrants(const std::vector<Entrant>& season) {
-    std::vector<Entrant> found;
-    for (const Entrant& entrant : season) {
-        if (listable(entrant.listed) && usable(entrant.courses[0].kind)) found.push_back(entrant);
+// The file a look-up of name reaches: the name as spelled unless that is
+// absent (a dangling link is), else the first name in byte order that
+// equals it ignoring case; null when that is absent or dangling too.
+const CourseFile* look_up(const Directory& directory, const std::string& name) {
+    const auto exact = directory.find(name);
+    if (exact != directory.end() && exact->second.kind != FileKind::dangling) return &exact->second;
+    const std::string key = fold(name);
+    for (const auto& [held, file] : directory) {
+        if (fold(held) == key) return file.kind == FileKind::dangling ? nullptr : &file;
     }
-    std::sort(found.begin(), found.end(),
-              [](const Entrant& a, const Entrant& b) { return a.listed < b.listed; });
+    return nullptr;
+}
+
+// The entrants discovery must find, in listing order: listable, their first
+// file a record.
+std::vector<Entrant> expected_entrants(const Season& season) {
+    std::vector<std::string> names = season.listed;
+    std::sort(names.begin(), names.end());
+    std::vector<Entrant> found;
+    for (const std::string& name : names) {
+        const auto first = season.directory.find(name);
+        if (!listable(name) || first == season.directory.end() || !usable(first->second.kind))
+            continue;
+        Entrant entrant{name, {}};
+        for (int c = 0; c < COURSE_COUNT; ++c)
+            entrant.files[c] = look_up(season.directory, course_name(name, c));
+        found.push_back(entrant);
+    }
     return found;
 }
 
@@ -265,8 +305,8 @@ const char* diagnostic_of(FileKind kind) {
 std::pair<int, std::string> expected_failure(const std::vector<Entrant>& entrants) {
     for (int c = 0; c < COURSE_COUNT; ++c) {
         for (const Entrant& entrant : entrants) {
-            const FileKind kind = entrant.courses[c].kind;
-            if (!usable(kind)) return {c, course_name(entrant, c, false) + diagnostic_of(kind)};
+            const FileKind kind = entrant.files[c] ? entrant.files[c]->kind : FileKind::missing;
+            if (!usable(kind)) return {c, course_name(entrant.listed, c) + diagnostic_of(kind)};
         }
     }
     return {COURSE_COUNT, ""};
@@ -351,7 +391,7 @@ void check_course(const std::vector<std::string>& lines, std::size_t& line, int 
     check(lines.at(line++) == "  Rank    Name      Time      Date");
     check(lines.at(line++) == std::string(38, '-'));
     auto ticks = [&](std::size_t e) {
-        const int8_t(&t)[3] = entrants[e].times[course];
+        const int8_t(&t)[3] = entrants[e].files[course]->time;
         return (int32_t{t[0]} * 60 + t[1]) * TICKS_PER_SECOND + t[2];
     };
     const auto order =
@@ -361,8 +401,9 @@ void check_course(const std::vector<std::string>& lines, std::size_t& line, int 
         if (place == 0 || ticks(order[place]) != ticks(order[place - 1]))
             rank = static_cast<int>(place) + 1;
         const Entrant& entrant = entrants[order[place]];
+        const CourseFile& file = *entrant.files[course];
         check_row(lines.at(line++), rank_field(rank), entrant.listed,
-                  time_field(entrant.times[course]) + date_field(entrant.courses[course].modified));
+                  time_field(file.time) + date_field(file.modified));
         points[order[place]] += static_cast<int>(entrants.size() - place);
     }
 }
@@ -476,10 +517,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ByteReader in(data, size);
-    CourseFile target;
-    const std::vector<Entrant> season = read_season(in, target);
+    const Season season = read_season(in);
     clear_season_dir();
-    write_season(season, target);
+    write_season(season.directory);
     stamp_season_dir();
     check_run(run_season(console_fd), expected_entrants(season));
     return 0;

@@ -1,5 +1,5 @@
-// Fuzz target: each input describes a small season of hostile record files,
-// which is written to a scratch directory and ranked in-process.  The target
+// Fuzzer: each input describes a small season of hostile record files, which
+// is written to a scratch directory and ranked in-process.  The fuzzer
 // predicts the outcome from the files it wrote and traps when the run
 // disagrees: a wrong count, a wrong or extra diagnostic, a table with the
 // wrong rows, ranks, names, times, dates or points.
@@ -28,9 +28,9 @@ namespace {
 
 constexpr int MAX_FUZZ_ENTRANTS = 4;
 constexpr std::size_t LONGEST_BASE = ENTRY_NAME_SIZE - 1 - 4;
-const char* const TARGET_NAME = "link-target.dat";
+const char* const SHARED_NAME = "shared-record.dat";  // what the links point to
 
-// What the target wrote for one course file, as the program must judge it.
+// What the fuzzer wrote for one course file, as the program must judge it.
 enum class FileKind { record, empty, bad_magic, missing, directory, fifo, dangling, linked };
 
 struct CourseFile {
@@ -151,10 +151,10 @@ CourseFile read_course_file(ByteReader& in) {
 }
 
 // Judges the bytes as the program must: missing bytes read as zeros.
-void classify(CourseFile& file, const CourseFile& target) {
+void classify(CourseFile& file, const CourseFile& shared) {
     if (file.kind == FileKind::linked) {
-        file.bytes = target.bytes;
-        file.modified = target.modified;
+        file.bytes = shared.bytes;
+        file.modified = shared.modified;
     }
     if (file.kind != FileKind::record && file.kind != FileKind::linked) return;
     std::string header = file.bytes;
@@ -185,10 +185,10 @@ std::string written_name(const std::string& listed, int course, bool other_case)
 Season read_season(ByteReader& in) {
     static const char* const EXTENSIONS[] = {".cd1", ".CD1", ".Cd1", ".cD1"};
     Season season;
-    CourseFile& target = season.directory[TARGET_NAME];
-    target.bytes = read_header_bytes(in);
-    target.modified = read_time(in);
-    classify(target, target);
+    CourseFile& shared = season.directory[SHARED_NAME];
+    shared.bytes = read_header_bytes(in);
+    shared.modified = read_time(in);
+    classify(shared, shared);
     const int wanted = 1 + in.next() % MAX_FUZZ_ENTRANTS;
     std::vector<std::string> taken;
     for (int i = 0; i < wanted; ++i) {
@@ -206,7 +206,7 @@ Season read_season(ByteReader& in) {
         season.listed.push_back(listed);
         for (int c = 0; c < COURSE_COUNT; ++c) {
             taken.push_back(names[c]);
-            classify(files[c], target);
+            classify(files[c], shared);
             if (files[c].kind != FileKind::missing) season.directory[names[c]] = files[c];
         }
     }
@@ -243,7 +243,7 @@ void write_course_file(const std::string& name, const CourseFile& file) {
             check(symlink("no-such-file", name.c_str()) == 0);
             return;
         case FileKind::linked:
-            check(symlink(TARGET_NAME, name.c_str()) == 0);
+            check(symlink(SHARED_NAME, name.c_str()) == 0);
             return;
         default:
             write_bytes(name, file.bytes);
@@ -486,8 +486,9 @@ void clear_season_dir() {
 }
 
 // On kernels with coarse timestamps the refilled directory could keep the
-// modification time of the previous input's, and a listing cached for that
-// one would look current; a time of each input's own rules that out.
+// previous input's modification time, and the program's case-folded listing
+// cached for that input would look current; so each input gets a time of
+// its own.
 void stamp_season_dir() {
     const timespec times[2] = {{0, UTIME_OMIT}, {1000000000L + ++season_number, 0}};
     check(utimensat(AT_FDCWD, ".", times, 0) == 0);

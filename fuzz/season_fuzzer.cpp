@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "driver.hpp"
-#include "records.hpp"
 #include "report.hpp"
 
 namespace fs = std::filesystem;

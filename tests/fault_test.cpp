@@ -191,6 +191,8 @@ TEST(FaultEndToEnd, CourseFileThatIsNoRegularFileStopsTheRunWithoutHanging) {
         [] { ASSERT_EQ(mkfifo("baker.cd3", 0600), 0); },
         [] { fs::create_symlink("nowhere.cd3", "baker.cd3"); },
         [] { fs::create_symlink(".", "baker.cd3"); },
+        [] { fs::create_symlink("baker.cd3", "baker.cd3"); },
+        [] { fs::create_symlink("/dev/zero", "baker.cd3"); },
     };
     std::string expected;
     {
@@ -210,7 +212,7 @@ TEST(FaultEndToEnd, CourseFileThatIsNoRegularFileStopsTheRunWithoutHanging) {
     }
 }
 
-TEST(FaultEndToEnd, SymlinkedEntrantIsListedAndDanglingOrFolderLinksAreNot) {
+TEST(FaultEndToEnd, SymlinkedEntrantIsListedAndDanglingLoopingOrFolderLinksAreNot) {
     ScratchDir elsewhere;
     write_season({"carol", {5, 6, 7, 8, 9, 10, 11, 12}, 2022, 8, 1});
     std::string expected;
@@ -232,6 +234,9 @@ TEST(FaultEndToEnd, SymlinkedEntrantIsListedAndDanglingOrFolderLinksAreNot) {
     write_season({"hollow", {1, 1, 1, 1, 1, 1, 1, 1}});
     fs::remove("hollow.cd1");
     fs::create_symlink(elsewhere.path(), "hollow.cd1");
+    write_season({"loop", {1, 1, 1, 1, 1, 1, 1, 1}});
+    fs::remove("loop.cd1");
+    fs::create_symlink("loop.cd1", "loop.cd1");
     const RunResult run = run_program(dir.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, expected);

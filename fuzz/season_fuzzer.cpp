@@ -4,15 +4,18 @@
 // disagrees: a wrong count, a wrong or extra diagnostic, a table with the
 // wrong rows, ranks, names, times, dates or points.
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -91,7 +94,11 @@ std::string read_base(ByteReader& in) {
                                         "cut\xe6\x97",
                                         "a.b.c",
                                         ".hidden",
-                                        "x"};
+                                        "x",
+                                        "sur\xed\xa0\x80gate",
+                                        "big\xf5\x80\x80\x80\xf4\x90\x80\x80",
+                                        "over\xc0\xaf\xe0\x80\xaf\xf0\x80\x80\xaf",
+                                        "\xf4\x8f\xbf\xbf\xed\x9f\xbf\xe0\xa0\x80\xf0\x90\x80\x80"};
     const uint8_t choice = in.next();
     if (choice < 160) return NAMED[choice % std::size(NAMED)];
     std::size_t length = choice < 240 ? in.next() % 16 : in.next() % (LONGEST_BASE + 1);
@@ -350,18 +357,27 @@ std::string date_field(time_t modified) {
     return field;
 }
 
-bool is_ascii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
-}
-
-// A name column is the start of the base name padded with blanks: for an
-// ASCII name exactly its first eight bytes, else cut at a character.
-void check_name_column(const std::string& column, const std::string& listed) {
+// The name column worked out with the C library's UTF-8 decoder: the first
+// eight characters of the base name padded with blanks to eight, where a
+// byte that starts no valid sequence (nor one beyond U+10FFFF, which the
+// library would take) counts as one character.
+std::string expected_name_column(const std::string& listed) {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    check(utf8 != nullptr);
+    const locale_t previous = uselocale(utf8);
     const std::string base = listed.substr(0, listed.size() - 4);
-    std::size_t same = 0;
-    while (same < column.size() && same < base.size() && column[same] == base[same]) ++same;
-    check(same > 0 && column.find_first_not_of(' ', same) == std::string::npos);
-    if (is_ascii(base)) check(column == (base + std::string(8, ' ')).substr(0, 8));
+    std::size_t used = 0;
+    std::size_t characters = 0;
+    for (; characters < 8 && used < base.size(); ++characters) {
+        std::mbstate_t state{};
+        wchar_t wide = 0;
+        const std::size_t length =
+            std::mbrtowc(&wide, base.data() + used, base.size() - used, &state);
+        const bool valid = length > 0 && length <= 4 && static_cast<uint32_t>(wide) <= 0x10FFFF;
+        used += valid ? length : 1;
+    }
+    uselocale(previous);
+    return base.substr(0, used) + std::string(8 - characters, ' ');
 }
 
 // Checks that row is head, a name column of listed, then tail.
@@ -370,7 +386,8 @@ void check_row(const std::string& row, const std::string& head, const std::strin
     check(row.size() > head.size() + tail.size());
     check(row.compare(0, head.size(), head) == 0);
     check(row.compare(row.size() - tail.size(), tail.size(), tail) == 0);
-    check_name_column(row.substr(head.size(), row.size() - head.size() - tail.size()), listed);
+    check(row.substr(head.size(), row.size() - head.size() - tail.size()) ==
+          expected_name_column(listed));
 }
 
 // Entrant indices by key, best first, ties in entrant order.

@@ -1,10 +1,14 @@
 # Convenience targets over CMake; `make demo` and `make test` are the two
-# commands of the README.
+# commands of the README, `make fuzz` runs the fuzzer for FUZZ_SECONDS.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CORPUS ?= $(FUZZ_BUILD)/corpus
+FUZZ_ARTIFACTS ?= $(FUZZ_BUILD)/artifacts
 
-.PHONY: all build demo test bench clean
+.PHONY: all build demo test bench fuzz clean
 
 all: build
 
@@ -23,5 +27,15 @@ test: build
 bench:
 	bench/run.sh
 
+# The corpus grows in a copy, so the seeds in the repository stay as they
+# are; inputs that fail land in FUZZ_ARTIFACTS.
+fuzz:
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DROVARANK_FUZZ=ON -DROVARANK_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	rm -rf $(FUZZ_CORPUS) && mkdir -p $(FUZZ_CORPUS) && cp fuzz/corpus/* $(FUZZ_CORPUS)/
+	mkdir -p $(FUZZ_ARTIFACTS)
+	$(FUZZ_BUILD)/fuzz/rovarank_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	    -artifact_prefix=$(FUZZ_ARTIFACTS)/ $(FUZZ_CORPUS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,543 @@
+// Fuzzer: each input describes a small season of hostile record files, which
+// is written to a scratch directory and ranked in-process.  The fuzzer
+// predicts the outcome from the files it wrote and traps when the run
+// disagrees: a wrong count, a wrong or extra diagnostic, a table with the
+// wrong rows, ranks, names, times, dates or points.
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver.hpp"
+#include "report.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int MAX_FUZZ_ENTRANTS = 4;
+constexpr std::size_t LONGEST_BASE = ENTRY_NAME_SIZE - 1 - 4;
+const char* const SHARED_NAME = "shared-record.dat";  // what the links point to
+
+// What the fuzzer wrote for one course file, as the program must judge it.
+enum class FileKind { record, empty, bad_magic, missing, directory, fifo, dangling, linked };
+
+struct CourseFile {
+    FileKind kind = FileKind::record;
+    std::string bytes;    // what a regular file holds
+    time_t modified = 0;  // its last write
+    int8_t time[3] = {};  // minutes, seconds and ticks as the program reads them
+};
+
+// Every file written, by name in byte order.
+using Directory = std::map<std::string, CourseFile>;
+
+struct Season {
+    Directory directory;
+    std::vector<std::string> listed;  // each entrant's .cd1 name
+};
+
+// An entrant as the run must see it: the file each course's look-up
+// reaches, or null when it reaches none.
+struct Entrant {
+    std::string listed;
+    const CourseFile* files[COURSE_COUNT] = {};
+};
+
+// Consumes the input a byte at a time, then yields zeros.
+class ByteReader {
+public:
+    ByteReader(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
+
+private:
+    const uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+std::string fold(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+bool listable(const std::string& name) {
+    if (name[0] == '.') return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || c == '*' || c == '?';
+    });
+}
+
+std::string read_base(ByteReader& in) {
+    static const char* const NAMED[] = {"ann",
+                                        "BRAVOBRA",
+                                        "CHARLIEXYZ",
+                                        "\xc3\x89milie-Sophie",
+                                        "\xe6\x97\xa5\xe6\x9c\xac",
+                                        "bad\xff\xfeutf",
+                                        "cut\xe6\x97",
+                                        "a.b.c",
+                                        ".hidden",
+                                        "x",
+                                        "sur\xed\xa0\x80gate",
+                                        "big\xf5\x80\x80\x80\xf4\x90\x80\x80",
+                                        "over\xc0\xaf\xe0\x80\xaf\xf0\x80\x80\xaf",
+                                        "\xf4\x8f\xbf\xbf\xed\x9f\xbf\xe0\xa0\x80\xf0\x90\x80\x80"};
+    const uint8_t choice = in.next();
+    if (choice < 160) return NAMED[choice % std::size(NAMED)];
+    std::size_t length = choice < 240 ? in.next() % 16 : in.next() % (LONGEST_BASE + 1);
+    std::string base;
+    for (std::size_t i = 0; i < length; ++i) {
+        char c = static_cast<char>(in.next());
+        base += (c == '/' || c == '\0') ? '_' : c;
+    }
+    return base;
+}
+
+std::string read_header_bytes(ByteReader& in) {
+    std::string header("ROVA\0\0\0", 7);
+    for (int i = 0; i < 3; ++i) header += static_cast<char>(in.next());
+    header += std::string(2, '\0');
+    return header;
+}
+
+// A time from 1970 to 2149, beyond both ends of what the dates can show.
+time_t read_time(ByteReader& in) {
+    const int days = in.next() << 8 | in.next();
+    return time_t{days} * 86400 + in.next() % 24 * 3600;
+}
+
+CourseFile read_course_file(ByteReader& in) {
+    CourseFile file;
+    const uint8_t kind = in.next() % 16;
+    file.bytes = read_header_bytes(in);
+    file.modified = read_time(in);
+    if (kind < 9) return file;
+    switch (kind) {
+        case 9:
+            file.bytes.resize(in.next() % HEADER_SIZE);
+            break;
+        case 10:
+            file.bytes += std::string(in.next(), 'T');
+            break;
+        case 11:
+            file.bytes[in.next() % 5] ^= static_cast<char>(1 + in.next() % 255);
+            break;
+        case 12:
+            file.kind = FileKind::missing;
+            break;
+        case 13:
+            file.kind = FileKind::directory;
+            break;
+        case 14:
+            file.kind = FileKind::fifo;
+            break;
+        default:
+            file.kind = in.next() % 2 ? FileKind::linked : FileKind::dangling;
+            break;
+    }
+    if (file.kind == FileKind::record && file.bytes.empty()) file.kind = FileKind::empty;
+    return file;
+}
+
+// Judges the bytes as the program must: missing bytes read as zeros.
+void classify(CourseFile& file, const CourseFile& shared) {
+    if (file.kind == FileKind::linked) {
+        file.bytes = shared.bytes;
+        file.modified = shared.modified;
+    }
+    if (file.kind != FileKind::record && file.kind != FileKind::linked) return;
+    std::string header = file.bytes;
+    header.resize(HEADER_SIZE, '\0');
+    if (std::memcmp(header.data(), RECORD_MAGIC, sizeof RECORD_MAGIC) != 0)
+        file.kind = FileKind::bad_magic;
+    for (std::size_t i = 0; i < 3; ++i) file.time[i] = static_cast<int8_t>(header[7 + i]);
+}
+
+// The name the program looks up for a course: the listed one, its last
+// character the course digit.
+std::string course_name(const std::string& listed, int course) {
+    std::string name = listed;
+    name.back() = static_cast<char>('1' + course);
+    return name;
+}
+
+// The name a course file is written under, perhaps in another letter case.
+std::string written_name(const std::string& listed, int course, bool other_case) {
+    std::string name = course_name(listed, course);
+    if (course > 0 && other_case) {
+        const std::size_t dot = name.size() - 4;
+        name.replace(dot, 3, name[dot + 1] == 'C' ? ".cd" : ".CD");
+    }
+    return name;
+}
+
+Season read_season(ByteReader& in) {
+    static const char* const EXTENSIONS[] = {".cd1", ".CD1", ".Cd1", ".cD1"};
+    Season season;
+    CourseFile& shared = season.directory[SHARED_NAME];
+    shared.bytes = read_header_bytes(in);
+    shared.modified = read_time(in);
+    classify(shared, shared);
+    const int wanted = 1 + in.next() % MAX_FUZZ_ENTRANTS;
+    std::vector<std::string> taken;
+    for (int i = 0; i < wanted; ++i) {
+        const std::string listed = read_base(in) + EXTENSIONS[in.next() % 4];
+        const bool other_case = in.next() % 4 == 0;
+        std::string names[COURSE_COUNT];
+        CourseFile files[COURSE_COUNT];
+        bool clashes = false;
+        for (int c = 0; c < COURSE_COUNT; ++c) {
+            files[c] = read_course_file(in);
+            names[c] = written_name(listed, c, other_case);
+            clashes = clashes || std::find(taken.begin(), taken.end(), names[c]) != taken.end();
+        }
+        if (clashes) continue;  // a name another entrant already wrote
+        season.listed.push_back(listed);
+        for (int c = 0; c < COURSE_COUNT; ++c) {
+            taken.push_back(names[c]);
+            classify(files[c], shared);
+            if (files[c].kind != FileKind::missing) season.directory[names[c]] = files[c];
+        }
+    }
+    return season;
+}
+
+void check(bool holds) {
+    if (!holds) __builtin_trap();
+}
+
+void write_bytes(const std::string& name, const std::string& bytes) {
+    FILE* file = std::fopen(name.c_str(), "wb");
+    check(file != nullptr);
+    check(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    check(std::fclose(file) == 0);
+}
+
+void set_modified(const std::string& name, time_t modified) {
+    const timespec times[2] = {{modified, 0}, {modified, 0}};
+    check(utimensat(AT_FDCWD, name.c_str(), times, 0) == 0);
+}
+
+void write_course_file(const std::string& name, const CourseFile& file) {
+    switch (file.kind) {
+        case FileKind::missing:
+            return;
+        case FileKind::directory:
+            check(mkdir(name.c_str(), 0755) == 0);
+            return;
+        case FileKind::fifo:
+            check(mkfifo(name.c_str(), 0600) == 0);
+            return;
+        case FileKind::dangling:
+            check(symlink("no-such-file", name.c_str()) == 0);
+            return;
+        case FileKind::linked:
+            check(symlink(SHARED_NAME, name.c_str()) == 0);
+            return;
+        default:
+            write_bytes(name, file.bytes);
+            set_modified(name, file.modified);
+    }
+}
+
+void write_season(const Directory& directory) {
+    for (const auto& [name, file] : directory) write_course_file(name, file);
+}
+
+bool usable(FileKind kind) {
+    return kind == FileKind::record || kind == FileKind::linked;
+}
+
+// The file a look-up of name reaches: the name as spelled unless that is
+// absent (a dangling link is), else the first name in byte order that
+// equals it ignoring case; null when that is absent or dangling too.
+const CourseFile* look_up(const Directory& directory, const std::string& name) {
+    const auto exact = directory.find(name);
+    if (exact != directory.end() && exact->second.kind != FileKind::dangling) return &exact->second;
+    const std::string key = fold(name);
+    for (const auto& [held, file] : directory) {
+        if (fold(held) == key) return file.kind == FileKind::dangling ? nullptr : &file;
+    }
+    return nullptr;
+}
+
+// The entrants discovery must find, in listing order: listable, their first
+// file a record.
+std::vector<Entrant> expected_entrants(const Season& season) {
+    std::vector<std::string> names = season.listed;
+    std::sort(names.begin(), names.end());
+    std::vector<Entrant> found;
+    for (const std::string& name : names) {
+        const auto first = season.directory.find(name);
+        if (!listable(name) || first == season.directory.end() || !usable(first->second.kind))
+            continue;
+        Entrant entrant{name, {}};
+        for (int c = 0; c < COURSE_COUNT; ++c)
+            entrant.files[c] = look_up(season.directory, course_name(name, c));
+        found.push_back(entrant);
+    }
+    return found;
+}
+
+const char* diagnostic_of(FileKind kind) {
+    switch (kind) {
+        case FileKind::empty:
+            return " read error.";
+        case FileKind::bad_magic:
+            return " is not ROVA data.";
+        default:
+            return " open error.";
+    }
+}
+
+// The first course file that stops the run, as (course, diagnostic).
+std::pair<int, std::string> expected_failure(const std::vector<Entrant>& entrants) {
+    for (int c = 0; c < COURSE_COUNT; ++c) {
+        for (const Entrant& entrant : entrants) {
+            const FileKind kind = entrant.files[c] ? entrant.files[c]->kind : FileKind::missing;
+            if (!usable(kind)) return {c, course_name(entrant.listed, c) + diagnostic_of(kind)};
+        }
+    }
+    return {COURSE_COUNT, ""};
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    check(start == text.size());
+    return lines;
+}
+
+std::string rank_field(int rank) {
+    char field[16];
+    std::snprintf(field, sizeof field, "   %3d  ", rank);
+    return field;
+}
+
+std::string time_field(const int8_t (&time)[3]) {
+    char field[40];
+    std::snprintf(field, sizeof field, "  %2.1d'%2.2d\"%2.2d", time[0], time[1],
+                  hundredths_of_ticks(time[2]));
+    return field;
+}
+
+// The date column as the report shows a file's last write, clamped to the
+// years 1980 to 2107 that the packed date holds.
+std::string date_field(time_t modified) {
+    tm date{};
+    check(gmtime_r(&modified, &date) != nullptr);
+    if (date.tm_year < 80) return "  01/01/80";
+    if (date.tm_year > 207) return "  12/31/107";
+    const int years = date.tm_year - 80;
+    char field[24];
+    std::snprintf(field, sizeof field, "  %2.2d/%2.2d/%2.2d", date.tm_mon + 1, date.tm_mday,
+                  years < 20 ? years + 80 : years - 20);
+    return field;
+}
+
+// The name column worked out with the C library's UTF-8 decoder: the first
+// eight characters of the base name padded with blanks to eight, where a
+// byte that starts no valid sequence (nor one beyond U+10FFFF, which the
+// library would take) counts as one character.
+std::string expected_name_column(const std::string& listed) {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    check(utf8 != nullptr);
+    const locale_t previous = uselocale(utf8);
+    const std::string base = listed.substr(0, listed.size() - 4);
+    std::size_t used = 0;
+    std::size_t characters = 0;
+    for (; characters < 8 && used < base.size(); ++characters) {
+        std::mbstate_t state{};
+        wchar_t wide = 0;
+        const std::size_t length =
+            std::mbrtowc(&wide, base.data() + used, base.size() - used, &state);
+        const bool valid = length > 0 && length <= 4 && static_cast<uint32_t>(wide) <= 0x10FFFF;
+        used += valid ? length : 1;
+    }
+    uselocale(previous);
+    return base.substr(0, used) + std::string(8 - characters, ' ');
+}
+
+// Checks that row is head, a name column of listed, then tail.
+void check_row(const std::string& row, const std::string& head, const std::string& listed,
+               const std::string& tail) {
+    check(row.size() > head.size() + tail.size());
+    check(row.compare(0, head.size(), head) == 0);
+    check(row.compare(row.size() - tail.size(), tail.size(), tail) == 0);
+    check(row.substr(head.size(), row.size() - head.size() - tail.size()) ==
+          expected_name_column(listed));
+}
+
+// Entrant indices by key, best first, ties in entrant order.
+template <typename Better>
+std::vector<std::size_t> ranked(std::size_t count, Better better) {
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), better);
+    return order;
+}
+
+// Checks one course table and adds its points; line is where it starts.
+void check_course(const std::vector<std::string>& lines, std::size_t& line, int course,
+                  const std::vector<Entrant>& entrants, std::vector<int>& points) {
+    check(lines.at(line++).empty());
+    check(lines.at(line++) == "COURSE " + std::to_string(course + 1));
+    check(lines.at(line++) == "  Rank    Name      Time      Date");
+    check(lines.at(line++) == std::string(38, '-'));
+    auto ticks = [&](std::size_t e) {
+        const int8_t(&t)[3] = entrants[e].files[course]->time;
+        return (int32_t{t[0]} * 60 + t[1]) * TICKS_PER_SECOND + t[2];
+    };
+    const auto order =
+        ranked(entrants.size(), [&](std::size_t a, std::size_t b) { return ticks(a) < ticks(b); });
+    int rank = 0;
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        if (place == 0 || ticks(order[place]) != ticks(order[place - 1]))
+            rank = static_cast<int>(place) + 1;
+        const Entrant& entrant = entrants[order[place]];
+        const CourseFile& file = *entrant.files[course];
+        check_row(lines.at(line++), rank_field(rank), entrant.listed,
+                  time_field(file.time) + date_field(file.modified));
+        points[order[place]] += static_cast<int>(entrants.size() - place);
+    }
+}
+
+void check_total(const std::vector<std::string>& lines, std::size_t& line,
+                 const std::vector<Entrant>& entrants, const std::vector<int>& points) {
+    check(lines.at(line++).empty());
+    check(lines.at(line++) == "Total Ranking");
+    check(lines.at(line++) == "  Rank    Name     Points");
+    check(lines.at(line++) == std::string(27, '-'));
+    const auto order =
+        ranked(points.size(), [&](std::size_t a, std::size_t b) { return points[a] > points[b]; });
+    int rank = 0, sum = 0;
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        const int value = points[order[place]];
+        if (place == 0 || value != points[order[place - 1]]) rank = static_cast<int>(place) + 1;
+        char tail[24];
+        std::snprintf(tail, sizeof tail, " %4d pts", value);
+        check_row(lines.at(line++), rank_field(rank), entrants[order[place]].listed, tail);
+        sum += value;
+    }
+    const int n = static_cast<int>(points.size());
+    check(sum == COURSE_COUNT * n * (n + 1) / 2);
+}
+
+struct RunOutput {
+    int16_t status;
+    std::string console;
+    std::string report;
+};
+
+// Runs the season in the current directory, descriptor 1 going to console.
+RunOutput run_season(int console) {
+    static EntrantTable table;
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* report = open_memstream(&data, &size);
+    check(report != nullptr);
+    check(ftruncate(console, 0) == 0 && lseek(console, 0, SEEK_SET) == 0);
+    const int saved = dup(STDOUT_FILENO);
+    check(saved >= 0 && dup2(console, STDOUT_FILENO) == STDOUT_FILENO);
+    RunOutput output{run_rankings(table, report), {}, {}};
+    check(dup2(saved, STDOUT_FILENO) == STDOUT_FILENO && close(saved) == 0);
+    check(finish_report(report) == 0);
+    output.report.assign(data, size);
+    std::fclose(report);
+    std::free(data);
+    const off_t length = lseek(console, 0, SEEK_END);
+    output.console.resize(static_cast<std::size_t>(length));
+    check(pread(console, output.console.data(), output.console.size(), 0) == length);
+    return output;
+}
+
+void check_run(const RunOutput& run, const std::vector<Entrant>& entrants) {
+    const std::vector<std::string> lines = split_lines(run.report);
+    std::size_t line = 0;
+    if (entrants.empty()) {
+        check(run.status == -1 && run.console == "ROVA data not found." && lines.empty());
+        return;
+    }
+    const auto [failed_course, diagnostic] = expected_failure(entrants);
+    std::vector<int> points(entrants.size(), 0);
+    for (int c = 0; c < failed_course; ++c) check_course(lines, line, c, entrants, points);
+    if (failed_course < COURSE_COUNT) {
+        check(run.status == -1 && run.console == diagnostic && line == lines.size());
+        return;
+    }
+    check(run.status == static_cast<int16_t>(entrants.size()) && run.console.empty());
+    check_total(lines, line, entrants, points);
+    check(line == lines.size());
+}
+
+std::string scratch_dir;
+std::string season_dir;
+int console_fd = -1;
+long season_number = 0;
+
+void clear_season_dir() {
+    for (const auto& item : fs::directory_iterator(season_dir)) fs::remove_all(item.path());
+}
+
+// On kernels with coarse timestamps the refilled directory could keep the
+// previous input's modification time, and the program's case-folded listing
+// cached for that input would look current; so each input gets a time of
+// its own.
+void stamp_season_dir() {
+    const timespec times[2] = {{0, UTIME_OMIT}, {1000000000L + ++season_number, 0}};
+    check(utimensat(AT_FDCWD, ".", times, 0) == 0);
+}
+
+void remove_scratch_dir() {
+    std::error_code ignored;
+    fs::current_path(fs::temp_directory_path(), ignored);
+    fs::remove_all(scratch_dir, ignored);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    scratch_dir = (fs::temp_directory_path() / "rovarank-fuzz-XXXXXX").string();
+    check(mkdtemp(scratch_dir.data()) != nullptr);
+    std::atexit(remove_scratch_dir);
+    season_dir = scratch_dir + "/season";
+    check(mkdir(season_dir.c_str(), 0700) == 0);
+    const std::string console = scratch_dir + "/console";
+    console_fd = open(console.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    check(console_fd >= 0 && chdir(season_dir.c_str()) == 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    ByteReader in(data, size);
+    const Season season = read_season(in);
+    clear_season_dir();
+    write_season(season.directory);
+    stamp_season_dir();
+    check_run(run_season(console_fd), expected_entrants(season));
+    return 0;
+}

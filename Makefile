@@ -35,7 +35,7 @@ fuzz:
 	rm -rf $(FUZZ_CORPUS) && mkdir -p $(FUZZ_CORPUS) && cp fuzz/corpus/* $(FUZZ_CORPUS)/
 	mkdir -p $(FUZZ_ARTIFACTS)
 	$(FUZZ_BUILD)/fuzz/rovarank_fuzz -max_total_time=$(FUZZ_SECONDS) \
-	    -artifact_prefix=$(FUZZ_ARTIFACTS)/ $(FUZZ_CORPUS)
+	    -artifact_prefix=$(abspath $(FUZZ_ARTIFACTS))/ $(abspath $(FUZZ_CORPUS))
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

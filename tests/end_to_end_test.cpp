@@ -71,10 +71,10 @@ TEST(EndToEnd, SingleEntrantGetsEightOneRowTablesAndEightPoints) {
     EXPECT_EQ(run.err, "");
 }
 
-// The three entrants of the design's examples: ALPHA wins every course,
+// Three entrants: ALPHA wins every course,
 // BRAVOBRA ties it on course 1 and beats CHARLIE on courses 1 to 4,
 // CHARLIE beats BRAVOBRA on courses 5 to 8.
-TEST(EndToEnd, ReproducesTheDesignExamples) {
+TEST(EndToEnd, TiesInACourseAndInTheTotalShareTheirRank) {
     ScratchDir dir;
     EntrantSeason alpha{"ALPHA", {}}, bravo{"BRAVOBRA", {}}, charlie{"CHARLIE", {}};
     for (int course = 0; course < 8; ++course) {

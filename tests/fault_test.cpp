@@ -20,28 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Collects what the report functions write.
-class MemoryStream {
-public:
-    MemoryStream() : stream_(open_memstream(&data_, &size_)) {}
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-    ~MemoryStream() {
-        std::fclose(stream_);
-        std::free(data_);
-    }
-    std::FILE* get() { return stream_; }
-    std::string text() {
-        std::fflush(stream_);
-        return {data_, size_};
-    }
-
-private:
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* stream_;
-};
-
 // A finished run: its status, the console and the report it wrote.
 struct SteppedRun {
     int16_t status;

@@ -168,3 +168,17 @@ std::string CapturedStdout::finish() {
     std::remove(path_.c_str());
     return text;
 }
+
+MemoryStream::MemoryStream() : stream_(open_memstream(&data_, &size_)) {
+    if (stream_ == nullptr) throw std::runtime_error("open_memstream failed");
+}
+
+MemoryStream::~MemoryStream() {
+    std::fclose(stream_);
+    std::free(data_);
+}
+
+std::string MemoryStream::text() {
+    std::fflush(stream_);
+    return {data_, size_};
+}

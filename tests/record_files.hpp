@@ -3,6 +3,7 @@
 #ifndef ROVARANK_TESTS_RECORD_FILES_HPP
 #define ROVARANK_TESTS_RECORD_FILES_HPP
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,23 @@ public:
 private:
     int saved_ = -1;
     std::string path_;
+};
+
+/// An in-memory stream that collects what the report functions write.
+class MemoryStream {
+public:
+    MemoryStream();
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+    ~MemoryStream();
+    std::FILE* get() { return stream_; }
+    /// Everything written so far.
+    std::string text();
+
+private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* stream_;
 };
 
 /// Number of descriptors this process has open.

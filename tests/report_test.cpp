@@ -13,28 +13,6 @@
 
 namespace {
 
-// Collects what a report function writes.
-class MemoryStream {
-public:
-    MemoryStream() : stream_(open_memstream(&data_, &size_)) {}
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-    ~MemoryStream() {
-        std::fclose(stream_);
-        std::free(data_);
-    }
-    std::FILE* get() { return stream_; }
-    std::string text() {
-        std::fflush(stream_);
-        return {data_, size_};
-    }
-
-private:
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* stream_;
-};
-
 uint16_t dos_date(int year, int month, int day) {
     return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
 }

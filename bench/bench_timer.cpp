@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         peak = std::max(peak, run.peak_kib);
         base_peak = std::max(base_peak, base.peak_kib);
     }
-    std::printf("%.3f %.3f %.3f %ld %ld\n", median(times), median(base_times), median(ratios),
-                peak, base_peak);
+    std::printf("%.3f %.3f %.3f %ld %ld\n", median(times), median(base_times), median(ratios), peak,
+                base_peak);
     return 0;
 }

@@ -58,9 +58,8 @@ void find_entrants() {
         for (int course = 0; course < 8; ++course) {
             std::strcpy(wanted, names[i]);
             wanted[std::strlen(wanted) - 1] = static_cast<char>('1' + course);
-            courses[entrant_count][course] = static_cast<const char*>(
-                std::bsearch(wanted, names, static_cast<size_t>(name_count), sizeof names[0],
-                             compare_folded));
+            courses[entrant_count][course] = static_cast<const char*>(std::bsearch(
+                wanted, names, static_cast<size_t>(name_count), sizeof names[0], compare_folded));
         }
         ++entrant_count;
     }
@@ -75,8 +74,7 @@ int main() {
     struct stat info;
     for (int course = 0; course < 8; ++course) {
         for (int e = 0; e < entrant_count; ++e) {
-            if (courses[e][course] == nullptr || !read_header(courses[e][course], header))
-                return 1;
+            if (courses[e][course] == nullptr || !read_header(courses[e][course], header)) return 1;
         }
         for (int e = 0; e < entrant_count; ++e) {
             if (stat(courses[e][course], &info) != 0) return 1;

@@ -19,11 +19,10 @@ unsigned next_random(unsigned& state) {
 // upper: RACER001.CD1..CD8, lower: racer001.cd1..cd8, mixed: RACER001.CD1
 // with racer001.cd2..cd8, the way files copied from two machines end up.
 std::string file_name(const char* mix, int entrant, int course) {
-    const bool upper = std::strcmp(mix, "upper") == 0 ||
-                       (std::strcmp(mix, "mixed") == 0 && course == 1);
+    const bool upper =
+        std::strcmp(mix, "upper") == 0 || (std::strcmp(mix, "mixed") == 0 && course == 1);
     char name[32];
-    std::snprintf(name, sizeof name, upper ? "RACER%03d.CD%d" : "racer%03d.cd%d", entrant,
-                  course);
+    std::snprintf(name, sizeof name, upper ? "RACER%03d.CD%d" : "racer%03d.cd%d", entrant, course);
     return name;
 }
 

@@ -171,7 +171,6 @@ void build_folded_index(const struct stat& dir) {
     folded_index.device = dir.st_dev;
     folded_index.inode = dir.st_ino;
     folded_index.modified = dir.st_mtim;
-    folded_index.trusted = true;
 }
 
 using IndexEntry = std::pair<std::string, std::string>;
@@ -187,55 +186,55 @@ auto folded_run(const char* name) {
 }
 
 // The entry equal to name ignoring case, the first in byte order; the
-// caller re-checks it, since the index may predate a removal.
+// caller re-checks it, since the index may predate a removal.  An index not
+// yet checked since the latest listing is brought up to date first.
 bool resolve_case(const char* name, std::string& found) {
-    struct stat dir {};
-    if (!stat_directory(dir)) return false;
-    if (!index_is_current(dir)) build_folded_index(dir);
+    if (!folded_index.trusted) {
+        struct stat dir {};
+        if (!stat_directory(dir)) return false;
+        if (!index_is_current(dir)) build_folded_index(dir);
+        folded_index.trusted = folded_index.built;
+    }
     auto [first, last] = folded_run(name);
     if (first == last) return false;
     found = first->second;
     return true;
 }
 
-enum class Lookup { exact_first, found, absent };
-
-// Once a miss has built the index, it already knows whether name is held as
-// spelled, so a season whose course files differ in case from their listed
-// names costs no failing attempt per file.  The index is checked against the
-// directory once after each listing, not on every look-up; an answer of it
-// that fails sends the look-up back to the directory.
-Lookup look_up_in_index(const char* name, std::string& found) {
-    if (!folded_index.built || std::strchr(name, '/') != nullptr) return Lookup::exact_first;
-    if (!folded_index.trusted) {
-        struct stat dir {};
-        if (!stat_directory(dir) || !index_is_current(dir)) return Lookup::exact_first;
-        folded_index.trusted = true;
-    }
+bool held_as_spelled(const char* name) {
     auto [first, last] = folded_run(name);
-    if (std::any_of(first, last, [&](const IndexEntry& e) { return e.second == name; }))
-        return Lookup::exact_first;
-    if (first == last) return Lookup::absent;
-    found = first->second;
-    return Lookup::found;
+    return std::any_of(first, last, [&](const IndexEntry& e) { return e.second == name; });
+}
+
+// The exact name, then the first entry equal to it ignoring case.  A trusted
+// index that lacks the exact name spares the attempt that would fail, so a
+// season whose course files differ in case from their listed names costs no
+// failing call per file.
+template <typename Attempt>
+int attempt_spellings(const char* name, Attempt attempt) {
+    if (!folded_index.trusted || held_as_spelled(name)) {
+        const int result = attempt(name);
+        if (result >= 0 || errno != ENOENT) return result;
+    }
+    std::string found;
+    if (!resolve_case(name, found)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return attempt(found.c_str());
 }
 
 // Runs attempt (a call that returns -1 with errno set when it fails) on
-// name, or on the entry equal to it ignoring case when name is absent.
+// name, or on the entry equal to it ignoring case when name is absent.  The
+// index is checked against the directory once after each listing, not on
+// every look-up; a miss through a trusted index checks it again.
 template <typename Attempt>
 int with_case_fallback(const char* name, Attempt attempt) {
-    std::string found;
-    const Lookup lookup = look_up_in_index(name, found);
-    if (lookup == Lookup::found) {
-        const int result = attempt(found.c_str());
-        if (result >= 0 || errno != ENOENT) return result;
-    }
-    // A miss may mean the directory changed since the index was checked.
-    if (lookup != Lookup::exact_first) folded_index.trusted = false;
-    int result = attempt(name);
-    if (result < 0 && errno == ENOENT && resolve_case(name, found))
-        result = attempt(found.c_str());
-    return result;
+    const bool trusted = folded_index.trusted;
+    const int result = attempt_spellings(name, attempt);
+    if (result >= 0 || errno != ENOENT || !trusted) return result;
+    folded_index.trusted = false;
+    return attempt_spellings(name, attempt);
 }
 
 // The exact name costs one stat; only a name absent as spelled falls back
@@ -245,7 +244,8 @@ void list_exact(const std::string& name, std::vector<ListedFile>& files) {
         struct stat info {};
         if (stat(held, &info) != 0) return -1;
         ListedFile file;
-        if (listable_name(held) && describe_stat(held, info, file)) files.push_back(std::move(file));
+        if (listable_name(held) && describe_stat(held, info, file))
+            files.push_back(std::move(file));
         return 0;
     });
 }
@@ -275,11 +275,12 @@ void fill_entry(const ListedFile& file, DirEntry& entry) {
 int16_t find_first_entry(const char* pattern, uint16_t /*mask*/, DirEntry& entry) {
     const std::string wanted(pattern);  // taken in before entry, which may hold it, is written
     search = SearchState{};
-    if (has_wildcard(wanted.c_str())) folded_index.trusted = false;
-    if (has_wildcard(wanted.c_str()))
+    if (has_wildcard(wanted.c_str())) {
+        folded_index.trusted = false;
         list_matching(wanted, search.files);
-    else
+    } else {
         list_exact(wanted, search.files);
+    }
     if (search.files.empty()) return NOT_FOUND;
     fill_entry(search.files[0], entry);
     search.next = 1;

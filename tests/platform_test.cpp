@@ -180,6 +180,16 @@ TEST(DirectorySearch, CaseFallbackSeesFilesRemovedAndAddedAfterAnEarlierLookUp) 
     EXPECT_EQ(list_all("LATER.CD2"), std::vector<std::string>{"later.cd2"});
 }
 
+TEST(DirectorySearch, ExactNameAddedAfterACaseFallbackWinsFromTheNextListingOn) {
+    ScratchDir dir;
+    write_record("alpha.cd2", 0, 0, 0);
+    EXPECT_EQ(list_all("ALPHA.CD2"), std::vector<std::string>{"alpha.cd2"});
+    write_record("ALPHA.CD2", 0, 0, 0);
+    list_all("*.cd1");
+    EXPECT_EQ(list_all("ALPHA.CD2"), std::vector<std::string>{"ALPHA.CD2"});
+    EXPECT_EQ(list_all("alpha.cd2"), std::vector<std::string>{"alpha.cd2"});
+}
+
 TEST(DirectorySearch, LongestNameIsKeptWhole) {
     ScratchDir dir;
     const std::string name = std::string(251, 'n') + ".cd1";

@@ -8,7 +8,9 @@ FUZZ_SECONDS ?= 60
 FUZZ_CORPUS ?= $(FUZZ_BUILD)/corpus
 FUZZ_ARTIFACTS ?= $(FUZZ_BUILD)/artifacts
 
-.PHONY: all build demo test bench fuzz clean
+WINDOWS_BUILD ?= build-windows
+
+.PHONY: all build demo test build-windows test-windows bench fuzz clean
 
 all: build
 
@@ -22,6 +24,16 @@ demo: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# rovarank.exe and the test suite cross-built with MinGW-w64; the tests
+# run under Wine, in the zone and quiet the CI run uses.
+build-windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: build-windows
+	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS)
 
 # Times rovarank against the I/O floor on generated seasons; see bench/run.sh.
 bench:
@@ -38,4 +50,4 @@ fuzz:
 	    -artifact_prefix=$(abspath $(FUZZ_ARTIFACTS))/ $(abspath $(FUZZ_CORPUS))
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

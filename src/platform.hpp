@@ -1,5 +1,7 @@
 // The operating-system services rovarank uses: the directory search, the
-// record-file reads and the unbuffered console output.
+// record-file reads and the unbuffered console output.  platform.cpp holds
+// what every system shares; platform_posix.cpp and platform_win32.cpp hold
+// what differs.
 #ifndef ROVARANK_PLATFORM_HPP
 #define ROVARANK_PLATFORM_HPP
 
@@ -12,8 +14,9 @@
 /// or one with the wildcards * and ?, matched ignoring ASCII case) and fills
 /// entry with the first listed file; returns 0, or a non-zero error code with
 /// entry untouched when nothing is listed.  Pattern may lie inside entry.
-/// Exact names absent as spelled resolve through an index of the directory
-/// checked once after each listing with wildcards.
+/// Exact names are matched by the system's rules for letter case; where
+/// the file system tells case apart, a name absent as spelled resolves to
+/// the first entry equal to it ignoring ASCII case, in byte order.
 int16_t find_first_entry(const char* pattern, uint16_t mask, DirEntry& entry);
 
 /// Fills entry with the next file of the latest search; returns 0, or a
@@ -24,6 +27,15 @@ int16_t find_next_entry(DirEntry& entry);
 /// returns 0, or -1 when the write fails.
 int16_t console_write(const char* text);
 
+/// Readies the console for the report while the program runs (on Windows:
+/// UTF-8 output when standard output is a console); it cannot fail.
+void begin_console();
+
+/// Puts back what begin_console changed and, on Windows, when the program
+/// has a console window of its own, asks for Enter before it closes; it
+/// cannot fail.
+void end_console();
+
 /// A record file open for reading; closed when the object goes away.
 class RecordFile {
 public:
@@ -32,9 +44,9 @@ public:
     RecordFile& operator=(const RecordFile&) = delete;
     ~RecordFile();
 
-    /// Opens name (matched ignoring ASCII case when the exact name is
-    /// absent) read-only without blocking; returns 0, or -1 when it cannot
-    /// be opened or is not a regular file.
+    /// Opens name (matched as find_first_entry matches an exact name)
+    /// read-only without blocking; returns 0, or -1 when it cannot be
+    /// opened or is not a regular file.
     int16_t open(const char* name);
 
     /// Reads up to size bytes from the current position into buffer;
@@ -42,7 +54,7 @@ public:
     int32_t read(void* buffer, std::size_t size);
 
 private:
-    int fd_ = -1;
+    std::intptr_t handle_ = -1;  // the system's descriptor or handle; -1 when closed
 };
 
 #endif

@@ -1,5 +1,6 @@
-// The POSIX side of the platform layer: the directory search over the
-// current directory, record-file reads and direct console output.
+// The POSIX side of the platform layer: listing the current directory,
+// exact look-ups that fall back to a name equal ignoring case (the file
+// system itself tells case apart), record-file reads and console output.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,13 +16,11 @@
 #include <vector>
 
 #include "platform.hpp"
+#include "platform_internal.hpp"
 
 static_assert(NAME_MAX + 1 == ENTRY_NAME_SIZE, "DirEntry::name must hold any file name");
 
 namespace {
-
-constexpr int16_t NOT_FOUND = ENOENT;
-constexpr uint16_t READ_ONLY_ATTRIBUTE = 0x01;
 
 // Every system call that can be interrupted goes through here.
 template <typename Call>
@@ -47,19 +46,6 @@ private:
     DIR* dir_;
 };
 
-struct ListedFile {
-    std::string name;
-    uint16_t attribute;
-    uint16_t time;
-    uint16_t date;
-    uint32_t size;
-};
-
-struct SearchState {
-    std::vector<ListedFile> files;
-    std::size_t next = 0;
-};
-
 // Names matched ignoring case, built on the first look-up that misses its
 // exact name, so a season with mixed-case files costs one directory read.
 struct FoldedIndex {
@@ -71,80 +57,32 @@ struct FoldedIndex {
     std::vector<std::pair<std::string, std::string>> names;  // (folded, as held)
 };
 
-SearchState search;
 FoldedIndex folded_index;
-
-char fold_char(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::string fold_name(const char* name) {
     std::string folded(name);
-    std::transform(folded.begin(), folded.end(), folded.begin(), fold_char);
+    std::transform(folded.begin(), folded.end(), folded.begin(), fold_ascii);
     return folded;
 }
 
-bool has_wildcard(const char* pattern) {
-    return std::strpbrk(pattern, "*?") != nullptr;
-}
-
-// Hidden files stay out, and so do names the original platform could never
-// hold: control bytes could rewrite the user's terminal, and a wildcard in
-// a listed name would turn the later exact look-up of it into a pattern.
-bool listable_name(const char* name) {
-    if (name[0] == '.') return false;
-    for (const char* p = name; *p != '\0'; ++p) {
-        auto byte = static_cast<unsigned char>(*p);
-        if (byte < 0x20 || byte == 0x7F || byte == '*' || byte == '?') return false;
-    }
+bool to_local(int64_t seconds, CivilTime& local) {
+    const auto moment = static_cast<time_t>(seconds);
+    tm parts{};
+    if (localtime_r(&moment, &parts) == nullptr) return false;
+    local = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+             parts.tm_hour,        parts.tm_min,     parts.tm_sec};
     return true;
-}
-
-bool match_pattern(const char* pattern, const char* name) {
-    for (; *pattern != '\0'; ++pattern, ++name) {
-        if (*pattern == '*') {
-            for (const char* rest = name;; ++rest) {
-                if (match_pattern(pattern + 1, rest)) return true;
-                if (*rest == '\0') return false;
-            }
-        }
-        if (*name == '\0') return false;
-        if (*pattern != '?' && fold_char(*pattern) != fold_char(*name)) return false;
-    }
-    return *name == '\0';
-}
-
-void pack_dos_time(time_t seconds, uint16_t& time, uint16_t& date) {
-    tm local{};
-    if (localtime_r(&seconds, &local) == nullptr || local.tm_year < 80) {
-        time = 0;
-        date = (1 << 5) | 1;
-        return;
-    }
-    if (local.tm_year > 207) {
-        time = (23 << 11) | (59 << 5) | 29;
-        date = (127 << 9) | (12 << 5) | 31;
-        return;
-    }
-    time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-    date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
-                                 local.tm_mday);
 }
 
 bool describe_stat(const std::string& name, const struct stat& info, ListedFile& file) {
     if (!S_ISREG(info.st_mode)) return false;
     file.name = name;
     file.attribute = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ? 0 : READ_ONLY_ATTRIBUTE;
-    pack_dos_time(info.st_mtim.tv_sec, file.time, file.date);
-    file.size = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(info.st_size);
+    const DosStamp stamp = pack_dos_time(info.st_mtim.tv_sec, to_local);
+    file.time = stamp.time;
+    file.date = stamp.date;
+    file.size = capped_size(static_cast<uint64_t>(info.st_size));
     return true;
-}
-
-// Describes name when it is a listable regular file (after symlinks).
-bool describe_file(const std::string& name, ListedFile& file) {
-    struct stat info {};
-    if (!listable_name(name.c_str()) || stat(name.c_str(), &info) != 0) return false;
-    return describe_stat(name, info, file);
 }
 
 // The working directory's own status; the empty path spares a path walk.
@@ -237,61 +175,39 @@ int with_case_fallback(const char* name, Attempt attempt) {
     return attempt_spellings(name, attempt);
 }
 
-// The exact name costs one stat; only a name absent as spelled falls back
-// to the entry that equals it ignoring case.
-void list_exact(const std::string& name, std::vector<ListedFile>& files) {
-    with_case_fallback(name.c_str(), [&](const char* held) {
-        struct stat info {};
-        if (stat(held, &info) != 0) return -1;
-        ListedFile file;
-        if (listable_name(held) && describe_stat(held, info, file))
-            files.push_back(std::move(file));
-        return 0;
-    });
-}
+}  // namespace
 
-void list_matching(const std::string& pattern, std::vector<ListedFile>& files) {
+// A listing starts the index's trust afresh: in-process runs switch or
+// reuse directories, and every run begins with a listing.
+void list_directory(const char* pattern, std::vector<ListedFile>& files) {
+    folded_index.trusted = false;
     DirHandle handle(".");
     if (handle.get() == nullptr) return;
     ListedFile file;
     while (const dirent* item = readdir(handle.get())) {
-        if (match_pattern(pattern.c_str(), item->d_name) && describe_file(item->d_name, file))
+        struct stat info {};
+        if (listed_for(pattern, item->d_name) && stat(item->d_name, &info) == 0 &&
+            describe_stat(item->d_name, info, file))
             files.push_back(file);
     }
-    std::sort(files.begin(), files.end(),
-              [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
 }
 
-void fill_entry(const ListedFile& file, DirEntry& entry) {
-    entry.attribute = file.attribute;
-    entry.time = file.time;
-    entry.date = file.date;
-    entry.size = file.size;
-    std::memcpy(entry.name, file.name.c_str(), file.name.size() + 1);
+// The exact name costs one stat; only a name absent as spelled falls back
+// to the entry that equals it ignoring case.
+bool describe_exact(const char* name, ListedFile& file) {
+    bool found = false;
+    with_case_fallback(name, [&](const char* held) {
+        struct stat info {};
+        if (stat(held, &info) != 0) return -1;
+        found = listable_name(held) && describe_stat(held, info, file);
+        return 0;
+    });
+    return found;
 }
 
-}  // namespace
+void begin_console() {}
 
-int16_t find_first_entry(const char* pattern, uint16_t /*mask*/, DirEntry& entry) {
-    const std::string wanted(pattern);  // taken in before entry, which may hold it, is written
-    search = SearchState{};
-    if (has_wildcard(wanted.c_str())) {
-        folded_index.trusted = false;
-        list_matching(wanted, search.files);
-    } else {
-        list_exact(wanted, search.files);
-    }
-    if (search.files.empty()) return NOT_FOUND;
-    fill_entry(search.files[0], entry);
-    search.next = 1;
-    return 0;
-}
-
-int16_t find_next_entry(DirEntry& entry) {
-    if (search.next >= search.files.size()) return NOT_FOUND;
-    fill_entry(search.files[search.next++], entry);
-    return 0;
-}
+void end_console() {}
 
 int16_t console_write(const char* text) {
     std::size_t left = std::strlen(text);
@@ -305,7 +221,7 @@ int16_t console_write(const char* text) {
 }
 
 RecordFile::~RecordFile() {
-    if (fd_ >= 0) close(fd_);
+    if (handle_ >= 0) close(static_cast<int>(handle_));
 }
 
 int16_t RecordFile::open(const char* name) {
@@ -318,16 +234,17 @@ int16_t RecordFile::open(const char* name) {
         close(fd);
         return -1;
     }
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
+    if (handle_ >= 0) close(static_cast<int>(handle_));
+    handle_ = fd;
     return 0;
 }
 
 int32_t RecordFile::read(void* buffer, std::size_t size) {
     auto* bytes = static_cast<char*>(buffer);
+    const int fd = static_cast<int>(handle_);
     std::size_t done = 0;
     while (done < size) {
-        ssize_t got = retry_eintr([&] { return ::read(fd_, bytes + done, size - done); });
+        ssize_t got = retry_eintr([&] { return ::read(fd, bytes + done, size - done); });
         if (got < 0) return -1;
         if (got == 0) break;
         done += static_cast<std::size_t>(got);

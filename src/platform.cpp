@@ -1,0 +1,124 @@
+// The portable part of the platform layer: the one search state and its
+// sorted listing, the wildcard matcher, the rule for listable names and the
+// DOS date packing.  The systems' own files list the directory.
+#include "platform.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform_internal.hpp"
+
+namespace {
+
+// Returned for a search that lists nothing; callers test only for non-zero.
+constexpr int16_t NOT_FOUND = 2;
+
+struct SearchState {
+    std::vector<ListedFile> files;
+    std::size_t next = 0;
+};
+
+SearchState search;
+
+// C0 controls, DEL, and C1 controls in their UTF-8 form (C2 80 to C2 9F),
+// which terminals act on; a lone byte 80 to 9F is no character at all.
+bool control_at(const unsigned char* bytes) {
+    if (bytes[0] < 0x20 || bytes[0] == 0x7F) return true;
+    return bytes[0] == 0xC2 && bytes[1] >= 0x80 && bytes[1] <= 0x9F;
+}
+
+void fill_entry(const ListedFile& file, DirEntry& entry) {
+    entry.attribute = file.attribute;
+    entry.time = file.time;
+    entry.date = file.date;
+    entry.size = file.size;
+    std::memcpy(entry.name, file.name.c_str(), file.name.size() + 1);
+}
+
+// A name that cannot fit the entry is left out rather than cut, which
+// would make it another file's name.
+void drop_oversized(std::vector<ListedFile>& files) {
+    std::erase_if(files, [](const ListedFile& f) { return f.name.size() >= ENTRY_NAME_SIZE; });
+}
+
+}  // namespace
+
+char fold_ascii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool has_wildcard(const char* pattern) {
+    return std::strpbrk(pattern, "*?") != nullptr;
+}
+
+bool match_pattern(const char* pattern, const char* name) {
+    for (; *pattern != '\0'; ++pattern, ++name) {
+        if (*pattern == '*') {
+            for (const char* rest = name;; ++rest) {
+                if (match_pattern(pattern + 1, rest)) return true;
+                if (*rest == '\0') return false;
+            }
+        }
+        if (*name == '\0') return false;
+        if (*pattern != '?' && fold_ascii(*pattern) != fold_ascii(*name)) return false;
+    }
+    return *name == '\0';
+}
+
+// Hidden files stay out, and so do names the original platform could never
+// hold: control characters could rewrite the user's terminal, and a
+// wildcard in a listed name would turn the later exact look-up of it into
+// a pattern.
+bool listable_name(const char* name) {
+    if (name[0] == '.') return false;
+    for (const auto* p = reinterpret_cast<const unsigned char*>(name); *p != '\0'; ++p) {
+        if (control_at(p) || *p == '*' || *p == '?') return false;
+    }
+    return true;
+}
+
+bool listed_for(const char* pattern, const char* name) {
+    return match_pattern(pattern, name) && listable_name(name);
+}
+
+DosStamp pack_dos_time(int64_t seconds, LocalConversion to_local) {
+    CivilTime local{};
+    if (!to_local(seconds, local)) return seconds < 0 ? EARLIEST_DOS_STAMP : LATEST_DOS_STAMP;
+    if (local.year < DOS_FIRST_YEAR) return EARLIEST_DOS_STAMP;
+    if (local.year > DOS_LAST_YEAR) return LATEST_DOS_STAMP;
+    return {static_cast<uint16_t>((local.hour << 11) | (local.minute << 5) | (local.second / 2)),
+            static_cast<uint16_t>(((local.year - DOS_FIRST_YEAR) << 9) | (local.month << 5) |
+                                  local.day)};
+}
+
+uint32_t capped_size(uint64_t size) {
+    return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+}
+
+int16_t find_first_entry(const char* pattern, uint16_t /*mask*/, DirEntry& entry) {
+    const std::string wanted(pattern);  // taken in before entry, which may hold it, is written
+    search = SearchState{};
+    if (has_wildcard(wanted.c_str())) {
+        list_directory(wanted.c_str(), search.files);
+        // Byte order of the UTF-8 names, so every system numbers the
+        // entrants, and orders equal times, the same way.
+        std::sort(search.files.begin(), search.files.end(),
+                  [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
+    } else {
+        ListedFile file;
+        if (describe_exact(wanted.c_str(), file)) search.files.push_back(std::move(file));
+    }
+    drop_oversized(search.files);
+    if (search.files.empty()) return NOT_FOUND;
+    fill_entry(search.files[0], entry);
+    search.next = 1;
+    return 0;
+}
+
+int16_t find_next_entry(DirEntry& entry) {
+    if (search.next >= search.files.size()) return NOT_FOUND;
+    fill_entry(search.files[search.next++], entry);
+    return 0;
+}

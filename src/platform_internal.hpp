@@ -1,0 +1,90 @@
+// What the portable part of the platform layer (platform.cpp) and the
+// operating-system files share: the listed file, the listing rules and the
+// DOS date packing, with the two listing services each system provides.
+#ifndef ROVARANK_PLATFORM_INTERNAL_HPP
+#define ROVARANK_PLATFORM_INTERNAL_HPP
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// One file as a listing found it; the name is UTF-8, as the directory holds it.
+struct ListedFile {
+    std::string name;
+    uint16_t attribute = 0;
+    uint16_t time = 0;
+    uint16_t date = 0;
+    uint32_t size = 0;
+};
+
+/// A local civil date and time, as a conversion from a file's time gives it.
+struct CivilTime {
+    int year;    // e.g. 2024
+    int month;   // 1 to 12
+    int day;     // 1 to 31
+    int hour;    // 0 to 23
+    int minute;  // 0 to 59
+    int second;  // 0 to 60
+};
+
+/// A last-write moment in the packed DOS form.
+struct DosStamp {
+    uint16_t time;  // hours, minutes, seconds / 2
+    uint16_t date;  // years since 1980, month, day
+};
+
+/// The first and last years the packed date can hold.
+constexpr int DOS_FIRST_YEAR = 1980;
+constexpr int DOS_LAST_YEAR = 2107;
+
+/// The stamps that times before and after the packed range clamp to.
+constexpr DosStamp EARLIEST_DOS_STAMP = {0, (1 << 5) | 1};
+constexpr DosStamp LATEST_DOS_STAMP = {(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};
+
+/// The attribute of a file that nobody may write.
+constexpr uint16_t READ_ONLY_ATTRIBUTE = 0x01;
+
+/// Converts seconds since 1970-01-01 00:00 UTC to local civil time; returns
+/// false when the system cannot.
+using LocalConversion = bool (*)(int64_t seconds, CivilTime& local);
+
+/// Returns c with an ASCII capital letter made small; it cannot fail.
+char fold_ascii(char c);
+
+/// Returns true when pattern holds a wildcard, * or ?.
+bool has_wildcard(const char* pattern);
+
+/// Returns true when name matches pattern, * standing for any run of bytes
+/// and ? for one byte, letters compared ignoring ASCII case.
+bool match_pattern(const char* pattern, const char* name);
+
+/// Returns true when a file of that name may be listed: it does not start
+/// with a dot and holds no control character (C0, DEL or C1 in UTF-8) and no
+/// wildcard.
+bool listable_name(const char* name);
+
+/// Returns true when a directory entry of that name belongs in a listing
+/// for pattern: it matches and is listable.
+bool listed_for(const char* pattern, const char* name);
+
+/// Packs the local time of the moment seconds after 1970 as to_local gives
+/// it: a year before DOS_FIRST_YEAR packs as EARLIEST_DOS_STAMP, one after
+/// DOS_LAST_YEAR as LATEST_DOS_STAMP, and a moment to_local cannot convert
+/// as one or the other by its sign; it cannot fail.
+DosStamp pack_dos_time(int64_t seconds, LocalConversion to_local);
+
+/// Returns a file size as the directory entry holds it, capped at
+/// 4294967295; it cannot fail.
+uint32_t capped_size(uint64_t size);
+
+/// Appends every file of the current directory for which listed_for(pattern,
+/// name) holds and that is an ordinary file to the system, described;
+/// appends nothing when the directory cannot be read.  Each system provides it.
+void list_directory(const char* pattern, std::vector<ListedFile>& files);
+
+/// Describes the ordinary file that the exact name (no wildcard) reaches
+/// under the system's rules for letter case, when its name is listable;
+/// returns false when there is none.  Each system provides it.
+bool describe_exact(const char* name, ListedFile& file);
+
+#endif

@@ -51,3 +51,11 @@ int16_t run_rankings(EntrantTable& table, std::FILE* report) {
 int16_t run_rankings() {
     return run_rankings(entrant_table, stdout);
 }
+
+ProgramResult run_program() {
+    begin_console();
+    const int16_t entrants = run_rankings();
+    const int16_t written = finish_report(stdout);
+    end_console();
+    return {entrants, entrants == -1 || written == -1 ? 1 : 0};
+}

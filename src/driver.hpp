@@ -27,4 +27,15 @@ int16_t run_rankings(EntrantTable& table, std::FILE* report);
 /// as the two-argument form.
 int16_t run_rankings();
 
+/// What a whole run of the program came to.
+struct ProgramResult {
+    int16_t entrants;  // as run_rankings returns it
+    int exit_status;   // 0, or 1 when the run stopped or the report could not be written
+};
+
+/// Runs the program as its executable does: readies the console, runs the
+/// season on standard output, flushes the report and puts the console back;
+/// returns the entrant count and the exit status.
+ProgramResult run_program();
+
 #endif

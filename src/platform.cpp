@@ -83,14 +83,18 @@ bool listed_for(const char* pattern, const char* name) {
     return match_pattern(pattern, name) && listable_name(name);
 }
 
-DosStamp pack_dos_time(int64_t seconds, LocalConversion to_local) {
-    CivilTime local{};
-    if (!to_local(seconds, local)) return seconds < 0 ? EARLIEST_DOS_STAMP : LATEST_DOS_STAMP;
+DosStamp pack_civil_time(const CivilTime& local) {
     if (local.year < DOS_FIRST_YEAR) return EARLIEST_DOS_STAMP;
     if (local.year > DOS_LAST_YEAR) return LATEST_DOS_STAMP;
     return {static_cast<uint16_t>((local.hour << 11) | (local.minute << 5) | (local.second / 2)),
             static_cast<uint16_t>(((local.year - DOS_FIRST_YEAR) << 9) | (local.month << 5) |
                                   local.day)};
+}
+
+DosStamp pack_dos_time(int64_t seconds, LocalConversion to_local) {
+    CivilTime local{};
+    if (!to_local(seconds, local)) return seconds < 0 ? EARLIEST_DOS_STAMP : LATEST_DOS_STAMP;
+    return pack_civil_time(local);
 }
 
 uint32_t capped_size(uint64_t size) {

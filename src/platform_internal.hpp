@@ -67,10 +67,14 @@ bool listable_name(const char* name);
 /// for pattern: it matches and is listable.
 bool listed_for(const char* pattern, const char* name);
 
+/// Packs a local civil time: a year before DOS_FIRST_YEAR packs as
+/// EARLIEST_DOS_STAMP, one after DOS_LAST_YEAR as LATEST_DOS_STAMP; it
+/// cannot fail.
+DosStamp pack_civil_time(const CivilTime& local);
+
 /// Packs the local time of the moment seconds after 1970 as to_local gives
-/// it: a year before DOS_FIRST_YEAR packs as EARLIEST_DOS_STAMP, one after
-/// DOS_LAST_YEAR as LATEST_DOS_STAMP, and a moment to_local cannot convert
-/// as one or the other by its sign; it cannot fail.
+/// it, as pack_civil_time does, and a moment to_local cannot convert as
+/// EARLIEST_DOS_STAMP or LATEST_DOS_STAMP by its sign; it cannot fail.
 DosStamp pack_dos_time(int64_t seconds, LocalConversion to_local);
 
 /// Returns a file size as the directory entry holds it, capped at

@@ -1,0 +1,179 @@
+// The web page's side of the platform layer: the directory is the set of
+// files the page handed over, of which only the first bytes are held (all
+// the program reads of a record file), and console output is kept for the
+// page to show apart from the report.
+#include "platform_web.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform.hpp"
+#include "platform_internal.hpp"
+
+// The page must list what Linux lists for the same folder, and a Linux name
+// has at most 255 bytes.
+static_assert(ENTRY_NAME_SIZE >= 256, "DirEntry::name must hold any name a Linux folder holds");
+
+namespace {
+
+struct FolderFile {
+    ListedFile listed;
+    bool readable = false;
+    std::size_t head_length = 0;
+    unsigned char head[HEADER_SIZE] = {};
+};
+
+struct Folder {
+    std::vector<FolderFile> files;  // in byte order of the names once sorted
+    std::vector<std::pair<std::string, std::size_t>> folded;  // (folded name, index), sorted
+    bool sorted = true;
+};
+
+Folder folder;
+
+// A table of open files, as a system keeps its descriptors.
+struct OpenFile {
+    bool used = false;
+    std::size_t length = 0;
+    std::size_t position = 0;
+    unsigned char head[HEADER_SIZE] = {};
+};
+
+std::vector<OpenFile> open_files;
+
+std::string console_text;
+
+std::string fold_name(const std::string& name) {
+    std::string folded(name);
+    std::transform(folded.begin(), folded.end(), folded.begin(), fold_ascii);
+    return folded;
+}
+
+bool by_name(const FolderFile& a, const FolderFile& b) {
+    return a.listed.name < b.listed.name;
+}
+
+// Files are added in any order; the first look-up after an addition sorts
+// them once.  Reversed first, so that of files handed over under one name
+// the latest stays.
+void sort_folder() {
+    if (folder.sorted) return;
+    auto& files = folder.files;
+    std::reverse(files.begin(), files.end());
+    std::stable_sort(files.begin(), files.end(), by_name);
+    auto same_name = [](const FolderFile& a, const FolderFile& b) {
+        return a.listed.name == b.listed.name;
+    };
+    files.erase(std::unique(files.begin(), files.end(), same_name), files.end());
+    folder.folded.clear();
+    for (std::size_t i = 0; i < files.size(); ++i)
+        folder.folded.emplace_back(fold_name(files[i].listed.name), i);
+    std::sort(folder.folded.begin(), folder.folded.end());
+    folder.sorted = true;
+}
+
+// The exact name, else the first name equal to it ignoring ASCII case in
+// byte order, as the POSIX side resolves names on a case-sensitive disk.
+const FolderFile* find_held(const char* name) {
+    sort_folder();
+    const auto& files = folder.files;
+    auto exact = std::lower_bound(files.begin(), files.end(), name,
+                                  [](const FolderFile& f, const char* n) { return f.listed.name < n; });
+    if (exact != files.end() && exact->listed.name == name) return &*exact;
+    const std::string key = fold_name(name);
+    auto first = std::lower_bound(folder.folded.begin(), folder.folded.end(), key,
+                                  [](const auto& entry, const std::string& k) { return entry.first < k; });
+    if (first == folder.folded.end() || first->first != key) return nullptr;
+    return &files[first->second];
+}
+
+std::size_t free_open_slot() {
+    for (std::size_t slot = 0; slot < open_files.size(); ++slot) {
+        if (!open_files[slot].used) return slot;
+    }
+    open_files.emplace_back();
+    return open_files.size() - 1;
+}
+
+}  // namespace
+
+int16_t web_add_file(const HandedFile& file) {
+    if (file.name == nullptr || file.name[0] == '\0') return -1;
+    if (file.head_length < -1 || file.head_length > static_cast<int32_t>(HEADER_SIZE)) return -1;
+    FolderFile added;
+    added.listed.name = file.name;
+    const DosStamp stamp = pack_civil_time(file.modified);
+    added.listed.time = stamp.time;
+    added.listed.date = stamp.date;
+    added.listed.size = capped_size(file.size);
+    added.readable = file.head_length >= 0;
+    if (added.readable) {
+        added.head_length = static_cast<std::size_t>(file.head_length);
+        std::memcpy(added.head, file.head, added.head_length);
+    }
+    folder.files.push_back(std::move(added));
+    folder.sorted = false;
+    return 0;
+}
+
+void web_clear() {
+    folder = Folder{};
+    console_text.clear();
+}
+
+const char* web_console_text() {
+    return console_text.c_str();
+}
+
+void list_directory(const char* pattern, std::vector<ListedFile>& files) {
+    sort_folder();
+    for (const FolderFile& file : folder.files) {
+        if (listed_for(pattern, file.listed.name.c_str())) files.push_back(file.listed);
+    }
+}
+
+bool describe_exact(const char* name, ListedFile& file) {
+    const FolderFile* held = find_held(name);
+    if (held == nullptr || !listable_name(held->listed.name.c_str())) return false;
+    file = held->listed;
+    return true;
+}
+
+void begin_console() {}
+
+void end_console() {}
+
+int16_t console_write(const char* text) {
+    console_text += text;
+    return 0;
+}
+
+RecordFile::~RecordFile() {
+    if (handle_ >= 0) open_files[static_cast<std::size_t>(handle_)].used = false;
+}
+
+// A file the browser could not read opens as a file without read
+// permission does on the other systems: it is listed, but does not open.
+int16_t RecordFile::open(const char* name) {
+    const FolderFile* held = find_held(name);
+    if (held == nullptr || !held->readable) return -1;
+    const std::size_t slot = free_open_slot();
+    OpenFile& opened = open_files[slot];
+    opened = OpenFile{true, held->head_length, 0, {}};
+    std::memcpy(opened.head, held->head, held->head_length);
+    if (handle_ >= 0) open_files[static_cast<std::size_t>(handle_)].used = false;
+    handle_ = static_cast<std::intptr_t>(slot);
+    return 0;
+}
+
+int32_t RecordFile::read(void* buffer, std::size_t size) {
+    if (handle_ < 0) return -1;
+    OpenFile& opened = open_files[static_cast<std::size_t>(handle_)];
+    const std::size_t count = std::min(size, opened.length - opened.position);
+    std::memcpy(buffer, opened.head + opened.position, count);
+    opened.position += count;
+    return static_cast<int32_t>(count);
+}

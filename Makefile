@@ -35,6 +35,42 @@ build-windows:
 test-windows: build-windows
 	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS)
 
+# The web page in $(WEB_BUILD)/site/, built for WebAssembly; its tests run
+# the test suite under Node's WASI and the page in headless Chromium against
+# the Linux program.  WEB_PORT is where web-serve listens on 127.0.0.1.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+WEB_TEST = cd web && ROVARANK_LINUX=$(abspath $(BUILD))/rovarank ROVARANK_SITE=$(abspath $(WEB_BUILD))/site
+
+.PHONY: web web-serve web-deps test-web bench-web web-screenshot clean-web
+
+web:
+	cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake \
+	    -DCMAKE_BUILD_TYPE=MinSizeRel -DROVARANK_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "rovarank.wasm: $$(wc -c <$(WEB_BUILD)/site/rovarank.wasm) bytes," \
+	    "$$(gzip -9 -c $(WEB_BUILD)/site/rovarank.wasm | wc -c) gzipped"
+
+web-serve: web
+	node web/serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
+
+web-deps:
+	cd web && npm ci --no-audit --no-fund --ignore-scripts
+
+test-web: web build web-deps
+	$(WEB_TEST) node --test test/browser.test.mjs
+
+bench-web: web build web-deps
+	$(WEB_TEST) node test/bench.mjs
+
+web-screenshot: web build web-deps
+	$(WEB_TEST) ROVARANK_SCREENSHOT=$(abspath docs)/rovarank-page.png \
+	    node --test --test-name-pattern='sample season' test/browser.test.mjs
+
+clean: clean-web
+clean-web:
+	rm -rf $(WEB_BUILD)
+
 # Times rovarank against the I/O floor on generated seasons; see bench/run.sh.
 bench:
 	bench/run.sh

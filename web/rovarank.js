@@ -86,6 +86,7 @@ export async function rankFiles(files) {
   const records = files.filter((file) => RECORD_NAME.test(file.name));
   const heads = await Promise.all(
     records.map((file) => readHead(file, run.rovarank_head_buffer_size())));
+  performance.mark('rovarank-read');
   const encoder = new TextEncoder();
   const nameRoom = run.rovarank_name_buffer_size();
   records.forEach((file, i) => {

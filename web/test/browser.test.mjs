@@ -3,7 +3,7 @@
 // status.  Run with `make test-web`.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
   ZONE, makeCrowdedSeason, makeSampleSeason, rankInPage, recordHeader, runLinux,
@@ -106,4 +106,45 @@ test('a folder without record files says the data was not found', async (t) => {
   assertSameAsLinux(shown, linux, 'ROVA data not found.');
   assert.equal(shown.report, '');
   await shown.page.close();
+});
+
+test('the page works by keyboard, names its controls and follows the dark scheme', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const { page } = await rankInPage(browser, dir);
+  assert.equal(await page.getByLabel('Season folder').getAttribute('id'), 'folder');
+  await page.locator('body').focus();
+  const order = [];
+  for (let i = 0; i < 4; ++i) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => document.activeElement.id));
+  }
+  assert.deepEqual(order, ['folder', 'save', 'copy', 'report']);
+  const background = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+  await page.emulateMedia({ colorScheme: 'light' });
+  const light = await background();
+  await page.emulateMedia({ colorScheme: 'dark' });
+  assert.notEqual(await background(), light);
+  await page.close();
+});
+
+test('saving and copying give the report with the diagnostic after it', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'ERIK.cd4', Buffer.alloc(0));
+  const shown = await rankInPage(browser, dir);
+  const expected = `${shown.report}ERIK.cd4 read error.\n`;
+  const { page } = shown;
+  const downloading = page.waitForEvent('download');
+  await page.focus('#save');
+  await page.keyboard.press('Enter');
+  const download = await downloading;
+  assert.equal(download.suggestedFilename(), 'rovarank-report.txt');
+  assert.equal(readFileSync(await download.path(), 'utf8'), expected);
+  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: browser.url });
+  await page.focus('#copy');
+  await page.keyboard.press('Enter');
+  await page.locator('#action-note').filter({ hasText: 'copied' }).waitFor();
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected);
+  await page.close();
 });

@@ -128,6 +128,11 @@ const char* web_console_text() {
     return console_text.c_str();
 }
 
+std::size_t web_open_file_count() {
+    return static_cast<std::size_t>(
+        std::count_if(open_files.begin(), open_files.end(), [](const OpenFile& f) { return f.used; }));
+}
+
 void list_directory(const char* pattern, std::vector<ListedFile>& files) {
     sort_folder();
     for (const FolderFile& file : folder.files) {

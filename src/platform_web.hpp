@@ -31,4 +31,7 @@ void web_clear();
 /// it cannot fail.
 const char* web_console_text();
 
+/// Returns how many record files are open; it cannot fail.
+std::size_t web_open_file_count();
+
 #endif

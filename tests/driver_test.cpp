@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "record_files.hpp"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,7 +37,7 @@ TEST(ProbeRecordFile, AcceptsFilesThatStartWithTheMagic) {
         EXPECT_EQ(probe_record_file("probe.cd1"), expected) << bytes.size() << " bytes";
     }
     EXPECT_EQ(probe_record_file("absent.cd1"), -1);
-    fs::create_directory("folder.cd1");
+    make_directory("folder.cd1");
     EXPECT_EQ(probe_record_file("folder.cd1"), -1);
 }
 
@@ -79,7 +76,7 @@ TEST(DiscoverEntrants, WithoutAnAcceptableFileSaysSoAndFails) {
         if (with_bad_files) {
             write_file("empty.cd1", "");
             write_file("wrong.cd1", "ROVB");
-            fs::create_directory("folder.cd1");
+            make_directory("folder.cd1");
         }
         auto table = std::make_unique<EntrantTable>();
         CapturedStdout capture;

@@ -1,13 +1,19 @@
 #include "record_files.hpp"
 
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
+// Debian's C++ library for WebAssembly has no std::filesystem: the parts
+// that use it are left out there, and test_os_wasi.cpp has its own.
+#ifndef __wasi__
+#include <filesystem>
+
 namespace fs = std::filesystem;
+#endif
 
 namespace {
 
@@ -22,6 +28,7 @@ int64_t days_from_civil(int64_t year, int64_t month, int64_t day) {
     return era * 146097 + day_of_era - 719468;
 }
 
+#ifndef __wasi__
 // A new, empty directory under the system's temporary folder.
 fs::path fresh_directory(const char* prefix) {
     static std::mt19937_64 random{std::random_device{}()};
@@ -29,11 +36,22 @@ fs::path fresh_directory(const char* prefix) {
         fs::path candidate = fs::temp_directory_path() / (prefix + std::to_string(random()));
         if (fs::create_directory(candidate)) return candidate;
     }
-    throw std::runtime_error("cannot make a temporary directory");
+    test_helper_failure("cannot make a temporary directory");
 }
+#endif
 
 }  // namespace
 
+void test_helper_failure(const std::string& why) {
+#ifdef __cpp_exceptions
+    throw std::runtime_error(why);
+#else
+    std::fprintf(stderr, "test helper failed: %s\n", why.c_str());
+    std::abort();
+#endif
+}
+
+#ifndef __wasi__
 // Windows names are UTF-16, and a path made from char holds the ANSI code
 // page; POSIX names are bytes and go through unchanged, valid UTF-8 or not.
 fs::path utf8_path(const std::string& name) {
@@ -64,6 +82,11 @@ ScratchDir::~ScratchDir() {
     fs::remove_all(path_, ignored);
 }
 
+void make_directory(const std::string& name) {
+    if (!fs::create_directory(utf8_path(name))) test_helper_failure("cannot make " + name);
+}
+#endif
+
 std::string record_header(int minutes, int seconds, int ticks) {
     std::string header("ROVA\0\0\0", 7);
     header += static_cast<char>(minutes);
@@ -73,11 +96,14 @@ std::string record_header(int minutes, int seconds, int ticks) {
     return header;
 }
 
+#ifndef __wasi__
 void write_file(const std::string& name, const std::string& bytes) {
     std::ofstream file(utf8_path(name), std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file) throw std::runtime_error("cannot write " + name);
+    file.close();
+    if (!file) test_helper_failure("cannot write " + name);
 }
+#endif
 
 void write_record(const std::string& name, int minutes, int seconds, int ticks) {
     write_file(name, record_header(minutes, seconds, ticks));
@@ -102,12 +128,14 @@ void write_season(const EntrantSeason& entrant) {
     }
 }
 
+#ifndef __wasi__
 std::string read_file(const std::string& path) {
     std::ifstream file(utf8_path(path), std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
 }
+#endif
 
 std::string lf_lines(const std::string& text) {
     std::string lines;
@@ -117,9 +145,10 @@ std::string lf_lines(const std::string& text) {
     return lines;
 }
 
+#ifndef __wasi__
 MemoryStream::MemoryStream() : path_((fresh_directory("rovarank-stream-") / "report").string()) {
     stream_ = std::fopen(path_.c_str(), "w+b");
-    if (stream_ == nullptr) throw std::runtime_error("cannot open " + path_);
+    if (stream_ == nullptr) test_helper_failure("cannot open " + path_);
 }
 
 MemoryStream::~MemoryStream() {
@@ -127,6 +156,7 @@ MemoryStream::~MemoryStream() {
     std::error_code ignored;
     fs::remove_all(fs::path(path_).parent_path(), ignored);
 }
+#endif
 
 std::string MemoryStream::text() {
     std::fflush(stream_);

@@ -6,9 +6,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+/// Stops the test program over a helper that could not do its work: throws
+/// std::runtime_error(why), or where exceptions are off (WASI) writes why to
+/// standard error and aborts.
+[[noreturn]] void test_helper_failure(const std::string& why);
 
 /// The zone the tests and the programs they run use unless they say otherwise.
 constexpr const char* TEST_ZONE = "UTC";
@@ -21,8 +25,12 @@ constexpr const char* SUMMER_TIME_ZONE = "CET-1CEST,M3.5.0,M10.5.0/3";
 /// (POSIX systems); it cannot fail.
 void use_test_zone();
 
+#ifndef __wasi__
+#include <filesystem>
+
 /// The path of a UTF-8 file name on this system.
 std::filesystem::path utf8_path(const std::string& name);
+#endif
 
 /// A fresh temporary directory that is the working directory while the
 /// object lives; removed with everything in it afterwards.  On POSIX
@@ -43,6 +51,9 @@ private:
 
 /// The 12 header bytes of a record with the given time bytes.
 std::string record_header(int minutes, int seconds, int ticks);
+
+/// Makes the directory name in the working directory.
+void make_directory(const std::string& name);
 
 /// Writes bytes to name in the working directory, replacing it.
 void write_file(const std::string& name, const std::string& bytes);

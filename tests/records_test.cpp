@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,8 +11,6 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -229,12 +226,12 @@ TEST(LoadCourse, OneByteFileIsNotTakenForARecord) {
 
 TEST(LoadCourse, CourseFileThatIsNotARegularFileIsAnOpenError) {
     ScratchDir dir;
-    fs::create_directory("folder.cd2");
-#ifndef _WIN32
+    make_directory("folder.cd2");
+#if !defined(_WIN32) && !defined(__wasi__)
     ASSERT_EQ(mkfifo("pipe.cd2", 0600), 0);
     const auto entrants = {"folder.cd1", "pipe.cd1"};
 #else
-    const auto entrants = {"folder.cd1"};  // Windows has no FIFO
+    const auto entrants = {"folder.cd1"};  // Windows and WASI have no FIFO
 #endif
     for (const char* entrant : entrants) {
         auto table = table_of({entrant});

@@ -192,7 +192,7 @@ TEST(TotalReport, PrintsPointsWithSharedRanks) {
 }
 
 TEST(FinishReport, FailsWhenTheStreamCouldNotBeWritten) {
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__wasi__)
     std::FILE* full = std::fopen("/dev/full", "w");
 #else
     ScratchDir dir;

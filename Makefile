@@ -46,8 +46,8 @@ WEB_TEST = cd web && ROVARANK_LINUX=$(abspath $(BUILD))/rovarank ROVARANK_SITE=$
 
 web:
 	cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake \
-	    -DCMAKE_BUILD_TYPE=MinSizeRel -DROVARANK_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build $(WEB_BUILD) -j $(JOBS)
+	    -DCMAKE_BUILD_TYPE=MinSizeRel $(CMAKE_FLAGS)
+	cmake --build $(WEB_BUILD) -j $(JOBS) --target rovarank_site
 	@echo "rovarank.wasm: $$(wc -c <$(WEB_BUILD)/site/rovarank.wasm) bytes," \
 	    "$$(gzip -9 -c $(WEB_BUILD)/site/rovarank.wasm | wc -c) gzipped"
 
@@ -58,6 +58,8 @@ web-deps:
 	cd web && npm ci --no-audit --no-fund --ignore-scripts
 
 test-web: web build web-deps
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(WEB_TEST) node --test test/browser.test.mjs
 
 bench-web: web build web-deps

@@ -25,5 +25,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--stack-first")
 
 find_program(NODE_PROGRAM node)
 if(NODE_PROGRAM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_PROGRAM} ${CMAKE_CURRENT_LIST_DIR}/../web/test/run-wasi.mjs)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_PROGRAM} --no-warnings
+      ${CMAKE_CURRENT_LIST_DIR}/../web/test/run-wasi.mjs)
 endif()

@@ -80,12 +80,14 @@ void sort_folder() {
 const FolderFile* find_held(const char* name) {
     sort_folder();
     const auto& files = folder.files;
-    auto exact = std::lower_bound(files.begin(), files.end(), name,
-                                  [](const FolderFile& f, const char* n) { return f.listed.name < n; });
+    auto exact =
+        std::lower_bound(files.begin(), files.end(), name,
+                         [](const FolderFile& f, const char* n) { return f.listed.name < n; });
     if (exact != files.end() && exact->listed.name == name) return &*exact;
     const std::string key = fold_name(name);
-    auto first = std::lower_bound(folder.folded.begin(), folder.folded.end(), key,
-                                  [](const auto& entry, const std::string& k) { return entry.first < k; });
+    auto first =
+        std::lower_bound(folder.folded.begin(), folder.folded.end(), key,
+                         [](const auto& entry, const std::string& k) { return entry.first < k; });
     if (first == folder.folded.end() || first->first != key) return nullptr;
     return &files[first->second];
 }
@@ -129,8 +131,8 @@ const char* web_console_text() {
 }
 
 std::size_t web_open_file_count() {
-    return static_cast<std::size_t>(
-        std::count_if(open_files.begin(), open_files.end(), [](const OpenFile& f) { return f.used; }));
+    return static_cast<std::size_t>(std::count_if(open_files.begin(), open_files.end(),
+                                                  [](const OpenFile& f) { return f.used; }));
 }
 
 void list_directory(const char* pattern, std::vector<ListedFile>& files) {

@@ -12,11 +12,11 @@
 
 /// One file of the picked folder as the page describes it.
 struct HandedFile {
-    const char* name;          // UTF-8, NUL-terminated
-    uint64_t size;             // bytes
-    const unsigned char* head; // the file's first head_length bytes
-    int32_t head_length;       // 0 to HEADER_SIZE, or -1 when the browser could not read the file
-    CivilTime modified;        // local time of the last write, as the browser gave it
+    const char* name;           // UTF-8, NUL-terminated
+    uint64_t size;              // bytes
+    const unsigned char* head;  // the file's first head_length bytes
+    int32_t head_length;        // 0 to HEADER_SIZE, or -1 when the browser could not read the file
+    CivilTime modified;         // local time of the last write, as the browser gave it
 };
 
 /// Adds file to the folder the web platform works on, replacing a file of

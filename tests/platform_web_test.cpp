@@ -1,1 +1,183 @@
+// The web page's platform file on the files handed over to it, as the
+// page's script hands them.
+#include "platform_web.hpp"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver.hpp"
+#include "platform.hpp"
+#include "record_files.hpp"
+
+namespace {
+
+constexpr CivilTime MAY_4_2024 = {2024, 5, 4, 10, 0, 0};
+
+// A fresh folder of files, each with a record header unless head is given.
+class WebFolder : public ::testing::Test {
+protected:
+    void SetUp() override { web_clear(); }
+    void TearDown() override { web_clear(); }
+
+    static void hand(const std::string& name, const std::string& head = record_header(2, 5, 7),
+                     CivilTime modified = MAY_4_2024, uint64_t size = 0) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+        const uint64_t length = size != 0 ? size : head.size();
+        ASSERT_EQ(web_add_file(
+                      {name.c_str(), length, bytes, static_cast<int32_t>(head.size()), modified}),
+                  0);
+    }
+
+    static void hand_unreadable(const std::string& name) {
+        ASSERT_EQ(web_add_file({name.c_str(), 12, nullptr, -1, MAY_4_2024}), 0);
+    }
+
+    static std::vector<std::string> list_all(const char* pattern) {
+        std::vector<std::string> names;
+        DirEntry entry{};
+        for (int16_t rc = find_first_entry(pattern, 0, entry); rc == 0; rc = find_next_entry(entry))
+            names.emplace_back(entry.name);
+        return names;
+    }
+
+    static std::string found(const char* name) {
+        DirEntry entry{};
+        return find_first_entry(name, 0, entry) == 0 ? entry.name : "";
+    }
+};
+
+}  // namespace
+
+TEST_F(WebFolder, ListsMatchingListableNamesInByteOrderWhateverTheOrderHandedOver) {
+    for (const char* name : {"b.cd1", "B.CD1", "a.cd1", "a.cd2", ".hidden.cd1", "bell\a.cd1",
+                             "star*.cd1", "Åsa.cd1", "notes.txt"})
+        hand(name);
+    const std::string longest = std::string(ENTRY_NAME_SIZE - 5, 'x') + ".cd1";
+    hand(longest);
+    hand("x" + longest);  // too long for an entry: left out, not cut
+    EXPECT_EQ(list_all("*.cd1"),
+              (std::vector<std::string>{"B.CD1", "a.cd1", "b.cd1", longest, "Åsa.cd1"}));
+    EXPECT_EQ(list_all("?.CD2"), (std::vector<std::string>{"a.cd2"}));
+    EXPECT_TRUE(list_all("*.cd3").empty());
+}
+
+TEST_F(WebFolder, ExactNameWinsElseTheFirstNameEqualIgnoringCaseInByteOrder) {
+    for (const char* name :
+         {"alpha.cd1", "ALPHA.CD2", "Alpha.cd2", "alpha.cd2", "Beta.CD3", "beta.Cd3", ".dot.cd1"})
+        hand(name);
+    struct Case {
+        const char* wanted;
+        const char* described;  // empty when none
+        int16_t opened;
+    };
+    const Case cases[] = {
+        {"alpha.cd2", "alpha.cd2", 0}, {"Alpha.cd2", "Alpha.cd2", 0}, {"ALPHA.cd2", "ALPHA.CD2", 0},
+        {"aLpHa.Cd2", "ALPHA.CD2", 0}, {"BETA.cd3", "Beta.CD3", 0},   {"ALPHA.CD1", "alpha.cd1", 0},
+        {"gamma.cd1", "", -1},         {".DOT.cd1", "", 0},  // held, but no name a listing may show
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(found(c.wanted), c.described) << c.wanted;
+        RecordFile file;
+        EXPECT_EQ(file.open(c.wanted), c.opened) << c.wanted;
+    }
+}
+
+TEST_F(WebFolder, DescribesDateSizeAndAttributeAsTheSystemsDo) {
+    hand("summer.cd1", record_header(1, 2, 3), {2024, 7, 15, 0, 30, 59});
+    hand("early.cd1", record_header(1, 2, 3), {1979, 12, 31, 23, 59, 59});
+    hand("late.cd1", record_header(1, 2, 3), {2108, 1, 1, 0, 0, 0});
+    hand("huge.cd1", record_header(1, 2, 3), MAY_4_2024, 5'000'000'000);
+    DirEntry entry{};
+    ASSERT_EQ(find_first_entry("summer.cd1", 0, entry), 0);
+    EXPECT_EQ(entry.date, (44 << 9) | (7 << 5) | 15);
+    EXPECT_EQ(entry.time, (0 << 11) | (30 << 5) | 29);
+    EXPECT_EQ(entry.size, 12u);
+    EXPECT_EQ(entry.attribute, 0);
+    ASSERT_EQ(find_first_entry("early.cd1", 0, entry), 0);
+    EXPECT_EQ(entry.date, EARLIEST_DOS_STAMP.date);
+    ASSERT_EQ(find_first_entry("late.cd1", 0, entry), 0);
+    EXPECT_EQ(entry.date, LATEST_DOS_STAMP.date);
+    EXPECT_EQ(entry.time, LATEST_DOS_STAMP.time);
+    ASSERT_EQ(find_first_entry("huge.cd1", 0, entry), 0);
+    EXPECT_EQ(entry.size, 4294967295u);
+}
+
+TEST_F(WebFolder, FileHandedOverAgainReplacesTheFirst) {
+    hand("racer.cd1", record_header(1, 0, 0), MAY_4_2024);
+    EXPECT_EQ(found("racer.cd1"), "racer.cd1");  // sorted once before the second hand-over
+    hand("racer.cd1", "ROVA", {2001, 9, 8, 12, 0, 0});
+    EXPECT_EQ(list_all("*.cd1"), (std::vector<std::string>{"racer.cd1"}));
+    DirEntry entry{};
+    ASSERT_EQ(find_first_entry("racer.cd1", 0, entry), 0);
+    EXPECT_EQ(entry.size, 4u);
+    EXPECT_EQ(entry.date, (21 << 9) | (9 << 5) | 8);
+    RecordFile file;
+    ASSERT_EQ(file.open("racer.cd1"), 0);
+    char bytes[HEADER_SIZE];
+    EXPECT_EQ(file.read(bytes, sizeof bytes), 4);
+}
+
+TEST_F(WebFolder, RecordFilesReadTheirFirstBytesThenEndAndCloseOnEveryPath) {
+    hand("long.cd1", std::string("ROVA\0\0\0\x01\x02\x03\x04\x05", 12), MAY_4_2024, 1 << 20);
+    hand("short.cd1", "RO");
+    hand("empty.cd1", "");
+    hand_unreadable("locked.cd1");
+    EXPECT_EQ(list_all("*.cd1"),
+              (std::vector<std::string>{"empty.cd1", "locked.cd1", "long.cd1", "short.cd1"}));
+    {
+        RecordFile first, second;
+        ASSERT_EQ(first.open("long.cd1"), 0);
+        ASSERT_EQ(second.open("short.cd1"), 0);
+        EXPECT_EQ(web_open_file_count(), 2u);
+        char bytes[16] = {};
+        EXPECT_EQ(first.read(bytes, 8), 8);
+        EXPECT_EQ(std::memcmp(bytes, "ROVA\0\0\0\x01", 8), 0);
+        EXPECT_EQ(second.read(bytes, sizeof bytes), 2);
+        EXPECT_EQ(first.read(bytes, sizeof bytes), 4);  // the rest of what is held
+        EXPECT_EQ(bytes[3], '\x05');
+        EXPECT_EQ(first.read(bytes, sizeof bytes), 0);
+        ASSERT_EQ(second.open("empty.cd1"), 0);  // the second's earlier file is closed
+        EXPECT_EQ(web_open_file_count(), 2u);
+        EXPECT_EQ(second.read(bytes, sizeof bytes), 0);
+        EXPECT_EQ(second.open("locked.cd1"), -1);
+        EXPECT_EQ(second.open("missing.cd1"), -1);
+    }
+    EXPECT_EQ(web_open_file_count(), 0u);
+    RecordFile closed;
+    char byte;
+    EXPECT_EQ(closed.read(&byte, 1), -1);
+}
+
+TEST_F(WebFolder, RefusesAFileWithoutANameOrWithAHeadOutOfRange) {
+    const unsigned char head[HEADER_SIZE] = {};
+    EXPECT_EQ(web_add_file({"", 12, head, 12, MAY_4_2024}), -1);
+    EXPECT_EQ(web_add_file({"x.cd1", 13, head, 13, MAY_4_2024}), -1);
+    EXPECT_EQ(web_add_file({"x.cd1", 12, head, -2, MAY_4_2024}), -1);
+    EXPECT_TRUE(list_all("*").empty());
+}
+
+TEST_F(WebFolder, ConsoleOutputIsKeptApartForThePageUntilCleared) {
+    EXPECT_EQ(console_write("name.CD3"), 0);
+    EXPECT_EQ(console_write(" open error."), 0);
+    EXPECT_EQ(console_write(""), 0);
+    EXPECT_STREQ(web_console_text(), "name.CD3 open error.");
+    web_clear();
+    EXPECT_STREQ(web_console_text(), "");
+}
+
+TEST_F(WebFolder, WholeRunGivesTheEntrantCountAndStatusThePageShows) {
+    EXPECT_EQ(run_program().exit_status, 1);
+    EXPECT_STREQ(web_console_text(), "ROVA data not found.");
+    web_clear();
+    hand("solo.cd1", record_header(0, 0, 0));  // course 2 is found in another case
+    for (const char* name :
+         {"SOLO.cd2", "solo.cd3", "solo.cd4", "solo.cd5", "solo.cd6", "solo.cd7", "solo.cd8"})
+        hand(name);
+    const ProgramResult result = run_program();
+    EXPECT_EQ(result.entrants, 1);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_STREQ(web_console_text(), "");
+}

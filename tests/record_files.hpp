@@ -122,7 +122,9 @@ public:
 
 private:
     int saved_ = -1;
+#ifdef _WIN32
     void* saved_handle_ = nullptr;
+#endif
     std::string path_;
 };
 

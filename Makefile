@@ -9,6 +9,7 @@ FUZZ_CORPUS ?= $(FUZZ_BUILD)/corpus
 FUZZ_ARTIFACTS ?= $(FUZZ_BUILD)/artifacts
 
 WINDOWS_BUILD ?= build-windows
+WINDOWS_CMAKE_FLAGS ?=
 
 .PHONY: all build demo test build-windows test-windows bench fuzz clean
 
@@ -25,14 +26,15 @@ demo: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# rovarank.exe and the test suite cross-built with MinGW-w64; the tests
-# run under Wine, in the zone and quiet the CI run uses.
+# rovarank.exe and the test suite cross-built with MinGW-w64; the tests run
+# under Wine, and compare the two builds' reports on the same seasons.
 build-windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	    -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	    -DCMAKE_BUILD_TYPE=Release $(WINDOWS_CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-test-windows: build-windows
+test-windows: build
+	$(MAKE) build-windows WINDOWS_CMAKE_FLAGS="-DROVARANK_LINUX_PROGRAM=$(abspath $(BUILD))/rovarank"
 	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS)
 
 # Times rovarank against the I/O floor on generated seasons; see bench/run.sh.

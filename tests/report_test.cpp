@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "record_files.hpp"
@@ -61,8 +62,8 @@ TEST(Hundredths, FollowTheTableAndRoundOutsideIt) {
     const int16_t expected[] = {0, 7, 14, 21, 29, 36, 43, 50, 57, 64, 71, 79, 86, 93};
     for (int8_t ticks = 0; ticks < 14; ++ticks)
         EXPECT_EQ(hundredths_of_ticks(ticks), expected[ticks]);
-    const std::pair<int, int> outside[] = {
-        {14, 100}, {-7, -50}, {-1, -7}, {127, 907}, {-128, -914}};
+    const std::pair<int, int> outside[] = {{14, 100},   {-7, -50},  {-1, -7},    {18, 129},
+                                           {-18, -129}, {127, 907}, {-128, -914}};
     for (auto [ticks, hundredths] : outside)
         EXPECT_EQ(hundredths_of_ticks(static_cast<int8_t>(ticks)), hundredths) << ticks;
 }
@@ -166,6 +167,45 @@ TEST(NameColumn, IsEightCharactersOfTheBaseName) {
         char column[NAME_COLUMN_SIZE];
         format_name_column(name, column);
         EXPECT_EQ(std::string(column), expected) << name;
+    }
+}
+
+// Each case is a byte sequence and the columns it takes; every byte of an
+// invalid sequence is a character of its own.
+TEST(NameColumn, CountsEachByteOfAnInvalidSequence) {
+    std::vector<std::pair<std::string, int>> cases = {
+        {"\x80", 1},
+        {"\xc0\xaf", 2},
+        {"\xc1\xbf", 2},
+        {"\xe6\x97\x41", 3},
+        {"\xe6\x97\xc3", 3},
+        {"\xf0\x9f\x41\x81", 4},
+        {"\xf0\x9f\x8f\x41", 4},
+        {"\xf4\x8f\xbf\xc0", 4},
+        {"\xf4\x90\x80\x80", 4},
+        {"\xe0\xa0\x80", 1},  // U+0800, U+D7FF, U+10000 and U+10FFFF are valid
+        {"\xed\x9f\xbf", 1},
+        {"\xf0\x90\x80\x80", 1},
+        {"\xf4\x8f\xbf\xbf", 1},
+    };
+    const auto add = [&](unsigned char lead, unsigned char low, unsigned char high, int length) {
+        for (int second = low; second <= high; ++second) {
+            std::string sequence{static_cast<char>(lead), static_cast<char>(second)};
+            sequence.resize(static_cast<std::size_t>(length), '\x80');
+            cases.emplace_back(sequence, length);
+        }
+    };
+    for (int lead = 0xf5; lead <= 0xff; ++lead)
+        add(static_cast<unsigned char>(lead), 0x80, 0x80, 4);
+    add(0xe0, 0x80, 0x9f, 3);  // overlong
+    add(0xf0, 0x80, 0x8f, 4);  // overlong
+    add(0xed, 0xa0, 0xbf, 3);  // surrogates
+    for (const auto& [sequence, columns] : cases) {
+        char column[NAME_COLUMN_SIZE];
+        format_name_column((sequence + "x.cd1").c_str(), column);
+        EXPECT_EQ(std::string(column),
+                  sequence + "x" + std::string(static_cast<std::size_t>(7 - columns), ' '))
+            << testing::PrintToString(sequence);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "display_width.hpp"
 #include "driver.hpp"
 #include "report.hpp"
 
@@ -357,27 +358,31 @@ std::string date_field(time_t modified) {
     return field;
 }
 
-// The name column worked out with the C library's UTF-8 decoder: the first
-// eight characters of the base name padded with blanks to eight, where a
-// byte that starts no valid sequence (nor one beyond U+10FFFF, which the
-// library would take) counts as one character.
+// The name column worked out with the C library's UTF-8 decoder: the
+// characters of the base name from the start while they take at most eight
+// columns, then blanks to eight, where a byte that starts no valid sequence
+// (nor one beyond U+10FFFF, which the library would take) is one character
+// of one column.
 std::string expected_name_column(const std::string& listed) {
     static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
     check(utf8 != nullptr);
     const locale_t previous = uselocale(utf8);
     const std::string base = listed.substr(0, listed.size() - 4);
     std::size_t used = 0;
-    std::size_t characters = 0;
-    for (; characters < 8 && used < base.size(); ++characters) {
+    int columns = 0;
+    while (used < base.size()) {
         std::mbstate_t state{};
         wchar_t wide = 0;
         const std::size_t length =
             std::mbrtowc(&wide, base.data() + used, base.size() - used, &state);
         const bool valid = length > 0 && length <= 4 && static_cast<uint32_t>(wide) <= 0x10FFFF;
+        const int width = valid ? display_width(static_cast<char32_t>(wide)) : 1;
+        if (columns + width > 8) break;
         used += valid ? length : 1;
+        columns += width;
     }
     uselocale(previous);
-    return base.substr(0, used) + std::string(8 - characters, ' ');
+    return base.substr(0, used) + std::string(static_cast<std::size_t>(8 - columns), ' ');
 }
 
 // Checks that row is head, a name column of listed, then tail.

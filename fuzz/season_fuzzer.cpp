@@ -77,12 +77,17 @@ std::string fold(std::string text) {
     return text;
 }
 
+// C1 controls count only in their UTF-8 form, C2 80 to C2 9F.
 bool listable(const std::string& name) {
     if (name[0] == '.') return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F || c == '*' || c == '?';
-    });
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        auto byte = static_cast<unsigned char>(name[i]);
+        if (byte < 0x20 || byte == 0x7F || byte == '*' || byte == '?') return false;
+        if (byte == 0xC2 && i + 1 < name.size() &&
+            (static_cast<unsigned char>(name[i + 1]) & 0xE0) == 0x80)
+            return false;
+    }
+    return true;
 }
 
 std::string read_base(ByteReader& in) {
@@ -96,6 +101,8 @@ std::string read_base(ByteReader& in) {
                                         "a.b.c",
                                         ".hidden",
                                         "x",
+                                        "csi\xc2\x9b" "2J",
+                                        "lone\x9b",
                                         "sur\xed\xa0\x80gate",
                                         "big\xf5\x80\x80\x80\xf4\x90\x80\x80",
                                         "over\xc0\xaf\xe0\x80\xaf\xf0\x80\x80\xaf",

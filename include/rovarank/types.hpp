@@ -20,8 +20,13 @@ constexpr char RECORD_MAGIC[] = "ROVA";
 /// Ticks in one second of a recorded time.
 constexpr int TICKS_PER_SECOND = 14;
 
-/// Room for any file name the platform allows, with its NUL.
+/// Room for any file name the platform allows, in UTF-8, with its NUL:
+/// 255 bytes on POSIX systems, 255 UTF-16 units (765 bytes) on Windows.
+#ifdef _WIN32
+constexpr std::size_t ENTRY_NAME_SIZE = 766;
+#else
 constexpr std::size_t ENTRY_NAME_SIZE = 256;
+#endif
 
 /// One file as the directory search delivers it.
 struct DirEntry {

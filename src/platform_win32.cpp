@@ -1,0 +1,227 @@
+// The Windows side of the platform layer: listing the current directory,
+// exact look-ups by the file system's own rules for letter case, record-file
+// reads, console output and the console's code page.  Names are UTF-16 only
+// here; everything above this file sees UTF-8.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "platform.hpp"
+#include "platform_internal.hpp"
+
+// A name is at most this many UTF-16 units, and each unit takes at most
+// three bytes in UTF-8 (a surrogate pair, two units, takes four).
+constexpr std::size_t MAX_NAME_UNITS = 255;
+static_assert(3 * MAX_NAME_UNITS + 1 == ENTRY_NAME_SIZE, "DirEntry::name must hold any file name");
+
+namespace {
+
+// Seconds from 1601-01-01, where FILETIME counts from, to 1970-01-01.
+constexpr int64_t FILETIME_EPOCH_OFFSET = 11644473600;
+constexpr int64_t FILETIME_UNITS_PER_SECOND = 10000000;
+constexpr DWORD UNLISTED_ATTRIBUTES =
+    FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+class FindHandle {
+public:
+    FindHandle(const wchar_t* pattern, WIN32_FIND_DATAW& data)
+        : handle_(FindFirstFileExW(pattern, FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH)) {}
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    ~FindHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+    }
+    bool found() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool next(WIN32_FIND_DATAW& data) { return FindNextFileW(handle_, &data) != 0; }
+
+private:
+    HANDLE handle_;
+};
+
+// Strict conversions: a name with an unpaired surrogate, or text that is no
+// valid UTF-8, converts to nothing rather than to replacement marks.
+bool to_utf8(const wchar_t* wide, std::string& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, nullptr, 0,
+                                         nullptr, nullptr);
+    if (size <= 0) return false;
+    text.resize(static_cast<std::size_t>(size));
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, text.data(), size, nullptr,
+                        nullptr);
+    text.pop_back();
+    return true;
+}
+
+bool to_utf16(const char* text, std::wstring& wide) {
+    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+    if (size <= 0) return false;
+    wide.resize(static_cast<std::size_t>(size));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide.data(), size);
+    wide.pop_back();
+    return true;
+}
+
+// The zone's daylight-saving rule is applied to the date itself;
+// FileTimeToLocalFileTime would apply today's offset to every date.
+bool to_local(int64_t seconds, CivilTime& local) {
+    const int64_t units = (seconds + FILETIME_EPOCH_OFFSET) * FILETIME_UNITS_PER_SECOND;
+    if (units < 0) return false;
+    FILETIME moment{static_cast<DWORD>(units & 0xFFFFFFFF), static_cast<DWORD>(units >> 32)};
+    SYSTEMTIME utc{}, parts{};
+    if (!FileTimeToSystemTime(&moment, &utc) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &parts))
+        return false;
+    local = {parts.wYear, parts.wMonth, parts.wDay, parts.wHour, parts.wMinute, parts.wSecond};
+    return true;
+}
+
+int64_t seconds_of(const FILETIME& time) {
+    const auto units = (static_cast<int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return units / FILETIME_UNITS_PER_SECOND - FILETIME_EPOCH_OFFSET;
+}
+
+// Describes a search result when it is an ordinary file with a listable
+// name that converts to UTF-8.
+bool describe_found(const WIN32_FIND_DATAW& data, ListedFile& file) {
+    if ((data.dwFileAttributes & UNLISTED_ATTRIBUTES) != 0) return false;
+    if (!to_utf8(data.cFileName, file.name) || !listable_name(file.name.c_str())) return false;
+    file.attribute = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? READ_ONLY_ATTRIBUTE : 0;
+    const DosStamp stamp = pack_dos_time(seconds_of(data.ftLastWriteTime), to_local);
+    file.time = stamp.time;
+    file.date = stamp.date;
+    file.size = capped_size((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    return true;
+}
+
+bool is_console(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+// The console's output code page before the program changed it, or 0.
+UINT saved_code_page = 0;
+
+void restore_code_page() {
+    if (saved_code_page != 0) SetConsoleOutputCP(saved_code_page);
+    saved_code_page = 0;
+}
+
+// Ctrl+C and a closed window end the process without returning from main.
+BOOL WINAPI on_console_event(DWORD) {
+    restore_code_page();
+    return FALSE;
+}
+
+// Started from Explorer, the program is alone on a console made for it,
+// which closes as soon as the program ends.
+bool owns_its_console() {
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1 && is_console(GetStdHandle(STD_INPUT_HANDLE)) &&
+           is_console(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+void wait_for_enter() {
+    console_write("\r\nPress Enter to close this window.");
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    FlushConsoleInputBuffer(input);
+    wchar_t typed[64];
+    DWORD count = 0;
+    while (ReadConsoleW(input, typed, 64, &count, nullptr) && count > 0) {
+        if (wmemchr(typed, L'\n', count) != nullptr || wmemchr(typed, L'\r', count) != nullptr)
+            break;
+    }
+}
+
+}  // namespace
+
+// Windows matches a pattern against the short 8.3 names as well ("*.cd1"
+// finds "abc.cd1x" through "ABC~1.CD1"), so each long name is checked again.
+void list_directory(const char* pattern, std::vector<ListedFile>& files) {
+    std::wstring wide;
+    if (!to_utf16(pattern, wide)) return;
+    WIN32_FIND_DATAW data{};
+    FindHandle search(wide.c_str(), data);
+    if (!search.found()) return;
+    ListedFile file;
+    do {
+        if (describe_found(data, file) && listed_for(pattern, file.name.c_str()))
+            files.push_back(file);
+    } while (search.next(data));
+}
+
+bool describe_exact(const char* name, ListedFile& file) {
+    std::wstring wide;
+    if (has_wildcard(name) || !to_utf16(name, wide)) return false;
+    WIN32_FIND_DATAW data{};
+    FindHandle search(wide.c_str(), data);
+    return search.found() && describe_found(data, file);
+}
+
+int16_t console_write(const char* text) {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    std::size_t left = std::strlen(text);
+    while (left > 0) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(left > 0x10000 ? 0x10000 : left);
+        if (!WriteFile(out, text, chunk, &written, nullptr) || written == 0) return -1;
+        text += written;
+        left -= written;
+    }
+    return 0;
+}
+
+void begin_console() {
+    if (!is_console(GetStdHandle(STD_OUTPUT_HANDLE))) return;
+    const UINT current = GetConsoleOutputCP();
+    if (current == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
+    saved_code_page = current;
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void end_console() {
+    if (owns_its_console()) wait_for_enter();
+    restore_code_page();
+}
+
+RecordFile::~RecordFile() {
+    if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+// A device name (CON, NUL, COM1, with any extension) opens a device, and a
+// directory or pipe is no record file either: only a disk file is kept.
+int16_t RecordFile::open(const char* name) {
+    std::wstring wide;
+    if (!to_utf16(name, wide)) return -1;
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(file);
+        return -1;
+    }
+    if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    return 0;
+}
+
+int32_t RecordFile::read(void* buffer, std::size_t size) {
+    auto* bytes = static_cast<char*>(buffer);
+    const auto file = reinterpret_cast<HANDLE>(handle_);
+    std::size_t done = 0;
+    while (done < size) {
+        DWORD got = 0;
+        if (!ReadFile(file, bytes + done, static_cast<DWORD>(size - done), &got, nullptr))
+            return -1;
+        if (got == 0) break;
+        done += got;
+    }
+    return static_cast<int32_t>(done);
+}

@@ -18,15 +18,28 @@ void note_failure() {
     if (first_write_error == 0) first_write_error = errno != 0 ? errno : EIO;
 }
 
+// Every report write is an fwrite: some C runtimes (Wine's) pass the text
+// of each fputs or printf on stdout on at once, whatever its buffering,
+// which would move a diagnostic within a redirected report.
 void report_text(std::FILE* out, const char* text) {
-    if (std::fputs(text, out) == EOF) note_failure();
+    const std::size_t length = std::strlen(text);
+    if (std::fwrite(text, 1, length, out) != length) note_failure();
 }
 
+// The longest piece a format writes: a few numbers of a 16-bit report field.
+constexpr std::size_t FORMATTED_PIECE_SIZE = 64;
+
 __attribute__((format(printf, 2, 3))) void report_format(std::FILE* out, const char* format, ...) {
+    char piece[FORMATTED_PIECE_SIZE];
     va_list args;
     va_start(args, format);
-    if (std::vfprintf(out, format, args) < 0) note_failure();
+    const int length = std::vsnprintf(piece, sizeof piece, format, args);
     va_end(args);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof piece) {
+        note_failure();
+        return;
+    }
+    report_text(out, piece);
 }
 
 // Bytes in the sequence a lead byte announces, or 0 when it starts none.

@@ -137,12 +137,77 @@ TEST(EndToEnd, ArgumentsChangeNothing) {
     }
 }
 
+#ifndef _WIN32
 TEST(EndToEnd, UnwritableReportIsAFailure) {
     ScratchDir dir;
     write_season({"quick", {1, 2, 3, 4, 5, 6, 7, 8}});
     const RunResult run = run_program(dir.path(), {}, "/dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "rovarank: write error: No space left on device\n");
+}
+#else
+TEST(EndToEnd, ReportIntoAClosedPipeIsAFailure) {
+    ScratchDir dir;
+    write_season({"quick", {1, 2, 3, 4, 5, 6, 7, 8}});
+    const RunResult run = run_program_into_closed_pipe(dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("rovarank: write error: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.back(), '\n');
+}
+
+// Text mode: every line of the report ends in CR LF, as on DOS; the
+// diagnostic, written past the report's buffer, is unchanged.
+TEST(EndToEnd, ReportLinesEndInCrLfAndDiagnosticsAreUnchanged) {
+    ScratchDir dir;
+    write_season({"able", {10, 20, 30, 40, 50, 60, 70, 80}});
+    const RunResult full = run_program(dir.path());
+    ASSERT_EQ(full.status, 0);
+    std::string crlf;
+    for (char c : full.out) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(full.raw_out, crlf);
+    fs::remove("able.cd2");
+    const RunResult stopped = run_program(dir.path());
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(stopped.raw_out.rfind("able.cd2 open error.\r\nCOURSE 1\r\n", 0), 0u);
+}
+#endif
+
+// Summer and winter dates near midnight, read in a zone with daylight
+// saving: each takes the offset in force on its own date, not today's.
+TEST(EndToEnd, DatesTakeTheDaylightSavingRuleOfTheirOwnDay) {
+    if (!zone_in_force(SUMMER_TIME_ZONE))
+        GTEST_SKIP() << "a Windows child takes the zone of the test process; the ctest entry "
+                        "WindowsDates.DaylightSavingZone runs this test with TZ set to it";
+    ScratchDir dir;
+    write_season({"zone", {1, 2, 3, 4, 5, 6, 7, 8}});
+    set_file_time("zone.cd1", utc_seconds(2024, 7, 1, 22, 30));   // 00:30 CEST on July 2
+    set_file_time("zone.cd2", utc_seconds(2024, 7, 1, 21, 30));   // 23:30 CEST on July 1
+    set_file_time("zone.cd3", utc_seconds(2024, 1, 15, 23, 30));  // 00:30 CET on January 16
+    set_file_time("zone.cd4", utc_seconds(2024, 1, 15, 22, 30));  // 23:30 CET on January 15
+    const RunResult run = run_program(dir.path(), {}, "", SUMMER_TIME_ZONE);
+    ASSERT_EQ(run.status, 0);
+    const char* const rows[] = {"0'00\"07  07/02/24", "0'00\"14  07/01/24", "0'00\"21  01/16/24",
+                                "0'00\"29  01/15/24"};
+    for (int course = 0; course < 4; ++course) {
+        const std::string table = "\nCOURSE " + std::to_string(course + 1) + "\n" + COURSE_HEADER +
+                                  "     1  zone       " + rows[course] + "\n";
+        EXPECT_NE(run.out.find(table), std::string::npos) << table;
+    }
+}
+
+// A name holding a C1 control (here U+009B, which some terminals take for
+// the start of a control sequence) is no entrant.
+TEST(EndToEnd, NameWithAC1ControlIsNoEntrant) {
+    ScratchDir dir;
+    write_season({"plain", {1, 2, 3, 4, 5, 6, 7, 8}});
+    write_season(
+        {"csi\xc2\x9b"
+         "2J",
+         {1, 2, 3, 4, 5, 6, 7, 8}});
+    const RunResult run = run_program(dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.find("csi"), std::string::npos);
+    EXPECT_NE(run.out.find("     1  plain       8 pts\n"), std::string::npos);
 }
 
 TEST(EndToEnd, LongAndUtf8NamesKeepTheColumnsAligned) {

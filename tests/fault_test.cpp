@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +13,10 @@
 #include "record_files.hpp"
 #include "records.hpp"
 #include "report.hpp"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -70,10 +73,12 @@ void make_directory(const char* name) {
     fs::remove(name);
     fs::create_directory(name);
 }
+#ifndef _WIN32
 void make_fifo(const char* name) {
     fs::remove(name);
     ASSERT_EQ(mkfifo(name, 0600), 0);
 }
+#endif
 void make_empty(const char* name) {
     write_file(name, "");
 }
@@ -91,12 +96,16 @@ struct Disturbance {
 const Disturbance DISTURBANCES[] = {
     {"baker.cd1", 0, remove_file, "baker.cd1 open error."},
     {"able.cd1", 0, make_directory, "able.cd1 open error."},
+#ifndef _WIN32
     {"baker.cd1", 0, make_fifo, "baker.cd1 open error."},
+#endif
     {"able.cd1", 0, make_empty, "able.cd1 read error."},
     {"baker.cd1", 0, make_foreign, "baker.cd1 is not ROVA data."},
     {"baker.cd3", 2, remove_file, "baker.cd3 open error."},
     {"able.cd5", 4, make_directory, "able.cd5 open error."},
+#ifndef _WIN32
     {"baker.cd8", 7, make_fifo, "baker.cd8 open error."},
+#endif
     {"able.cd6", 5, make_empty, "able.cd6 read error."},
     {"baker.cd4", 3, make_foreign, "baker.cd4 is not ROVA data."},
 };
@@ -143,7 +152,12 @@ TEST(FaultAfterDiscovery, StopsAtTheChangedFileWithTheEarlierTablesIntact) {
 }
 
 TEST(FaultAfterLoad, RowKeepsThePreviousDateWhenTheFileIsGoneOrNotAFile) {
-    for (auto change : {remove_file, make_directory, make_fifo}) {
+#ifndef _WIN32
+    const auto changes = {remove_file, make_directory, make_fifo};
+#else
+    const auto changes = {remove_file, make_directory};  // Windows has no FIFO
+#endif
+    for (auto change : changes) {
         ScratchDir dir;
         write_two_entrants();
         auto table = std::make_unique<EntrantTable>();
@@ -164,13 +178,16 @@ TEST(FaultAfterLoad, RowKeepsThePreviousDateWhenTheFileIsGoneOrNotAFile) {
 }
 
 TEST(FaultEndToEnd, CourseFileThatIsNoRegularFileStopsTheRunWithoutHanging) {
+    // Windows has no FIFO, and its links need a privilege users lack.
     const std::function<void()> makers[] = {
         [] { fs::create_directory("baker.cd3"); },
+#ifndef _WIN32
         [] { ASSERT_EQ(mkfifo("baker.cd3", 0600), 0); },
         [] { fs::create_symlink("nowhere.cd3", "baker.cd3"); },
         [] { fs::create_symlink(".", "baker.cd3"); },
         [] { fs::create_symlink("baker.cd3", "baker.cd3"); },
         [] { fs::create_symlink("/dev/zero", "baker.cd3"); },
+#endif
     };
     std::string expected;
     {
@@ -191,6 +208,9 @@ TEST(FaultEndToEnd, CourseFileThatIsNoRegularFileStopsTheRunWithoutHanging) {
 }
 
 TEST(FaultEndToEnd, SymlinkedEntrantIsListedAndDanglingLoopingOrFolderLinksAreNot) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links on Windows need a privilege ordinary users lack";
+#endif
     ScratchDir elsewhere;
     write_season({"carol", {5, 6, 7, 8, 9, 10, 11, 12}, 2022, 8, 1});
     std::string expected;

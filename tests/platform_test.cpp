@@ -1,9 +1,6 @@
 #include "platform.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +8,10 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "record_files.hpp"
 
@@ -73,23 +74,47 @@ TEST(DirectorySearch, ThreeFilesGiveThreeResultsThenAFailureKeepingTheThird) {
     EXPECT_TRUE(same_entry(entry, third));
 }
 
-TEST(DirectorySearch, ListsOnlyVisibleRegularFiles) {
+TEST(DirectorySearch, ListsOnlyVisibleOrdinaryFiles) {
     ScratchDir dir;
     write_record("plain.cd1", 0, 0, 0);
     write_record(".hidden.cd1", 0, 0, 0);
     fs::create_directory("folder.cd1");
+    write_record("locked.cd1", 0, 0, 0);
+    fs::permissions("locked.cd1", fs::perms::owner_read);
+    write_record("del\x7f.cd1", 0, 0, 0);
+    write_record("next\xc2\x85line.cd1", 0, 0, 0);
+    write_record("no-break\xc2\xa0space.cd1", 0, 0, 0);
+    EXPECT_EQ(list_all("*.cd1"),
+              (std::vector<std::string>{"locked.cd1", "no-break\xc2\xa0space.cd1", "plain.cd1"}));
+}
+
+#ifndef _WIN32
+TEST(DirectorySearch, ListsRegularFilesAfterLinksAndNoControlOrWildcardNames) {
+    ScratchDir dir;
+    write_record("plain.cd1", 0, 0, 0);
     ASSERT_EQ(mkfifo("pipe.cd1", 0600), 0);
     fs::create_symlink("nowhere", "dangling.cd1");
     fs::create_symlink("plain.cd1", "linked.cd1");
-    write_record("locked.cd1", 0, 0, 0);
-    fs::permissions("locked.cd1", fs::perms::owner_read);
     write_record("bell\a.cd1", 0, 0, 0);
-    write_record("del\x7f.cd1", 0, 0, 0);
+    write_record("unit\x1f.cd1", 0, 0, 0);
+    write_record("space\x20.cd1", 0, 0, 0);
+    write_record("tilde~.cd1", 0, 0, 0);
     write_record("star*.cd1", 0, 0, 0);
     write_record("what?.cd1", 0, 0, 0);
     EXPECT_EQ(list_all("*.cd1"),
-              (std::vector<std::string>{"linked.cd1", "locked.cd1", "plain.cd1"}));
+              (std::vector<std::string>{"linked.cd1", "plain.cd1", "space .cd1", "tilde~.cd1"}));
 }
+#else
+TEST(DirectorySearch, ListsNoHiddenOrSystemFileAndNoNameOnlyAShortNameMatches) {
+    ScratchDir dir;
+    for (const char* name : {"plain.cd1", "secret.cd1", "system.cd1", "abc.cd1x", "space .cd1"})
+        write_record(name, 0, 0, 0);
+    mark_hidden("secret.cd1");
+    mark_system("system.cd1");
+    EXPECT_EQ(list_all("*.cd1"), (std::vector<std::string>{"plain.cd1", "space .cd1"}));
+    EXPECT_TRUE(list_all("secret.cd1").empty());
+}
+#endif
 
 TEST(DirectorySearch, AttributeMarksReadOnlyFilesAndHasAZeroHighByte) {
     ScratchDir dir;
@@ -157,6 +182,8 @@ TEST(DirectorySearch, ListingIsInByteOrderOfTheNames) {
     EXPECT_EQ(list_all("*.cd1"), sorted);
 }
 
+// Only a file system that tells letter case apart holds two spellings.
+#ifndef _WIN32
 TEST(DirectorySearch, ExactNameFallsBackToTheFirstEntryEqualIgnoringCase) {
     ScratchDir dir;
     write_record("alpha.cd2", 0, 0, 0);
@@ -190,6 +217,29 @@ TEST(DirectorySearch, ExactNameAddedAfterACaseFallbackWinsFromTheNextListingOn) 
     EXPECT_EQ(list_all("alpha.cd2"), std::vector<std::string>{"alpha.cd2"});
 }
 
+// The first look-up after a listing tries the exact name before any case
+// twin, even one that sorts ahead of it and is no regular file.
+TEST(DirectorySearch, ExactNameWinsOverACaseTwinThatIsNoFile) {
+    ScratchDir dir;
+    write_season({"alpha", {1, 2, 3, 4, 5, 6, 7, 8}});
+    fs::create_directory("ALPHA.CD1");
+    fs::create_directory("ALPHA.CD2");
+    EXPECT_EQ(list_all("*.cd1"), std::vector<std::string>{"alpha.cd1"});
+    EXPECT_EQ(list_all("alpha.cd2"), std::vector<std::string>{"alpha.cd2"});
+    RecordFile file;
+    EXPECT_EQ(file.open("alpha.cd1"), 0);
+}
+#else
+TEST(DirectorySearch, ExactNameFollowsTheFileSystemsOwnCaseRules) {
+    ScratchDir dir;
+    write_record("alpha.cd2", 0, 0, 0);
+    write_record("\xc3\xa9t\xc3\xa9.cd2", 0, 0, 0);
+    EXPECT_EQ(list_all("ALPHA.CD2"), std::vector<std::string>{"alpha.cd2"});
+    EXPECT_EQ(list_all("\xc3\x89T\xc3\x89.CD2"), std::vector<std::string>{"\xc3\xa9t\xc3\xa9.cd2"});
+    EXPECT_TRUE(list_all("alpha.cd3").empty());
+}
+#endif
+
 TEST(DirectorySearch, LongestNameIsKeptWhole) {
     ScratchDir dir;
     const std::string name = std::string(251, 'n') + ".cd1";
@@ -197,10 +247,28 @@ TEST(DirectorySearch, LongestNameIsKeptWhole) {
     EXPECT_EQ(list_all("*.cd1"), std::vector<std::string>{name});
 }
 
+#ifdef _WIN32
+// 255 UTF-16 units of three UTF-8 bytes each, less the extension's.
+TEST(DirectorySearch, LongestWindowsNameIsKeptWholeInUtf8) {
+    ScratchDir dir;
+    std::string name;
+    for (int i = 0; i < 251; ++i) name += "\xe6\x97\xa5";
+    name += ".cd1";
+    write_record(name, 0, 0, 0);
+    bool held_whole = false;
+    for (const auto& item : fs::directory_iterator("."))
+        held_whole = held_whole || item.path().filename() == utf8_path(name);
+    if (!held_whole)
+        GTEST_SKIP() << "this file system cuts a name of 757 UTF-8 bytes (Wine keeps names in a "
+                        "Unix file system of 255 bytes a name)";
+    EXPECT_EQ(list_all("*.cd1"), std::vector<std::string>{name});
+}
+#endif
+
 TEST(DirectorySearch, SizeIsCappedAtFourGibibytesLessOne) {
     ScratchDir dir;
     write_record("huge.cd1", 0, 0, 0);
-    ASSERT_EQ(truncate("huge.cd1", 4294967296LL + 5), 0);
+    fs::resize_file("huge.cd1", 4294967296LL + 5);
     DirEntry entry{};
     ASSERT_EQ(find_first_entry("huge.cd1", 0, entry), 0);
     EXPECT_EQ(entry.size, 4294967295u);
@@ -219,20 +287,14 @@ TEST(DirectorySearch, LastWriteTimePacksAsLocalDosDateAndTime) {
         {2024, 2, 29, 13, 45, 31, dos_date(2024, 2, 29), dos_time(13, 45, 30)},
         {1979, 12, 31, 23, 59, 59, dos_date(1980, 1, 1), dos_time(0, 0, 0)},
         {1970, 1, 1, 0, 0, 0, dos_date(1980, 1, 1), dos_time(0, 0, 0)},
+        {2107, 6, 30, 12, 0, 0, dos_date(2107, 6, 30), dos_time(12, 0, 0)},
         {2107, 12, 31, 23, 59, 59, dos_date(2107, 12, 31), dos_time(23, 59, 58)},
         {2108, 1, 1, 0, 0, 0, dos_date(2107, 12, 31), dos_time(23, 59, 58)},
+        {3001, 6, 1, 0, 0, 0, dos_date(2107, 12, 31), dos_time(23, 59, 58)},
     };
     for (const DateCase& c : cases) {
         write_record("dated.cd1", 0, 0, 0);
-        tm local{};
-        local.tm_year = c.year - 1900;
-        local.tm_mon = c.month - 1;
-        local.tm_mday = c.day;
-        local.tm_hour = c.hour;
-        local.tm_min = c.minute;
-        local.tm_sec = c.second;
-        const timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, "dated.cd1", times, 0), 0);
+        set_file_time("dated.cd1", utc_seconds(c.year, c.month, c.day, c.hour, c.minute, c.second));
         DirEntry entry{};
         ASSERT_EQ(find_first_entry("dated.cd1", 0, entry), 0);
         EXPECT_EQ(entry.date, c.date) << c.year << "-" << c.month << "-" << c.day;
@@ -240,12 +302,13 @@ TEST(DirectorySearch, LastWriteTimePacksAsLocalDosDateAndTime) {
     }
 }
 
+// A Windows process takes its zone when it starts; the end-to-end tests
+// show it there.
+#ifndef _WIN32
 TEST(DirectorySearch, DatesFollowTheLocalTimeZone) {
     ScratchDir dir;
     write_record("zone.cd1", 0, 0, 0);
-    const time_t one_am = 315536400;  // 1980-01-01 01:00 UTC
-    const timespec times[2] = {{one_am, 0}, {one_am, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, "zone.cd1", times, 0), 0);
+    set_file_time("zone.cd1", utc_seconds(1980, 1, 1, 1));
     DirEntry entry{};
     ASSERT_EQ(find_first_entry("zone.cd1", 0, entry), 0);
     EXPECT_EQ(entry.time, dos_time(1, 0, 0));
@@ -260,12 +323,12 @@ TEST(DirectorySearch, DatesFollowTheLocalTimeZone) {
     EXPECT_EQ(entry.date, dos_date(1980, 1, 1));
     EXPECT_EQ(entry.time, dos_time(10, 0, 0));
 }
+#endif
 
 TEST(RecordFileOpen, ReadsRegularFilesOnly) {
     ScratchDir dir;
     write_file("short.cd1", "ROV");
     fs::create_directory("folder.cd1");
-    ASSERT_EQ(mkfifo("pipe.cd1", 0600), 0);
     RecordFile file;
     ASSERT_EQ(file.open("short.cd1"), 0);
     char buffer[12] = {};
@@ -274,23 +337,41 @@ TEST(RecordFileOpen, ReadsRegularFilesOnly) {
     EXPECT_EQ(file.read(buffer, sizeof buffer), 0);
     RecordFile other;
     EXPECT_EQ(other.open("folder.cd1"), -1);
-    EXPECT_EQ(other.open("pipe.cd1"), -1);  // a FIFO without a writer must not block
     EXPECT_EQ(other.open("absent.cd1"), -1);
 }
+
+#ifndef _WIN32
+TEST(RecordFileOpen, FifoWithoutAWriterIsRefusedWithoutBlocking) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo("pipe.cd1", 0600), 0);
+    RecordFile file;
+    EXPECT_EQ(file.open("pipe.cd1"), -1);
+}
+#else
+// Device names open devices whatever their extension; none is a record
+// file, and none may block the run.
+TEST(RecordFileOpen, DeviceNamesAreRefusedWithoutBlocking) {
+    ScratchDir dir;
+    for (const char* name : {"NUL", "nul.cd1", "CON", "CON.cd2", "CONIN$", "AUX.cd3", "COM1.cd1"}) {
+        RecordFile file;
+        EXPECT_EQ(file.open(name), -1) << name;
+    }
+}
+#endif
 
 TEST(RecordFileOpen, FallsBackToTheNameIgnoringCaseAndClosesOnEveryPath) {
     ScratchDir dir;
     write_file("racer.cd2", "ROVA");
-    ASSERT_EQ(mkfifo("pipe.cd1", 0600), 0);
+    fs::create_directory("folder.cd1");
     const int before = open_descriptor_count();
     {
         RecordFile file;
         ASSERT_EQ(file.open("RACER.CD2"), 0);
         char buffer[4];
         EXPECT_EQ(file.read(buffer, sizeof buffer), 4);
-        ASSERT_EQ(file.open("Racer.cd2"), 0);  // answered by the index the first miss built
+        ASSERT_EQ(file.open("Racer.cd2"), 0);  // on POSIX, through the index the first miss built
         EXPECT_EQ(file.read(buffer, sizeof buffer), 4);
-        EXPECT_EQ(file.open("pipe.cd1"), -1);
+        EXPECT_EQ(file.open("folder.cd1"), -1);
     }
     EXPECT_EQ(open_descriptor_count(), before);
 }

@@ -1,29 +1,52 @@
 #include "record_files.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <utime.h>
-
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Days from 1970-01-01 to a civil date (Howard Hinnant's days_from_civil).
+int64_t days_from_civil(int64_t year, int64_t month, int64_t day) {
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t year_of_era = year - era * 400;
+    const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t day_of_era =
+        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + day_of_era - 719468;
+}
+
+// A new, empty directory under the system's temporary folder.
+fs::path fresh_directory(const char* prefix) {
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = fs::temp_directory_path() / (prefix + std::to_string(random()));
+        if (fs::create_directory(candidate)) return candidate;
+    }
+    throw std::runtime_error("cannot make a temporary directory");
+}
+
+}  // namespace
+
+// Windows names are UTF-16, and a path made from char holds the ANSI code
+// page; POSIX names are bytes and go through unchanged, valid UTF-8 or not.
+fs::path utf8_path(const std::string& name) {
+#ifdef _WIN32
+    return fs::path(std::u8string(name.begin(), name.end()));
+#else
+    return fs::path(name);
+#endif
+}
+
 ScratchDir::ScratchDir() {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    std::string pattern = (fs::temp_directory_path() / "rovarank-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    use_test_zone();
+    path_ = fresh_directory("rovarank-test-").string();
     previous_ = fs::current_path().string();
     fs::current_path(path_);
 }
@@ -32,6 +55,12 @@ ScratchDir::~ScratchDir() {
     std::error_code ignored;
     fs::current_path(previous_, ignored);
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    // Windows will not remove a read-only file; links are left alone, as
+    // their targets may lie outside.
+    for (const auto& item : fs::recursive_directory_iterator(path_, ignored)) {
+        if (!item.is_symlink(ignored))
+            fs::permissions(item.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+    }
     fs::remove_all(path_, ignored);
 }
 
@@ -45,7 +74,7 @@ std::string record_header(int minutes, int seconds, int ticks) {
 }
 
 void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
+    std::ofstream file(utf8_path(name), std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file) throw std::runtime_error("cannot write " + name);
 }
@@ -54,17 +83,14 @@ void write_record(const std::string& name, int minutes, int seconds, int ticks) 
     write_file(name, record_header(minutes, seconds, ticks));
 }
 
+int64_t utc_seconds(int year, int month, int day, int hour, int minute, int second) {
+    const int64_t months = int64_t{year} * 12 + (month - 1);
+    const int64_t days = days_from_civil(months / 12, months % 12 + 1, 1) + (day - 1);
+    return days * 86400 + int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
+}
+
 void set_file_date(const std::string& name, int year, int month, int day, int hour, int minute) {
-    tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_isdst = -1;
-    utimbuf times{};
-    times.actime = times.modtime = mktime(&local);
-    if (utime(name.c_str(), &times) != 0) throw std::runtime_error("utime failed on " + name);
+    set_file_time(name, utc_seconds(year, month, day, hour, minute));
 }
 
 void write_season(const EntrantSeason& entrant) {
@@ -77,108 +103,32 @@ void write_season(const EntrantSeason& entrant) {
 }
 
 std::string read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(utf8_path(path), std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
 }
 
-namespace {
-
-[[noreturn]] void exec_program(const std::string& dir, const std::vector<std::string>& args,
-                               const std::string& out, const std::string& err) {
-    int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out_fd < 0 || err_fd < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(out_fd, STDOUT_FILENO);
-    dup2(err_fd, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(ROVARANK_BINARY)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    char tz[] = "TZ=UTC";
-    char lang[] = "LC_ALL=C";
-    char* envp[] = {tz, lang, nullptr};
-    execve(ROVARANK_BINARY, argv.data(), envp);
-    _exit(127);
-}
-
-int wait_with_timeout(pid_t child) {
-    using namespace std::chrono;
-    const auto deadline = steady_clock::now() + seconds(20);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(milliseconds(2));
+std::string lf_lines(const std::string& text) {
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return lines;
 }
 
-}  // namespace
-
-RunResult run_program(const std::string& dir, const std::vector<std::string>& args,
-                      const std::string& stdout_path) {
-    const std::string scratch = (fs::temp_directory_path() / "rovarank-run-XXXXXX").string();
-    std::string capture = scratch;
-    if (mkdtemp(capture.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    const std::string out = stdout_path.empty() ? capture + "/out" : stdout_path;
-    const std::string err = capture + "/err";
-    pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) exec_program(dir, args, out, err);
-    RunResult result;
-    result.status = wait_with_timeout(child);
-    if (stdout_path.empty()) result.out = read_file(out);
-    result.err = read_file(err);
-    std::error_code ignored;
-    fs::remove_all(capture, ignored);
-    return result;
-}
-
-int open_descriptor_count() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& item : fs::directory_iterator("/proc/self/fd")) ++count;
-    return count;
-}
-
-CapturedStdout::CapturedStdout() {
-    std::fflush(stdout);
-    path_ = (fs::temp_directory_path() / "rovarank-stdout-XXXXXX").string();
-    int fd = mkstemp(path_.data());
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
-    saved_ = dup(STDOUT_FILENO);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
-}
-
-CapturedStdout::~CapturedStdout() {
-    finish();
-}
-
-std::string CapturedStdout::finish() {
-    if (saved_ < 0) return "";
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-    saved_ = -1;
-    std::string text = read_file(path_);
-    std::remove(path_.c_str());
-    return text;
-}
-
-MemoryStream::MemoryStream() : stream_(open_memstream(&data_, &size_)) {
-    if (stream_ == nullptr) throw std::runtime_error("open_memstream failed");
+MemoryStream::MemoryStream() : path_((fresh_directory("rovarank-stream-") / "report").string()) {
+    stream_ = std::fopen(path_.c_str(), "w+b");
+    if (stream_ == nullptr) throw std::runtime_error("cannot open " + path_);
 }
 
 MemoryStream::~MemoryStream() {
     std::fclose(stream_);
-    std::free(data_);
+    std::error_code ignored;
+    fs::remove_all(fs::path(path_).parent_path(), ignored);
 }
 
 std::string MemoryStream::text() {
     std::fflush(stream_);
-    return {data_, size_};
+    return read_file(path_);
 }

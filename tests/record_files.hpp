@@ -1,14 +1,33 @@
 // Test helpers: scratch directories of record files and runs of the built
-// program in them.
+// program in them.  record_files.cpp holds what every system shares;
+// test_os_posix.cpp and test_os_win32.cpp hold what differs.
 #ifndef ROVARANK_TESTS_RECORD_FILES_HPP
 #define ROVARANK_TESTS_RECORD_FILES_HPP
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+/// The zone the tests and the programs they run use unless they say otherwise.
+constexpr const char* TEST_ZONE = "UTC";
+
+/// A zone with daylight saving: Central European Time, summer time from the
+/// last Sunday of March to the last Sunday of October.
+constexpr const char* SUMMER_TIME_ZONE = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+/// Puts TEST_ZONE in force for this process where the C library reads TZ
+/// (POSIX systems); it cannot fail.
+void use_test_zone();
+
+/// The path of a UTF-8 file name on this system.
+std::filesystem::path utf8_path(const std::string& name);
+
 /// A fresh temporary directory that is the working directory while the
-/// object lives; removed with everything in it afterwards.  Sets TZ=UTC.
+/// object lives; removed with everything in it afterwards.  On POSIX
+/// systems it also sets TZ to TEST_ZONE for this process; a Windows process
+/// takes its zone from the environment it was started in.
 class ScratchDir {
 public:
     ScratchDir();
@@ -31,7 +50,14 @@ void write_file(const std::string& name, const std::string& bytes);
 /// Writes a record file holding just a header with the given time.
 void write_record(const std::string& name, int minutes, int seconds, int ticks);
 
-/// Sets the file's last-write time to the local date and time given.
+/// Seconds since 1970 of a civil time in UTC, which is local time in
+/// TEST_ZONE; the fields may overflow (day 32 is the next month's first).
+int64_t utc_seconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+/// Sets the file's last-write time to seconds since 1970.
+void set_file_time(const std::string& name, int64_t seconds);
+
+/// Sets the file's last-write time to the date and time given, in TEST_ZONE.
 void set_file_date(const std::string& name, int year, int month, int day, int hour = 12,
                    int minute = 0);
 
@@ -39,7 +65,7 @@ void set_file_date(const std::string& name, int year, int month, int day, int ho
 struct EntrantSeason {
     std::string base;  // file names are base + ".cd1" ... ".cd8"
     int ticks[8];      // total ticks per course, written as m, s, t
-    int year = 2024;   // every course file gets this local date,
+    int year = 2024;   // every course file gets this date,
     int month = 5;     // its day growing with the course number
     int day = 1;
 };
@@ -50,34 +76,47 @@ void write_season(const EntrantSeason& entrant);
 /// Bytes of the named file.
 std::string read_file(const std::string& path);
 
+/// Returns text with every CR LF read as LF.
+std::string lf_lines(const std::string& text);
+
 /// What one run of the program gave.
 struct RunResult {
-    int status = -1;  // exit status, or -1 when it did not exit in time
-    std::string out;
+    int status = -1;      // exit status, or -1 when it did not exit in time
+    std::string raw_out;  // standard output as written
+    std::string out;      // the same with line ends read as LF
     std::string err;
 };
 
-/// Runs the built rovarank in dir with the given arguments and TZ=UTC,
-/// standard output going to a file (or to stdout_path when given).
-RunResult run_program(const std::string& dir, const std::vector<std::string>& args = {},
-                      const std::string& stdout_path = "");
+/// Returns true when run_program can run the program in zone: always on
+/// POSIX systems; on Windows only in the zone of this process's TZ, since
+/// under Wine a child process takes its zone from where Wine started.
+bool zone_in_force(const std::string& zone);
 
-/// Sends this process's descriptor 1 to a file while the object lives.
+/// Runs the built rovarank in dir with the given arguments and TZ=zone,
+/// standard input empty and standard output going to a file (or to
+/// stdout_path when given); throws when zone_in_force(zone) does not hold.
+RunResult run_program(const std::string& dir, const std::vector<std::string>& args = {},
+                      const std::string& stdout_path = "", const std::string& zone = TEST_ZONE);
+
+/// Sends this process's standard output (descriptor 1, and on Windows the
+/// standard output handle) to a file while the object lives.
 class CapturedStdout {
 public:
     CapturedStdout();
     CapturedStdout(const CapturedStdout&) = delete;
     CapturedStdout& operator=(const CapturedStdout&) = delete;
     ~CapturedStdout();
-    /// Restores descriptor 1 and returns what was written to it.
+    /// Restores standard output and returns what was written to it.
     std::string finish();
 
 private:
     int saved_ = -1;
+    void* saved_handle_ = nullptr;
     std::string path_;
 };
 
-/// An in-memory stream that collects what the report functions write.
+/// A stream on a temporary file that collects what the report functions
+/// write, bytes as written.
 class MemoryStream {
 public:
     MemoryStream();
@@ -89,12 +128,23 @@ public:
     std::string text();
 
 private:
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
+    std::string path_;
     std::FILE* stream_;
 };
 
-/// Number of descriptors this process has open.
+/// Number of descriptors (on Windows: handles) this process has open.
 int open_descriptor_count();
+
+#ifdef _WIN32
+/// Gives the file the hidden attribute, as Wine gives Unix dotfiles.
+void mark_hidden(const std::string& name);
+
+/// Gives the file the system attribute.
+void mark_system(const std::string& name);
+
+/// Runs the built rovarank in dir with its standard output a pipe whose
+/// reading end is already closed.
+RunResult run_program_into_closed_pipe(const std::string& dir);
+#endif
 
 #endif

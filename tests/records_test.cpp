@@ -1,7 +1,6 @@
 #include "records.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -9,6 +8,10 @@
 #include <string>
 
 #include "record_files.hpp"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -227,8 +230,13 @@ TEST(LoadCourse, OneByteFileIsNotTakenForARecord) {
 TEST(LoadCourse, CourseFileThatIsNotARegularFileIsAnOpenError) {
     ScratchDir dir;
     fs::create_directory("folder.cd2");
+#ifndef _WIN32
     ASSERT_EQ(mkfifo("pipe.cd2", 0600), 0);
-    for (const char* entrant : {"folder.cd1", "pipe.cd1"}) {
+    const auto entrants = {"folder.cd1", "pipe.cd1"};
+#else
+    const auto entrants = {"folder.cd1"};  // Windows has no FIFO
+#endif
+    for (const char* entrant : entrants) {
         auto table = table_of({entrant});
         const LoadOutcome outcome = load(*table, 1);
         EXPECT_EQ(outcome.status, -1);

@@ -192,7 +192,13 @@ TEST(TotalReport, PrintsPointsWithSharedRanks) {
 }
 
 TEST(FinishReport, FailsWhenTheStreamCouldNotBeWritten) {
+#ifndef _WIN32
     std::FILE* full = std::fopen("/dev/full", "w");
+#else
+    ScratchDir dir;
+    write_file("locked.txt", "");  // a stream opened for reading fails every write
+    std::FILE* full = std::fopen("locked.txt", "r");
+#endif
     ASSERT_NE(full, nullptr);
     auto table = std::make_unique<EntrantTable>();
     RankOrder order;

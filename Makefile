@@ -11,7 +11,7 @@ FUZZ_ARTIFACTS ?= $(FUZZ_BUILD)/artifacts
 WINDOWS_BUILD ?= build-windows
 WINDOWS_CMAKE_FLAGS ?=
 
-.PHONY: all build demo test build-windows test-windows bench fuzz clean
+.PHONY: all build demo test build-windows test-windows bench fuzz dist clean
 
 all: build
 
@@ -51,5 +51,9 @@ fuzz:
 	$(FUZZ_BUILD)/fuzz/rovarank_fuzz -max_total_time=$(FUZZ_SECONDS) \
 	    -artifact_prefix=$(abspath $(FUZZ_ARTIFACTS))/ $(abspath $(FUZZ_CORPUS))
 
+# The release packages and SHA256SUMS in dist/, built in build-dist/.
+dist:
+	JOBS=$(JOBS) packaging/make-dist.sh
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) build-dist dist

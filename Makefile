@@ -9,8 +9,9 @@ FUZZ_CORPUS ?= $(FUZZ_BUILD)/corpus
 FUZZ_ARTIFACTS ?= $(FUZZ_BUILD)/artifacts
 
 WINDOWS_BUILD ?= build-windows
+WINDOWS_CMAKE_FLAGS ?=
 
-.PHONY: all build demo test build-windows test-windows bench fuzz clean
+.PHONY: all build demo test build-windows test-windows bench fuzz dist clean
 
 all: build
 
@@ -25,14 +26,15 @@ demo: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# rovarank.exe and the test suite cross-built with MinGW-w64; the tests
-# run under Wine, in the zone and quiet the CI run uses.
+# rovarank.exe and the test suite cross-built with MinGW-w64; the tests run
+# under Wine, and compare the two builds' reports on the same seasons.
 build-windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	    -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	    -DCMAKE_BUILD_TYPE=Release $(WINDOWS_CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-test-windows: build-windows
+test-windows: build
+	$(MAKE) build-windows WINDOWS_CMAKE_FLAGS="-DROVARANK_LINUX_PROGRAM=$(abspath $(BUILD))/rovarank"
 	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS)
 
 # The web page in $(WEB_BUILD)/site/, built for WebAssembly; its tests run
@@ -87,5 +89,9 @@ fuzz:
 	$(FUZZ_BUILD)/fuzz/rovarank_fuzz -max_total_time=$(FUZZ_SECONDS) \
 	    -artifact_prefix=$(abspath $(FUZZ_ARTIFACTS))/ $(abspath $(FUZZ_CORPUS))
 
+# The release packages and SHA256SUMS in dist/, built in build-dist/.
+dist:
+	JOBS=$(JOBS) packaging/make-dist.sh
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) build-dist dist

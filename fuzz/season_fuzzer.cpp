@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "display_width.hpp"
 #include "driver.hpp"
 #include "report.hpp"
 
@@ -76,12 +77,17 @@ std::string fold(std::string text) {
     return text;
 }
 
+// C1 controls count only in their UTF-8 form, C2 80 to C2 9F.
 bool listable(const std::string& name) {
     if (name[0] == '.') return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F || c == '*' || c == '?';
-    });
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        auto byte = static_cast<unsigned char>(name[i]);
+        if (byte < 0x20 || byte == 0x7F || byte == '*' || byte == '?') return false;
+        if (byte == 0xC2 && i + 1 < name.size() &&
+            (static_cast<unsigned char>(name[i + 1]) & 0xE0) == 0x80)
+            return false;
+    }
+    return true;
 }
 
 std::string read_base(ByteReader& in) {
@@ -95,6 +101,8 @@ std::string read_base(ByteReader& in) {
                                         "a.b.c",
                                         ".hidden",
                                         "x",
+                                        "csi\xc2\x9b" "2J",
+                                        "lone\x9b",
                                         "sur\xed\xa0\x80gate",
                                         "big\xf5\x80\x80\x80\xf4\x90\x80\x80",
                                         "over\xc0\xaf\xe0\x80\xaf\xf0\x80\x80\xaf",
@@ -357,27 +365,31 @@ std::string date_field(time_t modified) {
     return field;
 }
 
-// The name column worked out with the C library's UTF-8 decoder: the first
-// eight characters of the base name padded with blanks to eight, where a
-// byte that starts no valid sequence (nor one beyond U+10FFFF, which the
-// library would take) counts as one character.
+// The name column worked out with the C library's UTF-8 decoder: the
+// characters of the base name from the start while they take at most eight
+// columns, then blanks to eight, where a byte that starts no valid sequence
+// (nor one beyond U+10FFFF, which the library would take) is one character
+// of one column.
 std::string expected_name_column(const std::string& listed) {
     static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
     check(utf8 != nullptr);
     const locale_t previous = uselocale(utf8);
     const std::string base = listed.substr(0, listed.size() - 4);
     std::size_t used = 0;
-    std::size_t characters = 0;
-    for (; characters < 8 && used < base.size(); ++characters) {
+    int columns = 0;
+    while (used < base.size()) {
         std::mbstate_t state{};
         wchar_t wide = 0;
         const std::size_t length =
             std::mbrtowc(&wide, base.data() + used, base.size() - used, &state);
         const bool valid = length > 0 && length <= 4 && static_cast<uint32_t>(wide) <= 0x10FFFF;
+        const int width = valid ? display_width(static_cast<char32_t>(wide)) : 1;
+        if (columns + width > 8) break;
         used += valid ? length : 1;
+        columns += width;
     }
     uselocale(previous);
-    return base.substr(0, used) + std::string(8 - characters, ' ');
+    return base.substr(0, used) + std::string(static_cast<std::size_t>(8 - columns), ' ');
 }
 
 // Checks that row is head, a name column of listed, then tail.

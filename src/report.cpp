@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "display_width.hpp"
 #include "platform.hpp"
 
 const int16_t HUNDREDTHS_BY_TICK[TICKS_PER_SECOND] = {0,  7,  14, 21, 29, 36, 43,
@@ -69,6 +70,21 @@ std::size_t utf8_sequence_length(const unsigned char* text, std::size_t left) {
     return length;
 }
 
+// One character of a name: a valid UTF-8 sequence, or a byte that starts
+// none, which a terminal shows as one replacement mark.
+struct NameCharacter {
+    std::size_t length;  // bytes
+    int width;           // display columns
+};
+
+NameCharacter next_character(const unsigned char* text, std::size_t left) {
+    const std::size_t length = utf8_sequence_length(text, left);
+    if (length == 1) return {1, 1};
+    auto code_point = static_cast<char32_t>(text[0] & (0x7F >> length));
+    for (std::size_t i = 1; i < length; ++i) code_point = code_point << 6 | (text[i] & 0x3Fu);
+    return {length, display_width(code_point)};
+}
+
 // Shared competition ranks: a row equal to the one above keeps its number.
 struct RankState {
     int16_t rank = 0;
@@ -121,17 +137,25 @@ int16_t hundredths_of_ticks(int8_t ticks) {
     return static_cast<int16_t>(ticks < 0 ? -rounded : rounded);
 }
 
+// Zero-width characters right after the last column still fit, so they
+// stay with the character they belong to; a wide character that would
+// cross the column's end is left out and a blank takes its place.
 void format_name_column(const char* name, char (&column)[NAME_COLUMN_SIZE]) {
-    std::size_t length = std::strlen(name);
-    std::size_t base = length >= 4 ? length - 4 : 0;
+    const std::size_t length = std::strlen(name);
+    const std::size_t base = length >= 4 ? length - 4 : 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(name);
     std::size_t used = 0;
-    int characters = 0;
-    for (; characters < 8 && used < base; ++characters)
-        used += utf8_sequence_length(bytes + used, base - used);
+    int columns = 0;
+    while (used < base) {
+        const NameCharacter next = next_character(bytes + used, base - used);
+        if (columns + next.width > NAME_COLUMN_WIDTH) break;
+        used += next.length;
+        columns += next.width;
+    }
     std::memcpy(column, name, used);
-    for (; characters < 8; ++characters) column[used++] = ' ';
-    column[used] = '\0';
+    const auto blanks = static_cast<std::size_t>(NAME_COLUMN_WIDTH - columns);
+    std::memset(column + used, ' ', blanks);
+    column[used + blanks] = '\0';
 }
 
 int two_digit_year(uint16_t date) {

@@ -12,16 +12,22 @@
 /// Hundredths of a second for each tick count 0 to 13, rounded to nearest.
 extern const int16_t HUNDREDTHS_BY_TICK[TICKS_PER_SECOND];
 
-/// Bytes of the name column: eight characters of up to four bytes and a NUL.
-constexpr std::size_t NAME_COLUMN_SIZE = 8 * 4 + 1;
+/// Display columns of the name column.
+constexpr int NAME_COLUMN_WIDTH = 8;
+
+/// Bytes of the name column: the longest base name of a listed name (which
+/// may be all zero-width characters), the blanks of a whole column and a NUL.
+constexpr std::size_t NAME_COLUMN_SIZE = ENTRY_NAME_SIZE - 5 + NAME_COLUMN_WIDTH + 1;
 
 /// Returns ticks as hundredths of a second, rounded to nearest with the
 /// sign of ticks (the table for 0 to 13); it cannot fail.
 int16_t hundredths_of_ticks(int8_t ticks);
 
-/// Fills column with the base name of a listed file name (the name without
-/// its last four characters) cut after its eighth UTF-8 character and padded
-/// with blanks to eight; it cannot fail.
+/// Fills column with the base name of a listed file name (the name, shorter
+/// than ENTRY_NAME_SIZE bytes, without its last four bytes): its characters
+/// from the start while they take at most NAME_COLUMN_WIDTH display columns
+/// (a byte that starts no valid UTF-8 sequence being one character of one
+/// column), then blanks up to NAME_COLUMN_WIDTH columns; it cannot fail.
 void format_name_column(const char* name, char (&column)[NAME_COLUMN_SIZE]);
 
 /// Returns the year of a packed date as the report prints it (80 to 99 for

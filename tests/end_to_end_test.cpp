@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <string_view>
 
+#include "display_width.hpp"
 #include "record_files.hpp"
 
 namespace fs = std::filesystem;
@@ -16,6 +19,25 @@ const char* const TOTAL_HEADER =
     "\nTotal Ranking\n"
     "  Rank    Name     Points\n"
     "---------------------------\n";
+
+std::string utf8(std::u8string_view text) {
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+// Display columns of valid UTF-8 text, by the width the report counts in.
+int display_columns(const std::string& text) {
+    int columns = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t code_point = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (std::size_t i = 1; i < length; ++i)
+            code_point = code_point << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3Fu);
+        columns += display_width(code_point);
+        at += length;
+    }
+    return columns;
+}
 
 int ticks_of(int minutes, int seconds, int ticks) {
     return (minutes * 60 + seconds) * 14 + ticks;
@@ -210,31 +232,70 @@ TEST(EndToEnd, NameWithAC1ControlIsNoEntrant) {
     EXPECT_NE(run.out.find("     1  plain       8 pts\n"), std::string::npos);
 }
 
-TEST(EndToEnd, LongAndUtf8NamesKeepTheColumnsAligned) {
+// Names a terminal draws wide, with marks, with zero-width characters, and
+// plain; each entrant has the same time on every course, x the fastest.
+TEST(EndToEnd, NamesOfEveryWidthKeepTheColumnsAligned) {
     ScratchDir dir;
-    write_season({"\xc3\x89milie-Sophie", {5, 5, 5, 5, 5, 5, 5, 5}});
-    write_season({"\xe6\x97\xa5\xe6\x9c\xac", {6, 6, 6, 6, 6, 6, 6, 6}});
-    write_season({"x", {7, 7, 7, 7, 7, 7, 7, 7}});
+    const std::u8string_view bases[] = {
+        u8"x",
+        u8"\u00c9milie-Sophie",
+        u8"日本",
+        u8"日本語テスト",
+        u8"A日本語テスト",
+        u8"한국어",
+        u8"Zoe\u0308",
+        u8"Jean-Noe\u0308l",
+        u8"zero\u200bwidth",
+    };
+    int ticks = 1;
+    for (std::u8string_view base : bases) {
+        EntrantSeason entrant{utf8(base), {}};
+        for (int& course_ticks : entrant.ticks) course_ticks = ticks;
+        write_season(entrant);
+        ++ticks;
+    }
     const RunResult run = run_program(dir.path());
     ASSERT_EQ(run.status, 0);
-    const std::string expected_course =
-        std::string(COURSE_HEADER) +
-        "     1  \xc3\x89milie-S   0'00\"36  05/0%/24\n"
-        "     2  \xe6\x97\xa5\xe6\x9c\xac         0'00\"43  05/0%/24\n"
-        "     3  x          0'00\"50  05/0%/24\n";
+    EXPECT_EQ(run.err, "");
+    const std::string course_rows = utf8(
+        u8"     1  x          0'00\"07  05/0%/24\n"
+        u8"     2  \u00c9milie-S   0'00\"14  05/0%/24\n"
+        u8"     3  日本       0'00\"21  05/0%/24\n"
+        u8"     4  日本語テ   0'00\"29  05/0%/24\n"
+        u8"     5  A日本語    0'00\"36  05/0%/24\n"
+        u8"     6  한국어     0'00\"43  05/0%/24\n"
+        u8"     7  Zoe\u0308        0'00\"50  05/0%/24\n"
+        u8"     8  Jean-Noe\u0308   0'00\"57  05/0%/24\n"
+        u8"     9  zero\u200bwidt   0'00\"64  05/0%/24\n");
+    std::string expected;
     for (int course = 1; course <= 8; ++course) {
-        std::string table = expected_course;
-        for (std::size_t at = table.find('%'); at != std::string::npos; at = table.find('%'))
-            table[at] = static_cast<char>('0' + course);
-        EXPECT_NE(run.out.find("\nCOURSE " + std::to_string(course) + "\n" + table),
-                  std::string::npos)
-            << course;
+        std::string rows = course_rows;
+        for (std::size_t at = rows.find('%'); at != std::string::npos; at = rows.find('%'))
+            rows[at] = static_cast<char>('0' + course);
+        expected += "\nCOURSE " + std::to_string(course) + "\n" + COURSE_HEADER + rows;
     }
-    EXPECT_NE(
-        run.out.find(std::string(TOTAL_HEADER) + "     1  \xc3\x89milie-S   24 pts\n"
-                                                 "     2  \xe6\x97\xa5\xe6\x9c\xac         16 pts\n"
-                                                 "     3  x           8 pts\n"),
-        std::string::npos);
+    const std::string total_rows = utf8(
+        u8"     1  x          72 pts\n"
+        u8"     2  \u00c9milie-S   64 pts\n"
+        u8"     3  日本       56 pts\n"
+        u8"     4  日本語テ   48 pts\n"
+        u8"     5  A日本語    40 pts\n"
+        u8"     6  한국어     32 pts\n"
+        u8"     7  Zoe\u0308        24 pts\n"
+        u8"     8  Jean-Noe\u0308   16 pts\n"
+        u8"     9  zero\u200bwidt    8 pts\n");
+    EXPECT_EQ(run.out, expected + TOTAL_HEADER + total_rows);
+    // Cut off a row's time and date (20 bytes) or its points (9 bytes), and
+    // what is left is the rank's 8 columns and the name's 8.
+    int rows = 0;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        const bool points = line.ends_with(" pts");
+        if (!points && !line.ends_with("/24")) continue;
+        EXPECT_EQ(display_columns(line.substr(0, line.size() - (points ? 9 : 20))), 16) << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 9 * 9);
 }
 
 const char* const REALISTIC_SEASON_REPORT = R"golden(

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "record_files.hpp"
@@ -55,14 +57,18 @@ std::string single_row(const Row& row) {
     return report.substr(report.rfind("-\n") + 2);
 }
 
+std::string bytes_of(std::u8string_view text) {
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
 }  // namespace
 
 TEST(Hundredths, FollowTheTableAndRoundOutsideIt) {
     const int16_t expected[] = {0, 7, 14, 21, 29, 36, 43, 50, 57, 64, 71, 79, 86, 93};
     for (int8_t ticks = 0; ticks < 14; ++ticks)
         EXPECT_EQ(hundredths_of_ticks(ticks), expected[ticks]);
-    const std::pair<int, int> outside[] = {
-        {14, 100}, {-7, -50}, {-1, -7}, {127, 907}, {-128, -914}};
+    const std::pair<int, int> outside[] = {{14, 100},   {-7, -50},  {-1, -7},    {18, 129},
+                                           {-18, -129}, {127, 907}, {-128, -914}};
     for (auto [ticks, hundredths] : outside)
         EXPECT_EQ(hundredths_of_ticks(static_cast<int8_t>(ticks)), hundredths) << ticks;
 }
@@ -132,41 +138,88 @@ TEST(CourseReport, DateComesFromTheCourseFileOrStaysWhenItIsGone) {
     EXPECT_EQ(table->entries[2].date, dos_date(2001, 9, 8));
 }
 
-TEST(NameColumn, IsEightCharactersOfTheBaseName) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"A.cd1", "A       "},
-        {"BRAVOBRA.CD1", "BRAVOBRA"},
-        {"CHARLIEXYZ.cd1", "CHARLIEX"},
-        {"a.b.c.cd8", "a.b.c   "},
-        {"\xc3\xa9lodie.cd1", "\xc3\xa9lodie  "},
-        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe5\x90\x8d\xe5\x89\x8d\xe3\x81\xa7"
-         "\xe3\x81\x99.cd1",
-         "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe5\x90\x8d\xe5\x89\x8d\xe3\x81\xa7"
-         "\xe3\x81\x99"},
-        {"\xf0\x9f\x8f\x81"
-         "flag.cd1",
-         "\xf0\x9f\x8f\x81"
-         "flag   "},
-        {"\xff\xfe"
+TEST(NameColumn, IsEightDisplayColumnsOfTheBaseName) {
+    const std::pair<std::u8string_view, std::u8string_view> cases[] = {
+        {u8"A.cd1", u8"A       "},
+        {u8"BRAVOBRA.CD1", u8"BRAVOBRA"},
+        {u8"CHARLIEXYZ.cd1", u8"CHARLIEX"},
+        {u8"a.b.c.cd8", u8"a.b.c   "},
+        {u8"\u00e9lodie.cd1", u8"\u00e9lodie  "},
+        {u8"Nguy\u1ec5n.cd1", u8"Nguy\u1ec5n  "},
+        {u8"日本.cd1", u8"日本    "},
+        {u8"日本語テ.cd1", u8"日本語テ"},
+        {u8"日本語の名前です.cd1", u8"日本語の"},
+        {u8"A日本語テスト.cd1", u8"A日本語 "},  // テ would take the ninth column
+        {u8"한국어.cd1", u8"한국어  "},
+        {u8"\u1112\u1161\u11ab\u1100\u1173\u11af.cd1",
+         u8"\u1112\u1161\u11ab\u1100\u1173\u11af    "},
+        {u8"Cafe\u0301.cd1", u8"Cafe\u0301    "},
+        {u8"a\u0301\u0323\u0302bc.cd1", u8"a\u0301\u0323\u0302bc     "},
+        {u8"ABCDEFGH\u0301\u0323IJ.cd1", u8"ABCDEFGH\u0301\u0323"},
+        {u8"\U0001f3c1flag.cd1", u8"\U0001f3c1flag  "},
+        {u8"\U0001f469\u200d\U0001f4bbdev.cd1", u8"\U0001f469\u200d\U0001f4bbdev "},
+        {u8"zero\u200bwidth.cd1", u8"zero\u200bwidt"},
+        {u8"co\u00adop.cd1", u8"co\u00adop   "},
+        {u8"\xff\xfe"
          "ab.cd1",
-         "\xff\xfe"
+         u8"\xff\xfe"
          "ab    "},
-        {"ab\xe2\x82.cd1", "ab\xe2\x82    "},  // a cut sequence counts byte by byte
-        {"\xc0\xaf"
-         "x.cd1",
-         "\xc0\xaf"
-         "x     "},  // overlong
-        {"\xed\xa0\x80"
-         "x.cd1",
-         "\xed\xa0\x80"
-         "x    "},                                         // surrogate
-        {"\xf4\x90\x80\x80.cd1", "\xf4\x90\x80\x80    "},  // past U+10FFFF
+        {u8"ab\xe2\x82.cd1", u8"ab\xe2\x82    "},  // a cut sequence counts byte by byte
+        {u8"日本語\xe3\x83.cd1", u8"日本語\xe3\x83"},
     };
     for (const auto& [name, expected] : cases) {
         char column[NAME_COLUMN_SIZE];
-        format_name_column(name, column);
-        EXPECT_EQ(std::string(column), expected) << name;
+        format_name_column(bytes_of(name).c_str(), column);
+        EXPECT_EQ(std::string(column), bytes_of(expected)) << bytes_of(name);
     }
+}
+
+// Each case is a byte sequence and the columns it takes; every byte of an
+// invalid sequence is a character of its own.
+TEST(NameColumn, CountsEachByteOfAnInvalidSequence) {
+    std::vector<std::pair<std::string, int>> cases = {
+        {"\x80", 1},
+        {"\xc0\xaf", 2},
+        {"\xc1\xbf", 2},
+        {"\xe6\x97\x41", 3},
+        {"\xe6\x97\xc3", 3},
+        {"\xf0\x9f\x41\x81", 4},
+        {"\xf0\x9f\x8f\x41", 4},
+        {"\xf4\x8f\xbf\xc0", 4},
+        {"\xf4\x90\x80\x80", 4},
+        {"\xe0\xa0\x80", 1},  // U+0800, U+D7FF, U+10000 and U+10FFFF are valid
+        {"\xed\x9f\xbf", 1},
+        {"\xf0\x90\x80\x80", 1},
+        {"\xf4\x8f\xbf\xbf", 1},
+    };
+    const auto add = [&](unsigned char lead, unsigned char low, unsigned char high, int length) {
+        for (int second = low; second <= high; ++second) {
+            std::string sequence{static_cast<char>(lead), static_cast<char>(second)};
+            sequence.resize(static_cast<std::size_t>(length), '\x80');
+            cases.emplace_back(sequence, length);
+        }
+    };
+    for (int lead = 0xf5; lead <= 0xff; ++lead)
+        add(static_cast<unsigned char>(lead), 0x80, 0x80, 4);
+    add(0xe0, 0x80, 0x9f, 3);  // overlong
+    add(0xf0, 0x80, 0x8f, 4);  // overlong
+    add(0xed, 0xa0, 0xbf, 3);  // surrogates
+    for (const auto& [sequence, columns] : cases) {
+        char column[NAME_COLUMN_SIZE];
+        format_name_column((sequence + "x.cd1").c_str(), column);
+        EXPECT_EQ(std::string(column),
+                  sequence + "x" + std::string(static_cast<std::size_t>(7 - columns), ' '))
+            << testing::PrintToString(sequence);
+    }
+}
+
+TEST(NameColumn, HoldsTheLongestNameOfZeroWidthCharactersAndAllItsBlanks) {
+    const std::size_t longest_base = ENTRY_NAME_SIZE - 1 - 4;
+    std::string base = longest_base % 2 == 1 ? "\xe2\x80\x8b" : "";  // U+200B
+    while (base.size() < longest_base) base += "\xcc\x81";           // U+0301
+    char column[NAME_COLUMN_SIZE];
+    format_name_column((base + ".cd1").c_str(), column);
+    EXPECT_EQ(std::string(column), base + "        ");
 }
 
 TEST(TotalReport, PrintsPointsWithSharedRanks) {

@@ -1,7 +1,13 @@
-// The WebAssembly module of the web page, in place of main: the page writes
-// each file's name and first bytes into the buffers below, hands the file
-// over, then runs the program once; the report goes to standard output,
-// the diagnostic stays for the page to read.
+// The WebAssembly module of the web page, in place of main.  For each file
+// the page writes its UTF-8 name into rovarank_name_buffer() and its first
+// bytes (at most rovarank_head_buffer_size()) into rovarank_head_buffer(),
+// then calls rovarank_add_file with the name's length, the file's size, the
+// count of bytes read (-1: the browser could not read it) and its local
+// last-write time; rovarank_add_file returns 0, or -1 when it refused the
+// file.  rovarank_run then runs the program once, the report going to
+// standard output; it returns the exit status, rovarank_entrants the count
+// ranked (-1 when the run stopped) and rovarank_diagnostic the
+// NUL-terminated diagnostic, empty when none.
 #include <cstdint>
 #include <cstring>
 
@@ -22,30 +28,23 @@ int16_t entrants = -1;
 
 #define ROVARANK_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
-/// Returns the buffer the page writes a file's UTF-8 name into.
 ROVARANK_EXPORT(rovarank_name_buffer) char* rovarank_name_buffer() {
     return name_buffer;
 }
 
-/// Returns the size of the name buffer, its NUL included.
 ROVARANK_EXPORT(rovarank_name_buffer_size) uint32_t rovarank_name_buffer_size() {
     return NAME_BUFFER_SIZE;
 }
 
-/// Returns the buffer the page writes a file's first bytes into.
 ROVARANK_EXPORT(rovarank_head_buffer) unsigned char* rovarank_head_buffer() {
     return head_buffer;
 }
 
-/// Returns the size of the head buffer: the bytes of a file the program reads.
 ROVARANK_EXPORT(rovarank_head_buffer_size) uint32_t rovarank_head_buffer_size() {
     return HEADER_SIZE;
 }
 
-/// Hands over the file whose name_length bytes of name and head_length
-/// bytes of head (-1: unreadable) are in the buffers, with its size and
-/// local last-write time; returns 0, or -1 when the name holds a NUL or
-/// does not fit, or web_add_file refuses the file.
+// A name that holds a NUL would be listed as its first part: refused.
 ROVARANK_EXPORT(rovarank_add_file)
 int32_t rovarank_add_file(uint32_t name_length, uint64_t size, int32_t head_length, int32_t year,
                           int32_t month, int32_t day, int32_t hour, int32_t minute,
@@ -58,20 +57,16 @@ int32_t rovarank_add_file(uint32_t name_length, uint64_t size, int32_t head_leng
     return web_add_file(file);
 }
 
-/// Runs the program on the files handed over, the report going to standard
-/// output; returns its exit status.
 ROVARANK_EXPORT(rovarank_run) int32_t rovarank_run() {
     const ProgramResult result = run_program();
     entrants = result.entrants;
     return result.exit_status;
 }
 
-/// Returns the entrant count of the latest run, -1 when it stopped.
 ROVARANK_EXPORT(rovarank_entrants) int32_t rovarank_entrants() {
     return entrants;
 }
 
-/// Returns the diagnostic of the latest run, NUL-terminated, empty when none.
 ROVARANK_EXPORT(rovarank_diagnostic) const char* rovarank_diagnostic() {
     return web_console_text();
 }

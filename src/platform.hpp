@@ -1,7 +1,7 @@
 // The operating-system services rovarank uses: the directory search, the
 // record-file reads and the unbuffered console output.  platform.cpp holds
 // what every system shares; platform_posix.cpp and platform_win32.cpp hold
-// what differs.
+// what differs, and platform_web.cpp stands in for a system on the web page.
 #ifndef ROVARANK_PLATFORM_HPP
 #define ROVARANK_PLATFORM_HPP
 

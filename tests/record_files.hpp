@@ -111,7 +111,9 @@ public:
 
 private:
     int saved_ = -1;
-    void* saved_handle_ = nullptr;
+#ifdef _WIN32
+    void* saved_handle_ = nullptr;  // the standard output handle before
+#endif
     std::string path_;
 };
 

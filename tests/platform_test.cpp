@@ -114,6 +114,15 @@ TEST(DirectorySearch, ListsNoHiddenOrSystemFileAndNoNameOnlyAShortNameMatches) {
     EXPECT_EQ(list_all("*.cd1"), (std::vector<std::string>{"plain.cd1", "space .cd1"}));
     EXPECT_TRUE(list_all("secret.cd1").empty());
 }
+
+TEST(DirectorySearch, NameThatIsNoValidUtf16IsNotListed) {
+    ScratchDir dir;
+    write_record("plain.cd1", 0, 0, 0);
+    if (!write_unpaired_surrogate_record())
+        GTEST_SKIP() << "this file system holds no name with an unpaired surrogate (Wine keeps "
+                        "names in UTF-8)";
+    EXPECT_EQ(list_all("*.cd1"), std::vector<std::string>{"plain.cd1"});
+}
 #endif
 
 TEST(DirectorySearch, AttributeMarksReadOnlyFilesAndHasAZeroHighByte) {

@@ -144,6 +144,11 @@ void mark_hidden(const std::string& name);
 /// Gives the file the system attribute.
 void mark_system(const std::string& name);
 
+/// Creates the record file "lone" U+D800 ".cd1", a name with an unpaired
+/// surrogate that no UTF-8 can hold; returns false when the file system
+/// refuses it.
+bool write_unpaired_surrogate_record();
+
 /// Runs the built rovarank in dir with its standard output a pipe whose
 /// reading end is already closed.
 RunResult run_program_into_closed_pipe(const std::string& dir);

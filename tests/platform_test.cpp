@@ -38,14 +38,6 @@ std::vector<std::string> list_all(const char* pattern) {
     return names;
 }
 
-uint16_t dos_date(int year, int month, int day) {
-    return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
-}
-
-uint16_t dos_time(int hour, int minute, int second) {
-    return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
-}
-
 }  // namespace
 
 TEST(DirectorySearch, NoMatchLeavesEveryFieldUntouched) {

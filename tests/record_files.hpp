@@ -61,6 +61,12 @@ void set_file_time(const std::string& name, int64_t seconds);
 void set_file_date(const std::string& name, int year, int month, int day, int hour = 12,
                    int minute = 0);
 
+/// The packed DOS date of a day from 1980 to 2107.
+uint16_t dos_date(int year, int month, int day);
+
+/// The packed DOS time of an hour, minute and second.
+uint16_t dos_time(int hour, int minute, int second);
+
 /// One entrant's season: a time per course and a date per course file.
 struct EntrantSeason {
     std::string base;  // file names are base + ".cd1" ... ".cd8"

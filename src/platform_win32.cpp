@@ -160,7 +160,7 @@ void list_directory(const char* pattern, std::vector<ListedFile>& files) {
 
 bool describe_exact(const char* name, ListedFile& file) {
     std::wstring wide;
-    if (has_wildcard(name) || !to_utf16(name, wide)) return false;
+    if (!to_utf16(name, wide)) return false;
     WIN32_FIND_DATAW data{};
     FindHandle search(wide.c_str(), data);
     return search.found() && describe_found(data, file);

@@ -36,14 +36,6 @@ bool failing_conversion(int64_t, CivilTime&) {
     return false;
 }
 
-uint16_t dos_date(int year, int month, int day) {
-    return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
-}
-
-uint16_t dos_time(int hour, int minute, int second) {
-    return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
-}
-
 }  // namespace
 
 TEST(PatternMatch, WildcardsAndLetterCase) {

@@ -38,14 +38,6 @@ std::vector<std::string> list_all(const char* pattern) {
     return names;
 }
 
-uint16_t dos_date(int year, int month, int day) {
-    return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
-}
-
-uint16_t dos_time(int hour, int minute, int second) {
-    return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
-}
-
 }  // namespace
 
 TEST(DirectorySearch, NoMatchLeavesEveryFieldUntouched) {
@@ -113,6 +105,15 @@ TEST(DirectorySearch, ListsNoHiddenOrSystemFileAndNoNameOnlyAShortNameMatches) {
     mark_system("system.cd1");
     EXPECT_EQ(list_all("*.cd1"), (std::vector<std::string>{"plain.cd1", "space .cd1"}));
     EXPECT_TRUE(list_all("secret.cd1").empty());
+}
+
+TEST(DirectorySearch, NameThatIsNoValidUtf16IsNotListed) {
+    ScratchDir dir;
+    write_record("plain.cd1", 0, 0, 0);
+    if (!write_unpaired_surrogate_record())
+        GTEST_SKIP() << "this file system holds no name with an unpaired surrogate (Wine keeps "
+                        "names in UTF-8)";
+    EXPECT_EQ(list_all("*.cd1"), std::vector<std::string>{"plain.cd1"});
 }
 #endif
 

@@ -119,6 +119,14 @@ void set_file_date(const std::string& name, int year, int month, int day, int ho
     set_file_time(name, utc_seconds(year, month, day, hour, minute));
 }
 
+uint16_t dos_date(int year, int month, int day) {
+    return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+
+uint16_t dos_time(int hour, int minute, int second) {
+    return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+}
+
 void write_season(const EntrantSeason& entrant) {
     for (int course = 0; course < 8; ++course) {
         const int total = entrant.ticks[course];

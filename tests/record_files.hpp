@@ -72,6 +72,12 @@ void set_file_time(const std::string& name, int64_t seconds);
 void set_file_date(const std::string& name, int year, int month, int day, int hour = 12,
                    int minute = 0);
 
+/// The packed DOS date of a day from 1980 to 2107.
+uint16_t dos_date(int year, int month, int day);
+
+/// The packed DOS time of an hour, minute and second.
+uint16_t dos_time(int hour, int minute, int second);
+
 /// One entrant's season: a time per course and a date per course file.
 struct EntrantSeason {
     std::string base;  // file names are base + ".cd1" ... ".cd8"
@@ -123,7 +129,7 @@ public:
 private:
     int saved_ = -1;
 #ifdef _WIN32
-    void* saved_handle_ = nullptr;
+    void* saved_handle_ = nullptr;  // the standard output handle before
 #endif
     std::string path_;
 };
@@ -154,6 +160,11 @@ void mark_hidden(const std::string& name);
 
 /// Gives the file the system attribute.
 void mark_system(const std::string& name);
+
+/// Creates the record file "lone" U+D800 ".cd1", a name with an unpaired
+/// surrogate that no UTF-8 can hold; returns false when the file system
+/// refuses it.
+bool write_unpaired_surrogate_record();
 
 /// Runs the built rovarank in dir with its standard output a pipe whose
 /// reading end is already closed.

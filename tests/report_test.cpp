@@ -15,10 +15,6 @@
 
 namespace {
 
-uint16_t dos_date(int year, int month, int day) {
-    return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
-}
-
 struct Row {
     const char* name;
     int minutes, seconds, ticks;

@@ -125,6 +125,17 @@ bool zone_in_force(const std::string& zone) {
     return tz != nullptr && zone == tz;
 }
 
+bool write_unpaired_surrogate_record() {
+    const wchar_t name[] = {L'l', L'o', L'n', L'e', 0xD800, L'.', L'c', L'd', L'1', 0};
+    Handle file(CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!file.valid()) return false;
+    const std::string header = record_header(0, 0, 1);
+    DWORD written = 0;
+    return WriteFile(file.get(), header.data(), static_cast<DWORD>(header.size()), &written,
+                     nullptr) &&
+           written == header.size();
+}
+
 RunResult run_program(const std::string& dir, const std::vector<std::string>& args,
                       const std::string& stdout_path, const std::string& zone) {
     if (!zone_in_force(zone)) throw std::runtime_error("the program would not run in " + zone);

@@ -52,7 +52,7 @@ int16_t run_rankings() {
     return run_rankings(entrant_table, stdout);
 }
 
-ProgramResult run_program() {
+ProgramResult run_executable() {
     begin_console();
     const int16_t entrants = run_rankings();
     const int16_t written = finish_report(stdout);

@@ -36,6 +36,6 @@ struct ProgramResult {
 /// Runs the program as its executable does: readies the console, runs the
 /// season on standard output, flushes the report and puts the console back;
 /// returns the entrant count and the exit status.
-ProgramResult run_program();
+ProgramResult run_executable();
 
 #endif

@@ -1,5 +1,5 @@
 #include "driver.hpp"
 
 int main() {
-    return run_program().exit_status;
+    return run_executable().exit_status;
 }

@@ -58,7 +58,7 @@ int32_t rovarank_add_file(uint32_t name_length, uint64_t size, int32_t head_leng
 }
 
 ROVARANK_EXPORT(rovarank_run) int32_t rovarank_run() {
-    const ProgramResult result = run_program();
+    const ProgramResult result = run_executable();
     entrants = result.entrants;
     return result.exit_status;
 }

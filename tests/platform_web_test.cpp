@@ -169,14 +169,14 @@ TEST_F(WebFolder, ConsoleOutputIsKeptApartForThePageUntilCleared) {
 }
 
 TEST_F(WebFolder, WholeRunGivesTheEntrantCountAndStatusThePageShows) {
-    EXPECT_EQ(run_program().exit_status, 1);
+    EXPECT_EQ(run_executable().exit_status, 1);
     EXPECT_STREQ(web_console_text(), "ROVA data not found.");
     web_clear();
     hand("solo.cd1", record_header(0, 0, 0));  // course 2 is found in another case
     for (const char* name :
          {"SOLO.cd2", "solo.cd3", "solo.cd4", "solo.cd5", "solo.cd6", "solo.cd7", "solo.cd8"})
         hand(name);
-    const ProgramResult result = run_program();
+    const ProgramResult result = run_executable();
     EXPECT_EQ(result.entrants, 1);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_STREQ(web_console_text(), "");

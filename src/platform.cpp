@@ -45,10 +45,6 @@ void drop_oversized(std::vector<ListedFile>& files) {
 
 }  // namespace
 
-char fold_ascii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool has_wildcard(const char* pattern) {
     return std::strpbrk(pattern, "*?") != nullptr;
 }

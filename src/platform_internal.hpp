@@ -49,7 +49,10 @@ constexpr uint16_t READ_ONLY_ATTRIBUTE = 0x01;
 using LocalConversion = bool (*)(int64_t seconds, CivilTime& local);
 
 /// Returns c with an ASCII capital letter made small; it cannot fail.
-char fold_ascii(char c);
+/// Inline, as every look-up ignoring case folds each byte of a name.
+constexpr char fold_ascii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 /// Returns true when pattern holds a wildcard, * or ?.
 bool has_wildcard(const char* pattern);

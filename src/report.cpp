@@ -19,28 +19,33 @@ void note_failure() {
     if (first_write_error == 0) first_write_error = errno != 0 ? errno : EIO;
 }
 
-// Every report write is an fwrite: some C runtimes (Wine's) pass the text
-// of each fputs or printf on stdout on at once, whatever its buffering,
-// which would move a diagnostic within a redirected report.
+// Every report write on Windows is an fwrite: Wine's C runtime passes the
+// text of each fputs or printf on stdout on at once, whatever its
+// buffering, which would move a diagnostic within a redirected report.
 void report_text(std::FILE* out, const char* text) {
     const std::size_t length = std::strlen(text);
     if (std::fwrite(text, 1, length, out) != length) note_failure();
 }
 
+#ifdef _WIN32
 // The longest piece a format writes: a few numbers of a 16-bit report field.
 constexpr std::size_t FORMATTED_PIECE_SIZE = 64;
+#endif
 
 __attribute__((format(printf, 2, 3))) void report_format(std::FILE* out, const char* format, ...) {
-    char piece[FORMATTED_PIECE_SIZE];
     va_list args;
     va_start(args, format);
+#ifdef _WIN32
+    char piece[FORMATTED_PIECE_SIZE];
     const int length = std::vsnprintf(piece, sizeof piece, format, args);
-    va_end(args);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof piece) {
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof piece)
+        report_text(out, piece);
+    else
         note_failure();
-        return;
-    }
-    report_text(out, piece);
+#else
+    if (std::vfprintf(out, format, args) < 0) note_failure();
+#endif
+    va_end(args);
 }
 
 // Bytes in the sequence a lead byte announces, or 0 when it starts none.

@@ -45,6 +45,11 @@ void drop_oversized(std::vector<ListedFile>& files) {
 
 }  // namespace
 
+std::string fold_name(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), fold_ascii);
+    return name;
+}
+
 bool has_wildcard(const char* pattern) {
     return std::strpbrk(pattern, "*?") != nullptr;
 }

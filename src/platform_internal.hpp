@@ -54,6 +54,10 @@ constexpr char fold_ascii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+/// Returns name with every ASCII capital letter made small, the key of a
+/// look-up ignoring case; it cannot fail.
+std::string fold_name(std::string name);
+
 /// Returns true when pattern holds a wildcard, * or ?.
 bool has_wildcard(const char* pattern);
 

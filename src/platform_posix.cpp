@@ -59,12 +59,6 @@ struct FoldedIndex {
 
 FoldedIndex folded_index;
 
-std::string fold_name(const char* name) {
-    std::string folded(name);
-    std::transform(folded.begin(), folded.end(), folded.begin(), fold_ascii);
-    return folded;
-}
-
 bool to_local(int64_t seconds, CivilTime& local) {
     const auto moment = static_cast<time_t>(seconds);
     tm parts{};

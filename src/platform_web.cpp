@@ -46,12 +46,6 @@ std::vector<OpenFile> open_files;
 
 std::string console_text;
 
-std::string fold_name(const std::string& name) {
-    std::string folded(name);
-    std::transform(folded.begin(), folded.end(), folded.begin(), fold_ascii);
-    return folded;
-}
-
 bool by_name(const FolderFile& a, const FolderFile& b) {
     return a.listed.name < b.listed.name;
 }

@@ -29,6 +29,17 @@ bool control_at(const unsigned char* bytes) {
     return bytes[0] == 0xC2 && bytes[1] >= 0x80 && bytes[1] <= 0x9F;
 }
 
+using CaseEntry = std::pair<std::string, std::string>;
+
+// The entries of index whose folded name is that of name.
+auto folded_run(const CaseIndex& index, const char* name) {
+    struct ByFolded {
+        bool operator()(const CaseEntry& e, const std::string& key) const { return e.first < key; }
+        bool operator()(const std::string& key, const CaseEntry& e) const { return key < e.first; }
+    };
+    return std::equal_range(index.names.begin(), index.names.end(), fold_name(name), ByFolded{});
+}
+
 void fill_entry(const ListedFile& file, DirEntry& entry) {
     entry.attribute = file.attribute;
     entry.time = file.time;
@@ -48,6 +59,24 @@ void drop_oversized(std::vector<ListedFile>& files) {
 std::string fold_name(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(), fold_ascii);
     return name;
+}
+
+void add_to_case_index(CaseIndex& index, const char* name) {
+    index.names.emplace_back(fold_name(name), name);
+}
+
+void sort_case_index(CaseIndex& index) {
+    std::sort(index.names.begin(), index.names.end());
+}
+
+const std::string* first_equal_ignoring_case(const CaseIndex& index, const char* name) {
+    const auto [first, last] = folded_run(index, name);
+    return first == last ? nullptr : &first->second;
+}
+
+bool holds_spelling(const CaseIndex& index, const char* name) {
+    const auto [first, last] = folded_run(index, name);
+    return std::any_of(first, last, [&](const CaseEntry& e) { return e.second == name; });
 }
 
 bool has_wildcard(const char* pattern) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// One file as a listing found it; the name is UTF-8, as the directory holds it.
@@ -57,6 +58,26 @@ constexpr char fold_ascii(char c) {
 /// Returns name with every ASCII capital letter made small, the key of a
 /// look-up ignoring case; it cannot fail.
 std::string fold_name(std::string name);
+
+/// Names ordered for look-ups ignoring ASCII case: by folded name, then by
+/// the name as held, so the first of a run is the first in byte order.
+struct CaseIndex {
+    std::vector<std::pair<std::string, std::string>> names;  // (folded, as held)
+};
+
+/// Adds a name as held to index; sort_case_index must follow before a
+/// look-up; it cannot fail.
+void add_to_case_index(CaseIndex& index, const char* name);
+
+/// Orders index after additions; it cannot fail.
+void sort_case_index(CaseIndex& index);
+
+/// Returns the first name of index equal to name ignoring ASCII case, in
+/// byte order, or nullptr when there is none.
+const std::string* first_equal_ignoring_case(const CaseIndex& index, const char* name);
+
+/// Returns true when index holds name exactly as spelled.
+bool holds_spelling(const CaseIndex& index, const char* name);
 
 /// Returns true when pattern holds a wildcard, * or ?.
 bool has_wildcard(const char* pattern);

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -54,7 +53,7 @@ struct FoldedIndex {
     ino_t inode = 0;
     timespec modified{};
     bool trusted = false;  // checked against the directory since the latest listing
-    std::vector<std::pair<std::string, std::string>> names;  // (folded, as held)
+    CaseIndex names;
 };
 
 FoldedIndex folded_index;
@@ -96,25 +95,13 @@ void build_folded_index(const struct stat& dir) {
     if (handle.get() == nullptr) return;
     while (const dirent* item = readdir(handle.get())) {
         if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
-            folded_index.names.emplace_back(fold_name(item->d_name), item->d_name);
+            add_to_case_index(folded_index.names, item->d_name);
     }
-    std::sort(folded_index.names.begin(), folded_index.names.end());
+    sort_case_index(folded_index.names);
     folded_index.built = true;
     folded_index.device = dir.st_dev;
     folded_index.inode = dir.st_ino;
     folded_index.modified = dir.st_mtim;
-}
-
-using IndexEntry = std::pair<std::string, std::string>;
-
-// The index entries equal to name ignoring case, in byte order as held.
-auto folded_run(const char* name) {
-    struct ByFolded {
-        bool operator()(const IndexEntry& e, const std::string& key) const { return e.first < key; }
-        bool operator()(const std::string& key, const IndexEntry& e) const { return key < e.first; }
-    };
-    return std::equal_range(folded_index.names.begin(), folded_index.names.end(), fold_name(name),
-                            ByFolded{});
 }
 
 // The entry equal to name ignoring case, the first in byte order; the
@@ -127,15 +114,10 @@ bool resolve_case(const char* name, std::string& found) {
         if (!index_is_current(dir)) build_folded_index(dir);
         folded_index.trusted = folded_index.built;
     }
-    auto [first, last] = folded_run(name);
-    if (first == last) return false;
-    found = first->second;
+    const std::string* held = first_equal_ignoring_case(folded_index.names, name);
+    if (held == nullptr) return false;
+    found = *held;
     return true;
-}
-
-bool held_as_spelled(const char* name) {
-    auto [first, last] = folded_run(name);
-    return std::any_of(first, last, [&](const IndexEntry& e) { return e.second == name; });
 }
 
 // The exact name, then the first entry equal to it ignoring case.  A trusted
@@ -144,7 +126,7 @@ bool held_as_spelled(const char* name) {
 // failing call per file.
 template <typename Attempt>
 int attempt_spellings(const char* name, Attempt attempt) {
-    if (!folded_index.trusted || held_as_spelled(name)) {
+    if (!folded_index.trusted || holds_spelling(folded_index.names, name)) {
         const int result = attempt(name);
         if (result >= 0 || errno != ENOENT) return result;
     }

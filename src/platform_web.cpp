@@ -28,7 +28,7 @@ struct FolderFile {
 
 struct Folder {
     std::vector<FolderFile> files;  // in byte order of the names once sorted
-    std::vector<std::pair<std::string, std::size_t>> folded;  // (folded name, index), sorted
+    CaseIndex names;
     bool sorted = true;
 };
 
@@ -62,28 +62,27 @@ void sort_folder() {
         return a.listed.name == b.listed.name;
     };
     files.erase(std::unique(files.begin(), files.end(), same_name), files.end());
-    folder.folded.clear();
-    for (std::size_t i = 0; i < files.size(); ++i)
-        folder.folded.emplace_back(fold_name(files[i].listed.name), i);
-    std::sort(folder.folded.begin(), folder.folded.end());
+    folder.names = CaseIndex{};
+    for (const FolderFile& file : files) add_to_case_index(folder.names, file.listed.name.c_str());
+    sort_case_index(folder.names);
     folder.sorted = true;
+}
+
+const FolderFile* find_exact(const std::string& name) {
+    const auto& files = folder.files;
+    auto held = std::lower_bound(
+        files.begin(), files.end(), name,
+        [](const FolderFile& f, const std::string& n) { return f.listed.name < n; });
+    return held != files.end() && held->listed.name == name ? &*held : nullptr;
 }
 
 // The exact name, else the first name equal to it ignoring ASCII case in
 // byte order, as the POSIX side resolves names on a case-sensitive disk.
 const FolderFile* find_held(const char* name) {
     sort_folder();
-    const auto& files = folder.files;
-    auto exact =
-        std::lower_bound(files.begin(), files.end(), name,
-                         [](const FolderFile& f, const char* n) { return f.listed.name < n; });
-    if (exact != files.end() && exact->listed.name == name) return &*exact;
-    const std::string key = fold_name(name);
-    auto first =
-        std::lower_bound(folder.folded.begin(), folder.folded.end(), key,
-                         [](const auto& entry, const std::string& k) { return entry.first < k; });
-    if (first == folder.folded.end() || first->first != key) return nullptr;
-    return &files[first->second];
+    if (const FolderFile* exact = find_exact(name)) return exact;
+    const std::string* held = first_equal_ignoring_case(folder.names, name);
+    return held == nullptr ? nullptr : find_exact(*held);
 }
 
 std::size_t free_open_slot() {

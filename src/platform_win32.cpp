@@ -153,7 +153,7 @@ void list_directory(const char* pattern, std::vector<ListedFile>& files) {
     if (!search.found()) return;
     ListedFile file;
     do {
-        if (describe_found(data, file) && listed_for(pattern, file.name.c_str()))
+        if (describe_found(data, file) && match_pattern(pattern, file.name.c_str()))
             files.push_back(file);
     } while (search.next(data));
 }

@@ -6,7 +6,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -25,9 +24,6 @@ namespace {
 // Seconds from 1601-01-01, where FILETIME counts from, to 1970-01-01.
 constexpr int64_t FILETIME_EPOCH_OFFSET = 11644473600;
 constexpr int64_t FILETIME_UNITS_PER_SECOND = 10000000;
-// The report stream's buffer when it goes to a file or pipe: the block of a
-// POSIX file system, whose C library buffers the same way.
-constexpr std::size_t REPORT_BUFFER_SIZE = 4096;
 constexpr DWORD UNLISTED_ATTRIBUTES =
     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
@@ -179,16 +175,8 @@ int16_t console_write(const char* text) {
     return 0;
 }
 
-// A diagnostic must land at the same place in a redirected report on every
-// system, so the report is buffered alike unless it goes to a character
-// device; Wine's C runtime would pass each call's text on at once.
 void begin_console() {
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (GetFileType(out) != FILE_TYPE_CHAR) {
-        static char report_buffer[REPORT_BUFFER_SIZE];
-        std::setvbuf(stdout, report_buffer, _IOFBF, sizeof report_buffer);
-    }
-    if (!is_console(out)) return;
+    if (!is_console(GetStdHandle(STD_OUTPUT_HANDLE))) return;
     const UINT current = GetConsoleOutputCP();
     if (current == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
     saved_code_page = current;

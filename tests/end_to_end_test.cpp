@@ -20,10 +20,6 @@ const char* const TOTAL_HEADER =
     "  Rank    Name     Points\n"
     "---------------------------\n";
 
-std::string utf8(std::u8string_view text) {
-    return {reinterpret_cast<const char*>(text.data()), text.size()};
-}
-
 // Display columns of valid UTF-8 text, by the width the report counts in.
 int display_columns(const std::string& text) {
     int columns = 0;

@@ -1,12 +1,14 @@
 // Test helpers: scratch directories of record files and runs of the built
-// program in them.  record_files.cpp holds what every system shares;
-// test_os_posix.cpp and test_os_win32.cpp hold what differs.
+// program in them.  record_files.cpp holds what every system shares,
+// test_fs.cpp what works through std::filesystem (all but WASI), and
+// test_os_posix.cpp, test_os_win32.cpp and test_os_wasi.cpp what differs.
 #ifndef ROVARANK_TESTS_RECORD_FILES_HPP
 #define ROVARANK_TESTS_RECORD_FILES_HPP
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// Stops the test program over a helper that could not do its work: throws
@@ -30,6 +32,10 @@ void use_test_zone();
 
 /// The path of a UTF-8 file name on this system.
 std::filesystem::path utf8_path(const std::string& name);
+
+/// Makes a new, empty directory under the system's temporary folder, its
+/// name prefix and a random number; returns its path.
+std::filesystem::path fresh_directory(const char* prefix);
 #endif
 
 /// A fresh temporary directory that is the working directory while the
@@ -48,6 +54,9 @@ private:
     std::string path_;
     std::string previous_;
 };
+
+/// The bytes of UTF-8 text, as a file name or report holds them.
+std::string utf8(std::u8string_view text);
 
 /// The 12 header bytes of a record with the given time bytes.
 std::string record_header(int minutes, int seconds, int ticks);

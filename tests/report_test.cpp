@@ -53,10 +53,6 @@ std::string single_row(const Row& row) {
     return report.substr(report.rfind("-\n") + 2);
 }
 
-std::string bytes_of(std::u8string_view text) {
-    return {reinterpret_cast<const char*>(text.data()), text.size()};
-}
-
 }  // namespace
 
 TEST(Hundredths, FollowTheTableAndRoundOutsideIt) {
@@ -165,8 +161,8 @@ TEST(NameColumn, IsEightDisplayColumnsOfTheBaseName) {
     };
     for (const auto& [name, expected] : cases) {
         char column[NAME_COLUMN_SIZE];
-        format_name_column(bytes_of(name).c_str(), column);
-        EXPECT_EQ(std::string(column), bytes_of(expected)) << bytes_of(name);
+        format_name_column(utf8(name).c_str(), column);
+        EXPECT_EQ(std::string(column), utf8(expected)) << utf8(name);
     }
 }
 

@@ -75,8 +75,7 @@ bool zone_in_force(const std::string&) {
 
 RunResult run_program(const std::string& dir, const std::vector<std::string>& args,
                       const std::string& stdout_path, const std::string& zone) {
-    std::string capture = (fs::temp_directory_path() / "rovarank-run-XXXXXX").string();
-    if (mkdtemp(capture.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    const std::string capture = fresh_directory("rovarank-run-").string();
     const std::string out = stdout_path.empty() ? capture + "/out" : stdout_path;
     const std::string err = capture + "/err";
     pid_t child = fork();

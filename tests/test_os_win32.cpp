@@ -89,13 +89,6 @@ int run_with_handles(const std::string& dir, const std::vector<std::string>& arg
     return static_cast<int>(status);
 }
 
-fs::path capture_folder() {
-    const fs::path folder =
-        fs::temp_directory_path() / ("rovarank-run-" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(folder);
-    return folder;
-}
-
 }  // namespace
 
 void use_test_zone() {}
@@ -139,7 +132,7 @@ bool write_unpaired_surrogate_record() {
 RunResult run_program(const std::string& dir, const std::vector<std::string>& args,
                       const std::string& stdout_path, const std::string& zone) {
     if (!zone_in_force(zone)) throw std::runtime_error("the program would not run in " + zone);
-    const fs::path folder = capture_folder();
+    const fs::path folder = fresh_directory("rovarank-run-");
     const std::string out = stdout_path.empty() ? (folder / "out").string() : stdout_path;
     const std::string err = (folder / "err").string();
     RunResult result;
@@ -158,7 +151,7 @@ RunResult run_program(const std::string& dir, const std::vector<std::string>& ar
 }
 
 RunResult run_program_into_closed_pipe(const std::string& dir) {
-    const fs::path folder = capture_folder();
+    const fs::path folder = fresh_directory("rovarank-run-");
     const std::string err = (folder / "err").string();
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE read_end = nullptr, write_end = nullptr;
@@ -186,7 +179,7 @@ int open_descriptor_count() {
 // descriptor 1: both are redirected.
 CapturedStdout::CapturedStdout() {
     std::fflush(stdout);
-    path_ = (capture_folder() / "stdout").string();
+    path_ = (fresh_directory("rovarank-run-") / "stdout").string();
     const int fd = _wopen(wide(path_).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0600);
     if (fd < 0) throw std::runtime_error("cannot open " + path_);
     saved_ = _dup(1);
@@ -209,6 +202,6 @@ std::string CapturedStdout::finish() {
     SetStdHandle(STD_OUTPUT_HANDLE, saved_handle_);
     std::string text = read_file(path_);
     std::error_code ignored;
-    fs::remove(path_, ignored);
+    fs::remove_all(fs::path(path_).parent_path(), ignored);
     return text;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "rovarank/types.hpp"
 
@@ -26,6 +27,12 @@ int16_t find_next_entry(DirEntry& entry);
 /// Writes text to standard output at once, unbuffered and unchanged;
 /// returns 0, or -1 when the write fails.
 int16_t console_write(const char* text);
+
+/// Writes length bytes of text to the report stream out; returns true, or
+/// false when the write fails (errno telling why where the C library sets
+/// it).  On Windows, report text for standard output on a console goes
+/// straight to the console, each "\n" as CR LF.
+bool write_report_stream(std::FILE* out, const char* text, std::size_t length);
 
 /// Readies the console for the report while the program runs (on Windows:
 /// UTF-8 output when standard output is a console); it cannot fail.

@@ -181,6 +181,10 @@ bool describe_exact(const char* name, ListedFile& file) {
     return found;
 }
 
+bool write_report_stream(std::FILE* out, const char* text, std::size_t length) {
+    return std::fwrite(text, 1, length, out) == length;
+}
+
 void begin_console() {}
 
 void end_console() {}

@@ -6,9 +6,11 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform.hpp"
@@ -24,6 +26,9 @@ namespace {
 // Seconds from 1601-01-01, where FILETIME counts from, to 1970-01-01.
 constexpr int64_t FILETIME_EPOCH_OFFSET = 11644473600;
 constexpr int64_t FILETIME_UNITS_PER_SECOND = 10000000;
+// Room for any piece of the report with its line ends doubled: the longest
+// is a name column, which holds no line end.
+constexpr std::size_t CONSOLE_PIECE_SIZE = 2 * ENTRY_NAME_SIZE + 16;
 constexpr DWORD UNLISTED_ATTRIBUTES =
     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
@@ -98,6 +103,18 @@ bool describe_found(const WIN32_FIND_DATAW& data, ListedFile& file) {
     return true;
 }
 
+// Writes all of text to out, retrying short writes.
+bool write_all(HANDLE out, const char* text, std::size_t length) {
+    while (length > 0) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(length > 0x10000 ? 0x10000 : length);
+        if (!WriteFile(out, text, chunk, &written, nullptr) || written == 0) return false;
+        text += written;
+        length -= written;
+    }
+    return true;
+}
+
 bool is_console(HANDLE handle) {
     DWORD mode = 0;
     return GetConsoleMode(handle, &mode) != 0;
@@ -163,16 +180,25 @@ bool describe_exact(const char* name, ListedFile& file) {
 }
 
 int16_t console_write(const char* text) {
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        DWORD written = 0;
-        const auto chunk = static_cast<DWORD>(left > 0x10000 ? 0x10000 : left);
-        if (!WriteFile(out, text, chunk, &written, nullptr) || written == 0) return -1;
-        text += written;
-        left -= written;
+    return write_all(GetStdHandle(STD_OUTPUT_HANDLE), text, std::strlen(text)) ? 0 : -1;
+}
+
+// The C runtime writes a console a byte at a time (Wine's, at least), which
+// splits UTF-8 characters into replacement marks; so the report goes to a
+// console as a DOS program's did, each piece at once with CR LF line ends.
+bool write_report_stream(std::FILE* out, const char* text, std::size_t length) {
+    static const bool console = is_console(GetStdHandle(STD_OUTPUT_HANDLE));
+    if (out != stdout || !console) return std::fwrite(text, 1, length, out) == length;
+    char lines[CONSOLE_PIECE_SIZE];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] == '\n') lines[used++] = '\r';
+        lines[used++] = text[i];
+        if ((used + 2 > sizeof lines || i + 1 == length) &&
+            !write_all(GetStdHandle(STD_OUTPUT_HANDLE), lines, std::exchange(used, 0)))
+            return false;
     }
-    return 0;
+    return true;
 }
 
 void begin_console() {

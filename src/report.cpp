@@ -19,14 +19,13 @@ void note_failure() {
     if (first_write_error == 0) first_write_error = errno != 0 ? errno : EIO;
 }
 
-// Every report write on Windows is an fwrite: Wine's C runtime passes the
-// text of each fputs or printf on stdout on at once, whatever its
-// buffering, which would move a diagnostic within a redirected report.
 void report_text(std::FILE* out, const char* text) {
-    const std::size_t length = std::strlen(text);
-    if (std::fwrite(text, 1, length, out) != length) note_failure();
+    if (!write_report_stream(out, text, std::strlen(text))) note_failure();
 }
 
+// On Windows formats go through write_report_stream too: Wine's C runtime
+// passes the text of each printf on stdout on at once, whatever its
+// buffering, which would move a diagnostic within a redirected report.
 #ifdef _WIN32
 // The longest piece a format writes: a few numbers of a 16-bit report field.
 constexpr std::size_t FORMATTED_PIECE_SIZE = 64;

@@ -1,0 +1,37 @@
+#!/bin/bash
+# Runs rovarank.exe under Wine on a console of its own (a pseudo-terminal
+# from script(1)), on a season whose entrant's name is not ASCII:
+# - started from cmd.exe, the name shows right, so the console was set to
+#   UTF-8, and it does not wait (Wine's cmd.exe reports its own code page
+#   afterwards whatever the program left, so the restore cannot be seen);
+# - started alone, as from Explorer, it asks for Enter and ends on it.
+set -euo pipefail
+wine=$1 program=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+season=$dir/season
+mkdir "$season"
+for course in 1 2 3 4 5 6 7 8; do
+    printf 'ROVA\0\0\0\1\2\3\0\0' >"$season/Émilie.cd$course"
+done
+windows_program=$(WINEDEBUG=-all "$wine" winepath -w "$program" 2>/dev/null)
+export WINEDEBUG=-all TZ=UTC
+cd "$season"
+
+timeout 60 script -qec "$wine cmd /c '$windows_program'" /dev/null \
+    </dev/null >"$dir/from-cmd" || { echo "from cmd.exe: exit status $?"; exit 1; }
+names=$(grep -a -c 'Émilie' "$dir/from-cmd" || true)
+[ "$names" -eq 9 ] || { echo "from cmd.exe: the name shows right on $names lines, not 9"; exit 1; }
+if grep -a -q 'Press Enter' "$dir/from-cmd"; then echo "from cmd.exe: it asked for Enter"; exit 1; fi
+
+# Enter is typed every second until the program has ended: it flushes what
+# was typed before it asked.  The typing ends on a broken pipe, which is no
+# failure.
+set +o pipefail
+status=0
+(while sleep 1; do printf '\r'; done) |
+    timeout 60 script -qec "$wine '$program'" /dev/null >"$dir/alone" || status=$?
+[ "$status" -eq 0 ] || { echo "alone: exit status $status"; exit 1; }
+grep -a -q 'Press Enter to close this window\.' "$dir/alone" || { echo "alone: it did not ask"; exit 1; }
+grep -a -q ' 8 pts' "$dir/alone" || { echo "alone: no total ranking"; exit 1; }
+echo "from cmd.exe: the name shows right and it does not wait; alone: it asks for Enter"

@@ -42,6 +42,7 @@ test-windows: build
 # the Linux program.  WEB_PORT is where web-serve listens on 127.0.0.1.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
+SCREENSHOT ?= docs/rovarank-page.png
 WEB_TEST = cd web && ROVARANK_LINUX=$(abspath $(BUILD))/rovarank ROVARANK_SITE=$(abspath $(WEB_BUILD))/site
 
 .PHONY: web web-serve web-deps test-web bench-web web-screenshot clean-web
@@ -68,7 +69,7 @@ bench-web: web build web-deps
 	$(WEB_TEST) node test/bench.mjs
 
 web-screenshot: web build web-deps
-	$(WEB_TEST) ROVARANK_SCREENSHOT=$(abspath docs)/rovarank-page.png \
+	$(WEB_TEST) ROVARANK_SCREENSHOT=$(abspath $(SCREENSHOT)) \
 	    node --test --test-name-pattern='sample season' test/browser.test.mjs
 
 clean: clean-web
@@ -94,4 +95,4 @@ dist:
 	JOBS=$(JOBS) packaging/make-dist.sh
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) build-dist dist
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) build-bench build-dist dist

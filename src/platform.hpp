@@ -5,6 +5,7 @@
 #ifndef ROVARANK_PLATFORM_HPP
 #define ROVARANK_PLATFORM_HPP
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,11 @@ int16_t console_write(const char* text);
 /// it).  On Windows, report text for standard output on a console goes
 /// straight to the console, each "\n" as CR LF.
 bool write_report_stream(std::FILE* out, const char* text, std::size_t length);
+
+/// Writes format, a printf format, with args to the report stream out as
+/// write_report_stream writes text; returns true, or false when the write
+/// fails.
+bool write_report_format(std::FILE* out, const char* format, std::va_list args);
 
 /// Readies the console for the report while the program runs (on Windows:
 /// UTF-8 output when standard output is a console); it cannot fail.

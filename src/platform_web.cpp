@@ -5,6 +5,7 @@
 #include "platform_web.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -144,6 +145,10 @@ bool describe_exact(const char* name, ListedFile& file) {
 
 bool write_report_stream(std::FILE* out, const char* text, std::size_t length) {
     return std::fwrite(text, 1, length, out) == length;
+}
+
+bool write_report_format(std::FILE* out, const char* format, std::va_list args) {
+    return std::vfprintf(out, format, args) >= 0;
 }
 
 void begin_console() {}

@@ -29,6 +29,8 @@ constexpr int64_t FILETIME_UNITS_PER_SECOND = 10000000;
 // Room for any piece of the report with its line ends doubled: the longest
 // is a name column, which holds no line end.
 constexpr std::size_t CONSOLE_PIECE_SIZE = 2 * ENTRY_NAME_SIZE + 16;
+// The longest piece a report format writes: a few numbers of 16-bit fields.
+constexpr std::size_t FORMATTED_PIECE_SIZE = 64;
 constexpr DWORD UNLISTED_ATTRIBUTES =
     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
@@ -199,6 +201,16 @@ bool write_report_stream(std::FILE* out, const char* text, std::size_t length) {
             return false;
     }
     return true;
+}
+
+// Wine's C runtime passes the text of each printf on stdout on at once,
+// whatever its buffering, which would move a diagnostic within a
+// redirected report: a format is made here and written as text.
+bool write_report_format(std::FILE* out, const char* format, std::va_list args) {
+    char piece[FORMATTED_PIECE_SIZE];
+    const int length = std::vsnprintf(piece, sizeof piece, format, args);
+    return length >= 0 && static_cast<std::size_t>(length) < sizeof piece &&
+           write_report_stream(out, piece, static_cast<std::size_t>(length));
 }
 
 void begin_console() {

@@ -23,27 +23,10 @@ void report_text(std::FILE* out, const char* text) {
     if (!write_report_stream(out, text, std::strlen(text))) note_failure();
 }
 
-// On Windows formats go through write_report_stream too: Wine's C runtime
-// passes the text of each printf on stdout on at once, whatever its
-// buffering, which would move a diagnostic within a redirected report.
-#ifdef _WIN32
-// The longest piece a format writes: a few numbers of a 16-bit report field.
-constexpr std::size_t FORMATTED_PIECE_SIZE = 64;
-#endif
-
 __attribute__((format(printf, 2, 3))) void report_format(std::FILE* out, const char* format, ...) {
     va_list args;
     va_start(args, format);
-#ifdef _WIN32
-    char piece[FORMATTED_PIECE_SIZE];
-    const int length = std::vsnprintf(piece, sizeof piece, format, args);
-    if (length >= 0 && static_cast<std::size_t>(length) < sizeof piece)
-        report_text(out, piece);
-    else
-        note_failure();
-#else
-    if (std::vfprintf(out, format, args) < 0) note_failure();
-#endif
+    if (!write_report_format(out, format, args)) note_failure();
     va_end(args);
 }
 

@@ -30,14 +30,6 @@ bool same_entry(const DirEntry& a, const DirEntry& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-std::vector<std::string> list_all(const char* pattern) {
-    std::vector<std::string> names;
-    DirEntry entry{};
-    for (int16_t rc = find_first_entry(pattern, 0, entry); rc == 0; rc = find_next_entry(entry))
-        names.emplace_back(entry.name);
-    return names;
-}
-
 }  // namespace
 
 TEST(DirectorySearch, NoMatchLeavesEveryFieldUntouched) {

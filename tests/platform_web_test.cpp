@@ -35,14 +35,6 @@ protected:
         ASSERT_EQ(web_add_file({name.c_str(), 12, nullptr, -1, MAY_4_2024}), 0);
     }
 
-    static std::vector<std::string> list_all(const char* pattern) {
-        std::vector<std::string> names;
-        DirEntry entry{};
-        for (int16_t rc = find_first_entry(pattern, 0, entry); rc == 0; rc = find_next_entry(entry))
-            names.emplace_back(entry.name);
-        return names;
-    }
-
     static std::string found(const char* name) {
         DirEntry entry{};
         return find_first_entry(name, 0, entry) == 0 ? entry.name : "";

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform.hpp"
+
 namespace {
 
 // Days from 1970-01-01 to a civil date (Howard Hinnant's days_from_civil).
@@ -70,6 +72,14 @@ void write_season(const EntrantSeason& entrant) {
         write_record(name, total / 840, total / 14 % 60, total % 14);
         set_file_date(name, entrant.year, entrant.month, entrant.day + course);
     }
+}
+
+std::vector<std::string> list_all(const char* pattern) {
+    std::vector<std::string> names;
+    DirEntry entry{};
+    for (int16_t rc = find_first_entry(pattern, 0, entry); rc == 0; rc = find_next_entry(entry))
+        names.emplace_back(entry.name);
+    return names;
 }
 
 std::string lf_lines(const std::string& text) {

@@ -99,6 +99,10 @@ struct EntrantSeason {
 /// Writes the eight course files of an entrant with their dates.
 void write_season(const EntrantSeason& entrant);
 
+/// The names a search for pattern lists, through find_first_entry and
+/// find_next_entry, in their order.
+std::vector<std::string> list_all(const char* pattern);
+
 /// Bytes of the named file.
 std::string read_file(const std::string& path);
 

@@ -1,8 +1,10 @@
 // Benchmark, not a test: the 512-entrant season in headless Chromium, from
-// picking the folder to the painted report, beside the Linux program on the
-// same files.  Prints the median of RUNS runs (default 9).
+// picking the folder to the painted tables, by the folder input and by a
+// dropped folder, beside the Linux program on the same files.  Prints the
+// medians of RUNS runs (default 9) and removes its season folder.
 //   node web/test/bench.mjs
 import assert from 'node:assert/strict';
+import { rmSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 import { makeCrowdedSeason, rankInPage, runLinux, scratchFolder, startBrowser } from './support.mjs';
 
@@ -13,14 +15,14 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-const format = (ms) => `${ms.toFixed(1)} ms`;
+const format = (ms) => `${ms.toFixed(1).padStart(8)} ms`;
 
-async function pageRun(browser, dir) {
+async function pageRun(browser, dir, how) {
   const started = performance.now();
-  const shown = await rankInPage(browser, dir);
+  const shown = await rankInPage(browser, dir, how);
   const outside = performance.now() - started;
   // The page marks the pick, the headers read and, once the frame with the
-  // report is painted, the end.
+  // results is painted, the end.
   const [inside, read] = await shown.page.evaluate(async () => {
     while (performance.getEntriesByName('rovarank-shown').length === 0)
       await new Promise((resolve) => setTimeout(resolve, 5));
@@ -33,24 +35,31 @@ async function pageRun(browser, dir) {
 }
 
 const dir = scratchFolder();
-makeCrowdedSeason(dir);
-const browser = await startBrowser();
+let browser;
 try {
-  await pageRun(browser, dir); // warms the caches and the compiled module
-  const runs = [];
-  for (let i = 0; i < RUNS; ++i) runs.push(await pageRun(browser, dir));
+  makeCrowdedSeason(dir);
+  browser = await startBrowser();
+  const results = {};
+  for (const how of ['input', 'drop']) {
+    await pageRun(browser, dir, how); // warms the caches and the compiled module
+    results[how] = [];
+    for (let i = 0; i < RUNS; ++i) results[how].push(await pageRun(browser, dir, how));
+  }
   const linux = [];
   for (let i = 0; i < RUNS; ++i) {
     const started = performance.now();
     assert.equal(runLinux(dir).status, 0);
     linux.push(performance.now() - started);
   }
+  const line = (label, runs, key) => console.log(`  ${label.padEnd(44)}${format(median(runs.map((r) => r[key])))}`);
   console.log(`512 entrants (4096 record files), median of ${RUNS} runs:`);
-  console.log(`  page, picked to painted report:     ${format(median(runs.map((r) => r.inside)))}`);
-  console.log(`    of which reading the 4096 headers:  ${format(median(runs.map((r) => r.read)))}`);
-  console.log(`  page, with loading it (setInputFiles to status): ` +
-              `${format(median(runs.map((r) => r.outside)))}`);
-  console.log(`  Linux program, started to exited:   ${format(median(linux))}`);
+  for (const [how, label] of [['input', 'folder input'], ['drop', 'dropped folder']]) {
+    line(`page, ${label}: picked to painted tables`, results[how], 'inside');
+    line(`  of which reading the 4096 headers`, results[how], 'read');
+    line(`  with loading the page and picking`, results[how], 'outside');
+  }
+  console.log(`  ${'Linux program, started to exited'.padEnd(44)}${format(median(linux))}`);
 } finally {
-  await browser.close();
+  await browser?.close();
+  rmSync(dir, { recursive: true, force: true });
 }

@@ -5,7 +5,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
 
@@ -17,6 +17,7 @@ process.env.TZ = ZONE;
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const LINUX_PROGRAM = process.env.ROVARANK_LINUX ?? path.join(ROOT, 'build/rovarank');
 const SITE = process.env.ROVARANK_SITE ?? path.join(ROOT, 'build-web/site');
+export const PAGE = process.env.ROVARANK_PAGE ?? path.join(ROOT, 'build-web/rovarank.html');
 
 export function scratchFolder(t) {
   const dir = mkdtempSync(path.join(tmpdir(), 'rovarank-web-'));
@@ -109,13 +110,14 @@ export function runLinux(dir) {
   return { output: run.stdout.toString('utf8'), status: run.status };
 }
 
-/// Starts the page's server and headless Chromium (Debian's, from PATH)
-/// with a fresh profile; close() ends both.
+/// Starts headless Chromium (Debian's, from PATH) with a fresh profile, and
+/// the page's server for the tests of the served site; close() ends both.
+/// url is the single-file page opened from disk, siteUrl the served site.
 export async function startBrowser() {
   const found = spawnSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' });
   const executablePath = found.stdout.trim();
   if (!executablePath) throw new Error('chromium is not on PATH');
-  const { server, url } = await serve(SITE);
+  const { server, url: siteUrl } = await serve(SITE);
   const profile = mkdtempSync(path.join(tmpdir(), 'rovarank-chromium-'));
   const asRoot = process.getuid?.() === 0;
   const context = await chromium.launchPersistentContext(profile, {
@@ -126,10 +128,12 @@ export async function startBrowser() {
            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     env: { ...process.env, TZ: ZONE },
     viewport: { width: 960, height: 900 },
+    acceptDownloads: true,
   });
   return {
     context,
-    url,
+    url: process.env.ROVARANK_PAGE_URL ?? pathToFileURL(PAGE).href,
+    siteUrl,
     async close() {
       await context.close();
       server.close();
@@ -138,14 +142,22 @@ export async function startBrowser() {
   };
 }
 
-/// Opens the page, picks dir with the folder input and waits for the run
-/// to finish; returns what the page shows.
-export async function rankInPage(browser, dir) {
-  const page = await browser.context.newPage();
-  await page.goto(browser.url);
-  await page.setInputFiles('#folder', dir);
+/// Drops the folder dir on the page as a person would, through the
+/// DevTools drag events, which carry a real folder.
+export async function dropFolder(page, dir) {
+  const cdp = await page.context().newCDPSession(page);
+  const box = await page.locator('#drop-zone').boundingBox();
+  const at = { x: box.x + box.width / 2, y: box.y + Math.min(box.height / 2, 200) };
+  const data = { items: [], files: [dir], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop'])
+    await cdp.send('Input.dispatchDragEvent', { type, ...at, data });
+  await cdp.detach();
+}
+
+/// Waits for the page's run to finish; returns what the page shows.
+export async function shownResult(page) {
   const status = page.locator('#status[data-exit]');
-  await status.waitFor();
+  await status.waitFor({ state: 'attached' });
   return {
     page,
     report: await page.locator('#report').textContent(),
@@ -153,4 +165,15 @@ export async function rankInPage(browser, dir) {
     exit: Number(await status.getAttribute('data-exit')),
     status: await status.textContent(),
   };
+}
+
+/// Opens the page, picks dir with the folder input (or, with how 'drop',
+/// drops it) and waits for the run to finish; returns what the page shows.
+export async function rankInPage(browser, dir, how = 'input') {
+  const page = await browser.context.newPage();
+  await page.goto(browser.url);
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  if (how === 'drop') await dropFolder(page, dir);
+  else await page.setInputFiles('#folder', dir);
+  return shownResult(page);
 }

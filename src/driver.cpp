@@ -1,5 +1,6 @@
 #include "driver.hpp"
 
+#include "data_report.hpp"
 #include "platform.hpp"
 #include "ranking.hpp"
 #include "records.hpp"
@@ -12,6 +13,20 @@ EntrantTable entrant_table;
 int16_t not_found() {
     console_write("ROVA data not found.");
     return -1;
+}
+
+// The count is cleared first, so a season without entrants says 0 however
+// the table was used before; diagnostics are data here, not console text.
+int16_t run_as_data(const ReportSink& sink) {
+    hold_console_output(true);
+    entrant_table.count = 0;
+    sink.begin(stdout);
+    const int16_t entrants = run_rankings(entrant_table, stdout, sink);
+    const char* diagnostic = held_console_text();
+    if (sink.end != nullptr) sink.end(stdout, {entrant_table.count, entrants != -1, diagnostic});
+    hold_console_output(false);
+    if (diagnostic[0] != '\0') std::fprintf(stderr, "%s\n", diagnostic);
+    return entrants;
 }
 
 }  // namespace
@@ -35,27 +50,34 @@ int16_t discover_entrants(EntrantTable& table) {
     return count;
 }
 
-int16_t run_rankings(EntrantTable& table, std::FILE* report) {
+int16_t run_rankings(EntrantTable& table, std::FILE* report, const ReportSink& sink) {
     if (discover_entrants(table) == -1) return -1;
     RankOrder order;
     for (int16_t course = 0; course < COURSE_COUNT; ++course) {
         if (load_course(table, course) != 0) return -1;
         order_course(table, order);
-        print_course_report(report, table, course, order);
+        sink.course(report, table, course, order);
     }
     order_total(table, order);
-    print_total_report(report, table, order);
+    sink.total(report, table, order);
     return table.count;
+}
+
+int16_t run_rankings(EntrantTable& table, std::FILE* report) {
+    return run_rankings(table, report, TEXT_SINK);
 }
 
 int16_t run_rankings() {
     return run_rankings(entrant_table, stdout);
 }
 
-ProgramResult run_executable() {
+ProgramResult run_executable(ReportFormat format) {
     begin_console();
-    const int16_t entrants = run_rankings();
+    const int16_t entrants = format == ReportFormat::text
+                                 ? run_rankings()
+                                 : run_as_data(format == ReportFormat::json ? JSON_SINK : CSV_SINK);
     const int16_t written = finish_report(stdout);
+    if (entrants == -1 && format == ReportFormat::text) close_console_line();
     end_console();
     return {entrants, entrants == -1 || written == -1 ? 1 : 0};
 }

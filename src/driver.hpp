@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "options.hpp"
+#include "report.hpp"
 #include "rovarank/types.hpp"
 
 /// Returns 0 when the named file opens, delivers at least one byte and
@@ -23,6 +25,12 @@ int16_t discover_entrants(EntrantTable& table);
 /// diagnostic written).
 int16_t run_rankings(EntrantTable& table, std::FILE* report);
 
+/// Runs the season as the two-argument form does, handing each ordered
+/// course and the total order to sink's writers in place of the text
+/// report's (sink's begin and end are the caller's to call); returns as
+/// the two-argument form.
+int16_t run_rankings(EntrantTable& table, std::FILE* report, const ReportSink& sink);
+
 /// Runs the season on the program's own table and standard output; returns
 /// as the two-argument form.
 int16_t run_rankings();
@@ -33,9 +41,12 @@ struct ProgramResult {
     int exit_status;   // 0, or 1 when the run stopped or the report could not be written
 };
 
-/// Runs the program as its executable does: readies the console, runs the
-/// season on standard output, flushes the report and puts the console back;
-/// returns the entrant count and the exit status.
-ProgramResult run_executable();
+/// Runs the program as its executable does in the current directory:
+/// readies the console, runs the season on standard output in format,
+/// flushes it and puts the console back.  The text report's diagnostic goes
+/// to the console (a terminal's line then ended); the data formats' goes
+/// into the data and, with a line end, to standard error.  Returns the
+/// entrant count and the exit status.
+ProgramResult run_executable(ReportFormat format = ReportFormat::text);
 
 #endif

@@ -1,5 +1,5 @@
-#include "driver.hpp"
+#include "command_line.hpp"
 
-int main() {
-    return run_executable().exit_status;
+int main(int argc, char** argv) {
+    return run_command_line(argc, argv);
 }

@@ -7,11 +7,15 @@
 // file.  rovarank_run then runs the program once, the report going to
 // standard output; it returns the exit status, rovarank_entrants the count
 // ranked (-1 when the run stopped) and rovarank_diagnostic the
-// NUL-terminated diagnostic, empty when none.
+// NUL-terminated diagnostic, empty when none.  rovarank_run_format(format)
+// runs it as rovarank_run does in the format 0 (text), 1 (JSON) or 2 (CSV);
+// in JSON and CSV the diagnostic also goes to standard error with a line
+// end.  Each run works on the files handed over so far.
 #include <cstdint>
 #include <cstring>
 
 #include "driver.hpp"
+#include "platform.hpp"
 #include "platform_web.hpp"
 
 namespace {
@@ -23,6 +27,7 @@ constexpr std::size_t NAME_BUFFER_SIZE = 1024;
 char name_buffer[NAME_BUFFER_SIZE];
 unsigned char head_buffer[HEADER_SIZE];
 int16_t entrants = -1;
+ReportFormat latest_format = ReportFormat::text;
 
 }  // namespace
 
@@ -57,10 +62,17 @@ int32_t rovarank_add_file(uint32_t name_length, uint64_t size, int32_t head_leng
     return web_add_file(file);
 }
 
-ROVARANK_EXPORT(rovarank_run) int32_t rovarank_run() {
-    const ProgramResult result = run_executable();
+ROVARANK_EXPORT(rovarank_run_format) int32_t rovarank_run_format(int32_t format) {
+    if (format < 0 || format > 2) return -1;
+    latest_format = static_cast<ReportFormat>(format);
+    web_clear_console();
+    const ProgramResult result = run_executable(latest_format);
     entrants = result.entrants;
     return result.exit_status;
+}
+
+ROVARANK_EXPORT(rovarank_run) int32_t rovarank_run() {
+    return rovarank_run_format(0);
 }
 
 ROVARANK_EXPORT(rovarank_entrants) int32_t rovarank_entrants() {
@@ -68,5 +80,5 @@ ROVARANK_EXPORT(rovarank_entrants) int32_t rovarank_entrants() {
 }
 
 ROVARANK_EXPORT(rovarank_diagnostic) const char* rovarank_diagnostic() {
-    return web_console_text();
+    return latest_format == ReportFormat::text ? web_console_text() : held_console_text();
 }

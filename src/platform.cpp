@@ -22,6 +22,15 @@ struct SearchState {
 
 SearchState search;
 
+// Diagnostics of a data-format run, kept for the data and standard error.
+struct HeldConsole {
+    bool holding = false;
+    std::size_t used = 0;
+    char text[HELD_CONSOLE_SIZE] = {};
+};
+
+HeldConsole held_console;
+
 // C0 controls, DEL, and C1 controls in their UTF-8 form (C2 80 to C2 9F),
 // which terminals act on; a lone byte 80 to 9F is no character at all.
 bool control_at(const unsigned char* bytes) {
@@ -155,4 +164,26 @@ int16_t find_next_entry(DirEntry& entry) {
     if (search.next >= search.files.size()) return NOT_FOUND;
     fill_entry(search.files[search.next++], entry);
     return 0;
+}
+
+int16_t console_write(const char* text) {
+    if (!held_console.holding) return write_console_device(text);
+    const std::size_t room = HELD_CONSOLE_SIZE - 1 - held_console.used;
+    const std::size_t length = std::min(std::strlen(text), room);
+    std::memcpy(held_console.text + held_console.used, text, length);
+    held_console.used += length;
+    held_console.text[held_console.used] = '\0';
+    return 0;
+}
+
+void hold_console_output(bool hold) {
+    if (hold) {
+        held_console.used = 0;
+        held_console.text[0] = '\0';
+    }
+    held_console.holding = hold;
+}
+
+const char* held_console_text() {
+    return held_console.text;
 }

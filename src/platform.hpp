@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "rovarank/types.hpp"
 
@@ -25,9 +27,37 @@ int16_t find_first_entry(const char* pattern, uint16_t mask, DirEntry& entry);
 /// non-zero error code with entry untouched when the listing is exhausted.
 int16_t find_next_entry(DirEntry& entry);
 
-/// Writes text to standard output at once, unbuffered and unchanged;
-/// returns 0, or -1 when the write fails.
+/// Writes text to standard output at once, unbuffered and unchanged, or
+/// keeps it while console output is held; returns 0, or -1 when the write
+/// fails.
 int16_t console_write(const char* text);
+
+/// Bytes of console text kept while console output is held, with the NUL:
+/// room for the longest diagnostic, a file name and its message.
+constexpr std::size_t HELD_CONSOLE_SIZE = ENTRY_NAME_SIZE + 32;
+
+/// With hold true, empties the held text and makes console_write keep its
+/// text there in place of writing it; with hold false, makes it write
+/// again, the held text staying; it cannot fail.
+void hold_console_output(bool hold);
+
+/// Returns the text console_write kept since output was last held,
+/// NUL-terminated, cut at HELD_CONSOLE_SIZE - 1 bytes; it cannot fail.
+const char* held_console_text();
+
+/// Ends the line a diagnostic left open when standard output is a terminal
+/// (on Windows a console); writes nothing to a file, a pipe or the page;
+/// it cannot fail.
+void close_console_line();
+
+/// Returns the program's arguments after its name in UTF-8 (on Windows read
+/// from the wide command line, since argv holds the ANSI code page); it
+/// cannot fail.  Not on the page, which has no command line.
+std::vector<std::string> utf8_arguments(int argc, char** argv);
+
+/// Makes folder (UTF-8) the current directory; returns 0, or -1 with reason
+/// set to the system's words for the failure.  Not on the page.
+int16_t enter_folder(const char* folder, std::string& reason);
 
 /// Writes length bytes of text to the report stream out; returns true, or
 /// false when the write fails (errno telling why where the C library sets
@@ -39,6 +69,11 @@ bool write_report_stream(std::FILE* out, const char* text, std::size_t length);
 /// write_report_stream writes text; returns true, or false when the write
 /// fails.
 bool write_report_format(std::FILE* out, const char* format, std::va_list args);
+
+/// Makes out pass the report's line ends through as written: on Windows
+/// binary mode, and no CR added on a console; nothing elsewhere; it cannot
+/// fail.
+void use_binary_report(std::FILE* out);
 
 /// Readies the console for the report while the program runs (on Windows:
 /// UTF-8 output when standard output is a console); it cannot fail.

@@ -119,4 +119,8 @@ void list_directory(const char* pattern, std::vector<ListedFile>& files);
 /// returns false when there is none.  Each system provides it.
 bool describe_exact(const char* name, ListedFile& file);
 
+/// Writes text to standard output at once, unbuffered and unchanged;
+/// returns 0, or -1 when the write fails.  Each system provides it.
+int16_t write_console_device(const char* text);
+
 #endif

@@ -190,11 +190,27 @@ bool write_report_format(std::FILE* out, const char* format, std::va_list args) 
     return std::vfprintf(out, format, args) >= 0;
 }
 
+void use_binary_report(std::FILE*) {}
+
+void close_console_line() {
+    if (isatty(STDOUT_FILENO) == 1) write_console_device("\n");
+}
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+int16_t enter_folder(const char* folder, std::string& reason) {
+    if (chdir(folder) == 0) return 0;
+    reason = std::strerror(errno);
+    return -1;
+}
+
 void begin_console() {}
 
 void end_console() {}
 
-int16_t console_write(const char* text) {
+int16_t write_console_device(const char* text) {
     std::size_t left = std::strlen(text);
     while (left > 0) {
         ssize_t written = retry_eintr([&] { return write(STDOUT_FILENO, text, left); });

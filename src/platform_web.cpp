@@ -120,6 +120,10 @@ void web_clear() {
     console_text.clear();
 }
 
+void web_clear_console() {
+    console_text.clear();
+}
+
 const char* web_console_text() {
     return console_text.c_str();
 }
@@ -151,11 +155,15 @@ bool write_report_format(std::FILE* out, const char* format, std::va_list args) 
     return std::vfprintf(out, format, args) >= 0;
 }
 
+void use_binary_report(std::FILE*) {}
+
+void close_console_line() {}
+
 void begin_console() {}
 
 void end_console() {}
 
-int16_t console_write(const char* text) {
+int16_t write_console_device(const char* text) {
     console_text += text;
     return 0;
 }

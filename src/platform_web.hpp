@@ -27,7 +27,12 @@ int16_t web_add_file(const HandedFile& file);
 /// Empties the folder and the console text; it cannot fail.
 void web_clear();
 
-/// Returns what console_write wrote since the last web_clear, NUL-terminated;
+/// Empties the console text, so the next run's diagnostic stands alone; it
+/// cannot fail.
+void web_clear_console();
+
+/// Returns what console_write wrote since the last web_clear or
+/// web_clear_console, NUL-terminated;
 /// it cannot fail.
 const char* web_console_text();
 

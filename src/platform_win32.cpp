@@ -4,6 +4,9 @@
 // here; everything above this file sees UTF-8.
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -64,6 +67,17 @@ bool to_utf8(const wchar_t* wide, std::string& text) {
     return true;
 }
 
+// Arguments convert leniently: an unpaired surrogate becomes U+FFFD, so a
+// folder named so is reported as not found rather than dropped.
+std::string lenient_utf8(const wchar_t* wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return {};
+    std::string text(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+    text.pop_back();
+    return text;
+}
+
 bool to_utf16(const char* text, std::wstring& wide) {
     const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
     if (size <= 0) return false;
@@ -120,6 +134,36 @@ bool write_all(HANDLE out, const char* text, std::size_t length) {
 bool is_console(HANDLE handle) {
     DWORD mode = 0;
     return GetConsoleMode(handle, &mode) != 0;
+}
+
+// Set for data whose line ends are written as they must stand (CSV's CR LF).
+bool binary_report = false;
+
+class LocalMemory {
+public:
+    explicit LocalMemory(void* memory) : memory_(memory) {}
+    LocalMemory(const LocalMemory&) = delete;
+    LocalMemory& operator=(const LocalMemory&) = delete;
+    ~LocalMemory() {
+        if (memory_ != nullptr) LocalFree(memory_);
+    }
+
+private:
+    void* memory_;
+};
+
+std::string system_message(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const LocalMemory owned(text);
+    if (length == 0) return "error " + std::to_string(error);
+    std::string message = lenient_utf8(text);
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return message;
 }
 
 // The console's output code page before the program changed it, or 0.
@@ -181,7 +225,7 @@ bool describe_exact(const char* name, ListedFile& file) {
     return search.found() && describe_found(data, file);
 }
 
-int16_t console_write(const char* text) {
+int16_t write_console_device(const char* text) {
     return write_all(GetStdHandle(STD_OUTPUT_HANDLE), text, std::strlen(text)) ? 0 : -1;
 }
 
@@ -191,6 +235,7 @@ int16_t console_write(const char* text) {
 bool write_report_stream(std::FILE* out, const char* text, std::size_t length) {
     static const bool console = is_console(GetStdHandle(STD_OUTPUT_HANDLE));
     if (out != stdout || !console) return std::fwrite(text, 1, length, out) == length;
+    if (binary_report) return write_all(GetStdHandle(STD_OUTPUT_HANDLE), text, length);
     char lines[CONSOLE_PIECE_SIZE];
     std::size_t used = 0;
     for (std::size_t i = 0; i < length; ++i) {
@@ -211,6 +256,32 @@ bool write_report_format(std::FILE* out, const char* format, std::va_list args) 
     const int length = std::vsnprintf(piece, sizeof piece, format, args);
     return length >= 0 && static_cast<std::size_t>(length) < sizeof piece &&
            write_report_stream(out, piece, static_cast<std::size_t>(length));
+}
+
+void use_binary_report(std::FILE* out) {
+    std::fflush(out);
+    _setmode(_fileno(out), _O_BINARY);
+    binary_report = true;
+}
+
+void close_console_line() {
+    if (is_console(GetStdHandle(STD_OUTPUT_HANDLE))) write_console_device("\r\n");
+}
+
+std::vector<std::string> utf8_arguments(int, char**) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    const LocalMemory owned(wide);
+    std::vector<std::string> arguments;
+    for (int i = 1; wide != nullptr && i < count; ++i) arguments.push_back(lenient_utf8(wide[i]));
+    return arguments;
+}
+
+int16_t enter_folder(const char* folder, std::string& reason) {
+    std::wstring wide;
+    if (to_utf16(folder, wide) && SetCurrentDirectoryW(wide.c_str())) return 0;
+    reason = system_message(GetLastError());
+    return -1;
 }
 
 void begin_console() {

@@ -140,21 +140,6 @@ TEST(EndToEnd, RunStoppedOnCourseThreeKeepsTwoTablesAndExitsOne) {
     EXPECT_EQ(run.err, "");
 }
 
-TEST(EndToEnd, ArgumentsChangeNothing) {
-    ScratchDir dir;
-    write_season({"quick", {1, 2, 3, 4, 5, 6, 7, 8}});
-    write_season({"slow", {8, 7, 6, 5, 4, 3, 2, 1}});
-    const RunResult plain = run_program(dir.path());
-    ASSERT_EQ(plain.status, 0);
-    for (const auto& args :
-         {std::vector<std::string>{"--help"}, std::vector<std::string>{"-v", "nowhere", "*.cd1"}}) {
-        const RunResult run = run_program(dir.path(), args);
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, plain.out);
-        EXPECT_EQ(run.err, "");
-    }
-}
-
 #ifndef _WIN32
 TEST(EndToEnd, UnwritableReportIsAFailure) {
     ScratchDir dir;

@@ -1,0 +1,43 @@
+#include "command_line.hpp"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver.hpp"
+#include "options.hpp"
+#include "platform.hpp"
+#include "report.hpp"
+
+namespace {
+
+#ifdef _WIN32
+constexpr bool SLASH_HELP = true;
+#else
+constexpr bool SLASH_HELP = false;
+#endif
+
+int write_and_finish(void (*write)(std::FILE*)) {
+    write(stdout);
+    return finish_report(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int run_command_line(int argc, char** argv) {
+    const std::vector<std::string> arguments = utf8_arguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+    Options options;
+    if (parse_options(static_cast<int>(pointers.size()), pointers.data(), SLASH_HELP, options,
+                      stderr) != 0)
+        return USAGE_EXIT_STATUS;
+    if (options.help) return write_and_finish([](std::FILE* out) { write_usage(out, SLASH_HELP); });
+    if (options.version) return write_and_finish(write_version);
+    std::string reason;
+    if (options.folder != nullptr && enter_folder(options.folder, reason) != 0) {
+        std::fprintf(stderr, "rovarank: %s: %s\n", options.folder, reason.c_str());
+        return USAGE_EXIT_STATUS;
+    }
+    return run_executable(options.format).exit_status;
+}

@@ -1,0 +1,168 @@
+#include "data_report.hpp"
+
+#include <cstring>
+
+#include "platform.hpp"
+
+namespace {
+
+// A packed date as the data formats give it: YYYY-MM-DD.
+struct CivilDate {
+    int year, month, day;
+};
+
+CivilDate civil_date(uint16_t date) {
+    return {1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F};
+}
+
+void write_json_name(std::FILE* out, const char* name) {
+    char quoted[JSON_TEXT_SIZE];
+    quote_json(name, base_name_length(name), quoted);
+    report_text(out, quoted);
+}
+
+void write_csv_name(std::FILE* out, const char* name) {
+    char field[CSV_TEXT_SIZE];
+    quote_csv(name, base_name_length(name), field);
+    report_text(out, field);
+}
+
+void begin_json(std::FILE* out) {
+    report_text(out, "{\"courses\":[");
+}
+
+// Each formatted piece stays under the 64 bytes a formatted write may take.
+// A course's points are its place counted from the last: count for the first.
+void print_course_json(std::FILE* out, EntrantTable& table, int16_t course,
+                       const RankOrder& order) {
+    const char digit = static_cast<char>('1' + course);
+    report_format(out, "%s{\"course\":%d,\"results\":[", course == 0 ? "" : ",", course + 1);
+    RankState state;
+    for (int16_t position = 0; position < table.count; ++position) {
+        const int16_t entrant = order[position];
+        DirEntry& entry = table.entries[entrant];
+        const CourseRecord& record = table.records[entrant];
+        refresh_date(entry, digit);
+        report_format(out, "%s{\"rank\":%d,\"entrant\":%d,\"name\":", position == 0 ? "" : ",",
+                      shared_rank(state, position, record.total_ticks), entrant);
+        write_json_name(out, entry.name);
+        report_format(out, ",\"time\":\"%d'%.2d\\\"%.2d\",\"ticks\":%d,", record.minutes,
+                      record.seconds, hundredths_of_ticks(record.ticks), record.total_ticks);
+        const CivilDate date = civil_date(entry.date);
+        report_format(out, "\"points\":%d,\"points_so_far\":%d,\"date\":\"%04d-%02d-%02d\"}",
+                      table.count - position, table.points[entrant], date.year, date.month,
+                      date.day);
+    }
+    report_text(out, "]}");
+}
+
+void print_total_json(std::FILE* out, const EntrantTable& table, const RankOrder& order) {
+    report_text(out, "],\"total\":[");
+    RankState state;
+    for (int16_t position = 0; position < table.count; ++position) {
+        const int16_t entrant = order[position];
+        const int16_t points = table.points[entrant];
+        report_format(out, "%s{\"rank\":%d,\"entrant\":%d,\"name\":", position == 0 ? "" : ",",
+                      shared_rank(state, position, points), entrant);
+        write_json_name(out, table.entries[entrant].name);
+        report_format(out, ",\"points\":%d}", points);
+    }
+    report_text(out, "]");
+}
+
+// The total's writer closes the courses' list; a stopped run closes it here.
+void end_json(std::FILE* out, const RunOutcome& outcome) {
+    if (!outcome.complete) report_text(out, "],\"total\":null");
+    report_format(out, ",\"complete\":%s,\"entrants\":%d,\"diagnostic\":",
+                  outcome.complete ? "true" : "false", outcome.entrants);
+    if (outcome.diagnostic[0] == '\0') {
+        report_text(out, "null}\n");
+        return;
+    }
+    char quoted[JSON_TEXT_SIZE];
+    quote_json(outcome.diagnostic, std::strlen(outcome.diagnostic), quoted);
+    report_text(out, quoted);
+    report_text(out, "}\n");
+}
+
+// CR LF by the standard on every system, so the stream must not add a CR.
+void begin_csv(std::FILE* out) {
+    use_binary_report(out);
+    report_text(out, "table,rank,name,time,ticks,points,date\r\n");
+}
+
+void print_course_csv(std::FILE* out, EntrantTable& table, int16_t course, const RankOrder& order) {
+    const char digit = static_cast<char>('1' + course);
+    RankState state;
+    for (int16_t position = 0; position < table.count; ++position) {
+        const int16_t entrant = order[position];
+        DirEntry& entry = table.entries[entrant];
+        const CourseRecord& record = table.records[entrant];
+        refresh_date(entry, digit);
+        report_format(out, "%d,%d,", course + 1, shared_rank(state, position, record.total_ticks));
+        write_csv_name(out, entry.name);
+        report_format(out, ",\"%d'%.2d\"\"%.2d\",%d,", record.minutes, record.seconds,
+                      hundredths_of_ticks(record.ticks), record.total_ticks);
+        const CivilDate date = civil_date(entry.date);
+        report_format(out, "%d,%04d-%02d-%02d\r\n", table.count - position, date.year, date.month,
+                      date.day);
+    }
+}
+
+void print_total_csv(std::FILE* out, const EntrantTable& table, const RankOrder& order) {
+    RankState state;
+    for (int16_t position = 0; position < table.count; ++position) {
+        const int16_t entrant = order[position];
+        const int16_t points = table.points[entrant];
+        report_format(out, "total,%d,", shared_rank(state, position, points));
+        write_csv_name(out, table.entries[entrant].name);
+        report_format(out, ",,,%d,\r\n", points);
+    }
+}
+
+}  // namespace
+
+const ReportSink JSON_SINK = {begin_json, print_course_json, print_total_json, end_json};
+
+const ReportSink CSV_SINK = {begin_csv, print_course_csv, print_total_csv, nullptr};
+
+void quote_json(const char* text, std::size_t length, char (&quoted)[JSON_TEXT_SIZE]) {
+    char clean[REPLACEMENT_SIZE * DATA_TEXT_LENGTH + 1];
+    const std::size_t clean_length = clean_utf8(text, length, clean, sizeof clean);
+    static const char HEX[] = "0123456789abcdef";
+    std::size_t used = 0;
+    quoted[used++] = '"';
+    for (std::size_t i = 0; i < clean_length; ++i) {
+        const auto c = static_cast<unsigned char>(clean[i]);
+        if (c == '"' || c == '\\') {
+            quoted[used++] = '\\';
+            quoted[used++] = static_cast<char>(c);
+        } else if (c < 0x20) {
+            std::memcpy(quoted + used, "\\u00", 4);
+            quoted[used + 4] = HEX[c >> 4];
+            quoted[used + 5] = HEX[c & 0x0F];
+            used += 6;
+        } else {
+            quoted[used++] = static_cast<char>(c);
+        }
+    }
+    quoted[used++] = '"';
+    quoted[used] = '\0';
+}
+
+void quote_csv(const char* text, std::size_t length, char (&field)[CSV_TEXT_SIZE]) {
+    char clean[REPLACEMENT_SIZE * DATA_TEXT_LENGTH + 1];
+    const std::size_t clean_length = clean_utf8(text, length, clean, sizeof clean);
+    if (std::strpbrk(clean, ",\"\r\n") == nullptr) {
+        std::memcpy(field, clean, clean_length + 1);
+        return;
+    }
+    std::size_t used = 0;
+    field[used++] = '"';
+    for (std::size_t i = 0; i < clean_length; ++i) {
+        if (clean[i] == '"') field[used++] = '"';
+        field[used++] = clean[i];
+    }
+    field[used++] = '"';
+    field[used] = '\0';
+}

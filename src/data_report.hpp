@@ -1,0 +1,43 @@
+// The results as data: the same tables as the text report, written as one
+// JSON object or as CSV rows for programs and spreadsheets.
+#ifndef ROVARANK_DATA_REPORT_HPP
+#define ROVARANK_DATA_REPORT_HPP
+
+#include <cstddef>
+#include <cstdio>
+
+#include "platform.hpp"
+#include "report.hpp"
+
+/// Writes the results as one JSON object and a line end: "entrants",
+/// "courses" (each {"course", "results"}), "total" (null when the run
+/// stopped), "complete" and "diagnostic" (null when none); names whole,
+/// invalid UTF-8 as U+FFFD.
+extern const ReportSink JSON_SINK;
+
+/// Writes the results as RFC 4180 CSV with CR LF line ends: a header line,
+/// the rows of each course ranked, then the total's rows.
+extern const ReportSink CSV_SINK;
+
+/// The longest text the data formats write: a diagnostic, a name and its
+/// message.
+constexpr std::size_t DATA_TEXT_LENGTH = HELD_CONSOLE_SIZE - 1;
+
+/// Bytes of such text as a JSON string, its quotes and a NUL: room for six
+/// bytes (an escape) for each byte of the text made valid UTF-8.
+constexpr std::size_t JSON_TEXT_SIZE = 6 * REPLACEMENT_SIZE * DATA_TEXT_LENGTH + 3;
+
+/// Bytes of such text as a CSV field, quoted, and a NUL.
+constexpr std::size_t CSV_TEXT_SIZE = 2 * REPLACEMENT_SIZE * DATA_TEXT_LENGTH + 3;
+
+/// Writes length bytes of text (length <= DATA_TEXT_LENGTH) into quoted as a
+/// JSON string: quoted, made valid UTF-8 by U+FFFD, with every quote,
+/// backslash and control character escaped; it cannot fail.
+void quote_json(const char* text, std::size_t length, char (&quoted)[JSON_TEXT_SIZE]);
+
+/// Writes length bytes of text (length <= DATA_TEXT_LENGTH) into field as a
+/// CSV field: made valid UTF-8 by U+FFFD, and quoted with its quotes
+/// doubled when it holds a comma, a quote, a CR or an LF; it cannot fail.
+void quote_csv(const char* text, std::size_t length, char (&field)[CSV_TEXT_SIZE]);
+
+#endif

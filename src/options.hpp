@@ -1,0 +1,40 @@
+// The command line: the options, the folder, the usage text and the version.
+#ifndef ROVARANK_OPTIONS_HPP
+#define ROVARANK_OPTIONS_HPP
+
+#include <cstdint>
+#include <cstdio>
+
+/// How the results are written.
+enum class ReportFormat { text, json, csv };
+
+/// What the command line asks for.
+struct Options {
+    ReportFormat format = ReportFormat::text;
+    const char* folder = nullptr;  // the season's folder; nullptr: the current one
+    bool help = false;             // show the usage text, and nothing else
+    bool version = false;          // show the version, and nothing else
+};
+
+/// The exit status of a command line that cannot be run.
+constexpr int USAGE_EXIT_STATUS = 2;
+
+/// Parses count arguments (UTF-8, the program's name left out) as
+/// getopt_long does: options and the folder in any order, long options
+/// abbreviated, "--" ending the options, and with slash_help "/?" asking for
+/// help; help or version stop the parse where they stand.  Returns 0 with
+/// options filled, or -1 after writing "rovarank: ", what is wrong and
+/// "Try 'rovarank --help'." to err.
+int16_t parse_options(int count, const char* const* arguments, bool slash_help, Options& options,
+                      std::FILE* err);
+
+/// Writes the usage text (with slash_help, naming "/?" and the Windows
+/// manual) to out through the report stream; write failures are kept for
+/// finish_report.
+void write_usage(std::FILE* out, bool slash_help);
+
+/// Writes "rovarank " and the version to out through the report stream;
+/// write failures are kept for finish_report.
+void write_version(std::FILE* out);
+
+#endif

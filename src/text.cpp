@@ -1,0 +1,92 @@
+#include "text.hpp"
+
+#include <cstring>
+
+#include "display_width.hpp"
+
+namespace {
+
+// Bytes in the sequence a lead byte announces, or 0 when it starts none.
+std::size_t utf8_lead_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead < 0xC2) return 0;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    return lead < 0xF5 ? 4 : 0;
+}
+
+// Length of the valid UTF-8 sequence at text, or 0 for a byte that starts
+// none; left is the number of bytes available.
+std::size_t utf8_sequence_length(const unsigned char* text, std::size_t left) {
+    const unsigned char lead = text[0];
+    const std::size_t length = utf8_lead_length(lead);
+    if (length <= 1 || length > left) return length == 1 ? 1 : 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    if (text[1] < low || text[1] > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if ((text[i] & 0xC0) != 0x80) return 0;
+    }
+    return length;
+}
+
+constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";
+
+}  // namespace
+
+TextCharacter next_character(const unsigned char* text, std::size_t left) {
+    const std::size_t length = utf8_sequence_length(text, left);
+    if (length == 0) return {1, 1, false};
+    if (length == 1) return {1, 1, true};
+    auto code_point = static_cast<char32_t>(text[0] & (0x7F >> length));
+    for (std::size_t i = 1; i < length; ++i) code_point = code_point << 6 | (text[i] & 0x3Fu);
+    return {length, display_width(code_point), true};
+}
+
+std::size_t base_name_length(const char* name) {
+    const std::size_t length = std::strlen(name);
+    return length >= EXTENSION_SIZE ? length - EXTENSION_SIZE : 0;
+}
+
+// Zero-width characters right after the last column still fit, so they
+// stay with the character they belong to; a wide character that would
+// cross the column's end is left out and a blank takes its place.
+void format_name_column(const char* name, char (&column)[NAME_COLUMN_SIZE]) {
+    const std::size_t base = base_name_length(name);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+    std::size_t used = 0;
+    int columns = 0;
+    while (used < base) {
+        const TextCharacter next = next_character(bytes + used, base - used);
+        if (columns + next.width > NAME_COLUMN_WIDTH) break;
+        used += next.length;
+        columns += next.width;
+    }
+    std::memcpy(column, name, used);
+    const auto blanks = static_cast<std::size_t>(NAME_COLUMN_WIDTH - columns);
+    std::memset(column + used, ' ', blanks);
+    column[used + blanks] = '\0';
+}
+
+std::size_t clean_utf8(const char* text, std::size_t length, char* clean, std::size_t room) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::size_t read = 0, written = 0;
+    // The longest sequence is four bytes; the room the caller gives never runs
+    // out, the test only keeps a wrong caller inside the buffer.
+    while (read < length && written + 4 < room) {
+        const TextCharacter next = next_character(bytes + read, length - read);
+        if (next.valid) {
+            std::memcpy(clean + written, text + read, next.length);
+            written += next.length;
+        } else {
+            std::memcpy(clean + written, REPLACEMENT, REPLACEMENT_SIZE);
+            written += REPLACEMENT_SIZE;
+        }
+        read += next.length;
+    }
+    clean[written] = '\0';
+    return written;
+}

@@ -1,0 +1,53 @@
+// Text of names: UTF-8 decoding, display width, the name column of the
+// report and the clean UTF-8 that the data formats carry.
+#ifndef ROVARANK_TEXT_HPP
+#define ROVARANK_TEXT_HPP
+
+#include <cstddef>
+
+#include "rovarank/types.hpp"
+
+/// Display columns of the name column.
+constexpr int NAME_COLUMN_WIDTH = 8;
+
+/// Bytes of the name column: the longest base name of a listed name (which
+/// may be all zero-width characters), the blanks of a whole column and a NUL.
+constexpr std::size_t NAME_COLUMN_SIZE = ENTRY_NAME_SIZE - 5 + NAME_COLUMN_WIDTH + 1;
+
+/// Bytes of a listed name's extension with its dot (".cd1").
+constexpr std::size_t EXTENSION_SIZE = 4;
+
+/// Bytes U+FFFD takes in UTF-8, the most any one byte of text becomes in
+/// clean_utf8.
+constexpr std::size_t REPLACEMENT_SIZE = 3;
+
+/// One character of a name: a valid UTF-8 sequence, or a byte that starts
+/// none, which a terminal shows as one replacement mark.
+struct TextCharacter {
+    std::size_t length;  // bytes
+    int width;           // display columns
+    bool valid;          // false for a byte that starts no valid sequence
+};
+
+/// Returns the character at text, left being the bytes available (at least
+/// 1); it cannot fail.
+TextCharacter next_character(const unsigned char* text, std::size_t left);
+
+/// Returns the bytes of a listed file name's base: the name without its
+/// last EXTENSION_SIZE bytes (0 for a shorter name); it cannot fail.
+std::size_t base_name_length(const char* name);
+
+/// Fills column with the base name of a listed file name (the name, shorter
+/// than ENTRY_NAME_SIZE bytes, without its last four bytes): its characters
+/// from the start while they take at most NAME_COLUMN_WIDTH display columns
+/// (a byte that starts no valid UTF-8 sequence being one character of one
+/// column), then blanks up to NAME_COLUMN_WIDTH columns; it cannot fail.
+void format_name_column(const char* name, char (&column)[NAME_COLUMN_SIZE]);
+
+/// Copies length bytes of text to clean as valid UTF-8, each byte that is
+/// part of no valid sequence written as U+FFFD, and ends it with a NUL;
+/// returns the bytes written before the NUL.  Room must be at least
+/// REPLACEMENT_SIZE * length + 1; it cannot fail.
+std::size_t clean_utf8(const char* text, std::size_t length, char* clean, std::size_t room);
+
+#endif

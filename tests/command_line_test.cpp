@@ -1,0 +1,197 @@
+// The program's command line, run as a user runs it: help, version, a
+// folder argument, the formats and every way of getting it wrong.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "record_files.hpp"
+
+namespace {
+
+const std::string USAGE_FIRST_LINE = "Usage: rovarank [--format=FORMAT] [FOLDER]";
+const std::string TRY_HELP = "Try 'rovarank --help'.\n";
+
+std::string first_line(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// A season in the folder named, beside the working directory's other files.
+void write_season_in(const std::string& folder) {
+    make_directory(folder);
+    write_season({folder + "/quick", {1, 2, 3, 4, 5, 6, 7, 8}});
+    write_season({folder + "/slow", {8, 7, 6, 5, 4, 3, 2, 1}});
+}
+
+struct Outcome {
+    std::vector<std::string> args;
+    int status;
+    std::string out_first_line;  // "" when standard output must be empty
+    std::string err;             // the whole of standard error
+};
+
+}  // namespace
+
+TEST(CommandLine, EachArgumentListGivesItsOutcome) {
+    ScratchDir dir;
+    write_season_in("season");
+    write_file("notes.txt", "not a folder");
+    const std::string usage_error = "rovarank: ";
+    const Outcome cases[] = {
+        {{"--help"}, 0, USAGE_FIRST_LINE, ""},
+        {{"-h"}, 0, USAGE_FIRST_LINE, ""},
+        {{"--he"}, 0, USAGE_FIRST_LINE, ""},
+        {{"season", "--help"}, 0, USAGE_FIRST_LINE, ""},
+        {{"--help", "--bogus"}, 0, USAGE_FIRST_LINE, ""},
+        {{"--version"}, 0, "rovarank " ROVARANK_VERSION, ""},
+        {{"-V"}, 0, "rovarank " ROVARANK_VERSION, ""},
+        {{}, 1, "ROVA data not found.", ""},
+        {{"--bogus"}, 2, "", "rovarank: unrecognized option '--bogus'\n" + TRY_HELP},
+        {{"--bogus", "--help"}, 2, "", "rovarank: unrecognized option '--bogus'\n" + TRY_HELP},
+        {{"--format=xml=1"},
+         2,
+         "",
+         "rovarank: unknown format 'xml=1' (text, json or csv)\n" + TRY_HELP},
+        {{"-x"}, 2, "", "rovarank: invalid option -- 'x'\n" + TRY_HELP},
+        {{"-hx"}, 0, USAGE_FIRST_LINE, ""},
+        {{"-xh"}, 2, "", "rovarank: invalid option -- 'x'\n" + TRY_HELP},
+        {{"season", "--format"},
+         2,
+         "",
+         "rovarank: option '--format' requires an argument\n" + TRY_HELP},
+        {{"--format=xml", "season"},
+         2,
+         "",
+         "rovarank: unknown format 'xml' (text, json or csv)\n" + TRY_HELP},
+        {{"--format="}, 2, "", "rovarank: unknown format '' (text, json or csv)\n" + TRY_HELP},
+        {{"--version=2"},
+         2,
+         "",
+         "rovarank: option '--version' doesn't allow an argument\n" + TRY_HELP},
+        {{"season", "season"}, 2, "", "rovarank: extra operand 'season'\n" + TRY_HELP},
+    };
+    for (const Outcome& expected : cases) {
+        const RunResult run = run_program(dir.path(), expected.args);
+        std::string shown;
+        for (const std::string& arg : expected.args) shown += " " + arg;
+        EXPECT_EQ(run.status, expected.status) << shown;
+        EXPECT_EQ(first_line(run.out), expected.out_first_line) << shown;
+        if (expected.out_first_line.empty()) {
+            EXPECT_EQ(run.out, "") << shown;
+        }
+        EXPECT_EQ(run.err, expected.err) << shown;
+    }
+}
+
+TEST(CommandLine, HelpAndVersionAreWholeAndEndTheirLines) {
+    ScratchDir dir;
+    const RunResult version = run_program(dir.path(), {"--version"});
+    EXPECT_EQ(version.out, "rovarank " ROVARANK_VERSION "\n");
+    const RunResult help = run_program(dir.path(), {"--help"});
+    ASSERT_EQ(help.status, 0);
+    for (const char* piece :
+         {"--format=FORMAT", "json", "csv", "-V, --version", "Exit status", " 2 ", "manual"})
+        EXPECT_NE(help.out.find(piece), std::string::npos) << piece;
+    EXPECT_EQ(help.out.back(), '\n');
+}
+
+// The report of a folder named on the command line is, byte for byte, the
+// report of the same folder run in it: names, dates, diagnostics, status.
+TEST(CommandLine, AFolderGivesTheReportOfRunningInIt) {
+    ScratchDir dir;
+    write_season_in("season");
+    make_directory("-x");
+    write_season({"-x/only", {1, 1, 1, 1, 1, 1, 1, 1}});
+    make_directory("stops");
+    write_season({"stops/able", {1, 2, 3, 4, 5, 6, 7, 8}});
+    write_file("stops/able.cd4", "not a record");
+    const std::string base = dir.path() + "/";
+    struct Case {
+        std::string folder;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"season", {"season"}},
+        {"season", {"--format=text", "season"}},
+        {"season", {"season", "--format", "text"}},
+        {"season", {"--format", "json", "season"}},
+        {"season", {"--format=csv", "season"}},
+        {"-x", {"--", "-x"}},
+        {"stops", {"stops"}},
+        {"stops", {"stops", "--format=json"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> in_folder;
+        for (std::size_t i = 0; i < c.args.size(); ++i) {
+            if (c.args[i] != c.folder && c.args[i] != "--") in_folder.push_back(c.args[i]);
+        }
+        const RunResult inside = run_program(base + c.folder, in_folder);
+        const RunResult named = run_program(dir.path(), c.args);
+        EXPECT_EQ(named.status, inside.status) << c.args.back();
+        EXPECT_EQ(named.raw_out, inside.raw_out) << c.args.back();
+        EXPECT_EQ(named.err, inside.err) << c.args.back();
+        EXPECT_NE(inside.raw_out, "") << c.args.back();
+    }
+}
+
+TEST(CommandLine, AFolderThatCannotBeEnteredIsAUsageError) {
+    ScratchDir dir;
+    write_file("notes.txt", "not a folder");
+    for (const std::string folder : {"missing", "notes.txt"}) {
+        const RunResult run = run_program(dir.path(), {folder});
+        EXPECT_EQ(run.status, 2) << folder;
+        EXPECT_EQ(run.out, "") << folder;
+        const std::string prefix = "rovarank: " + folder + ": ";
+        ASSERT_EQ(run.err.substr(0, prefix.size()), prefix) << run.err;
+        EXPECT_GT(run.err.size(), prefix.size() + 1) << "a reason follows: " << run.err;
+        EXPECT_EQ(run.err.back(), '\n');
+    }
+#ifndef _WIN32
+    EXPECT_EQ(run_program(dir.path(), {"missing"}).err,
+              "rovarank: missing: No such file or directory\n");
+    EXPECT_EQ(run_program(dir.path(), {"notes.txt"}).err, "rovarank: notes.txt: Not a directory\n");
+#endif
+}
+
+#ifdef _WIN32
+TEST(CommandLine, SlashQuestionMarkAsksForHelpOnWindows) {
+    ScratchDir dir;
+    const RunResult run = run_program(dir.path(), {"/?"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(first_line(run.out), USAGE_FIRST_LINE);
+    EXPECT_NE(run.out.find("/?"), std::string::npos);
+    EXPECT_EQ(run.raw_out.find("\r\n"), first_line(run.out).size()) << "CR LF line ends";
+}
+
+TEST(CommandLine, AFolderWithANonAsciiNameIsEnteredOnWindows) {
+    ScratchDir dir;
+    const std::string folder = utf8(u8"Saison été 日本");
+    write_season_in(folder);
+    const RunResult inside = run_program(dir.path() + "/" + folder);
+    const RunResult named = run_program(dir.path(), {folder});
+    EXPECT_EQ(named.status, 0);
+    EXPECT_EQ(named.raw_out, inside.raw_out);
+    EXPECT_NE(named.out.find("Total Ranking"), std::string::npos);
+}
+
+TEST(CommandLine, CsvLinesEndInOneCrLfOnWindows) {
+    ScratchDir dir;
+    write_season_in("season");
+    const RunResult run = run_program(dir.path(), {"--format=csv", "season"});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.raw_out.substr(0, 41), "table,rank,name,time,ticks,points,date\r\n1");
+    EXPECT_EQ(run.raw_out.find("\r\r"), std::string::npos);
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = run.raw_out.find('\n', at)) != std::string::npos; ++at) {
+        EXPECT_EQ(run.raw_out[at - 1], '\r') << at;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1 + 8 * 2 + 2);
+}
+#else
+TEST(CommandLine, SlashQuestionMarkIsAFolderNameElsewhere) {
+    ScratchDir dir;
+    const RunResult run = run_program(dir.path(), {"/?"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "rovarank: /?: No such file or directory\n");
+}
+#endif

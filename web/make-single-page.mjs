@@ -24,6 +24,7 @@ function replaceOnce(text, from, to) {
   return text.slice(0, at) + to + text.slice(at + from.length);
 }
 
+// Each part is put in once, before the parts that may hold its text.
 // Inline text ends at the first "</style" or "</script", whatever its case.
 function inlinable(text, tag, name) {
   if (new RegExp(`</${tag}`, 'i').test(text)) throw new Error(`${name} holds </${tag}`);
@@ -43,11 +44,11 @@ let page = read('index.html');
 page = page.replace(/<meta http-equiv="Content-Security-Policy" content="[^"]*">/,
                     `<meta http-equiv="Content-Security-Policy" content="${policy}">`);
 if (!page.includes(policy)) throw new Error('index.html has no Content-Security-Policy meta');
+// A data block: the browser never runs it, the module decodes it.
+page = replaceOnce(page, '</body>',
+                   `<script type="application/octet-stream" id="rovarank-wasm">${wasm}</script>\n</body>`);
 page = replaceOnce(page, '<link rel="stylesheet" href="rovarank.css">', `<style>${style}</style>`);
 page = replaceOnce(page, '<script type="module" src="rovarank.js"></script>',
                    `<script type="module">${module}</script>`);
 page = replaceOnce(page, '<script src="rovarank-loader.js"></script>', `<script>${loader}</script>`);
-// A data block: the browser never runs it, the module decodes it.
-page = replaceOnce(page, '</body>',
-                   `<script type="application/octet-stream" id="rovarank-wasm">${wasm}</script>\n</body>`);
 writeFileSync(output, page);

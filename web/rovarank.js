@@ -15,6 +15,7 @@ const COURSES = 8;
 // by a slice of its header.
 const GROUP_SIZE = 64;
 const GROUP_FILE_BOUND = 4096;
+const READING_LANES = 16;
 
 const FORMAT_TEXT = 0;
 const FORMAT_JSON = 1;
@@ -111,44 +112,55 @@ async function readSlice(file, size) {
   }
 }
 
-// Reads the first size bytes of each file; null for a file the browser
-// could not read.  A group whose blob cannot be read (a file in it changed
-// or went away) is read again file by file, so only that file is lost.
-async function readHeads(files, size, onProgress) {
-  const heads = new Array(files.length);
-  const grouped = [];
-  const sliced = [];
-  files.forEach((file, i) => (file.size <= GROUP_FILE_BOUND ? grouped : sliced).push(i));
+// Reads the first size bytes of each file, given as a File or a promise of
+// one; resolves to the files and their heads, a head being null for a file
+// the browser could not read.  A file whose promise fails is left out.  A
+// group whose blob cannot be read (a file in it changed or went away) is
+// read again file by file, so only that file is lost.
+async function readHeads(items, size, onProgress) {
+  const files = new Array(items.length).fill(null);
+  const heads = new Array(items.length).fill(null);
   let done = 0;
-  const progress = (count) => onProgress((done += count), files.length);
-  const readSliced = Promise.all(sliced.map(async (i) => {
-    heads[i] = await readSlice(files[i], size);
-    progress(1);
-  }));
-  const groups = [];
-  for (let start = 0; start < grouped.length; start += GROUP_SIZE)
-    groups.push(grouped.slice(start, start + GROUP_SIZE));
-  await Promise.all(groups.map(async (group) => {
-    const members = group.map((i) => files[i]);
+  let next = 0;
+  const readGroup = async (start) => {
+    const members = await Promise.all(
+      items.slice(start, start + GROUP_SIZE).map((item) => Promise.resolve(item).catch(() => null)));
+    const grouped = [];
+    const sliced = [];
+    members.forEach((file, j) => {
+      files[start + j] = file;
+      if (file) (file.size <= GROUP_FILE_BOUND ? grouped : sliced).push(start + j);
+    });
     let bytes = null;
     try {
-      bytes = new Uint8Array(await new Blob(members).arrayBuffer());
+      bytes = new Uint8Array(await new Blob(grouped.map((i) => files[i])).arrayBuffer());
     } catch {
       bytes = null;
     }
-    if (bytes && bytes.length === members.reduce((sum, file) => sum + file.size, 0)) {
+    if (bytes && bytes.length === grouped.reduce((sum, i) => sum + files[i].size, 0)) {
       let at = 0;
-      group.forEach((i) => {
+      for (const i of grouped) {
         heads[i] = bytes.subarray(at, at + Math.min(size, files[i].size));
         at += files[i].size;
-      });
+      }
     } else {
-      await Promise.all(group.map(async (i) => { heads[i] = await readSlice(files[i], size); }));
+      sliced.push(...grouped);
     }
-    progress(group.length);
-  }));
-  await readSliced;
-  return heads;
+    await Promise.all(sliced.map(async (i) => { heads[i] = await readSlice(files[i], size); }));
+    onProgress((done += members.length), items.length);
+  };
+  // A few groups at a time: all at once reads no faster, and the progress
+  // line would stand still until nearly the end.
+  const lane = async () => {
+    while (next < items.length) {
+      const start = next;
+      next += GROUP_SIZE;
+      await readGroup(start);
+    }
+  };
+  await Promise.all(Array.from({ length: READING_LANES }, lane));
+  const kept = files.flatMap((file, i) => (file ? [i] : []));
+  return { files: kept.map((i) => files[i]), heads: kept.map((i) => heads[i]) };
 }
 
 // Runs the program on the files handed over in one format; returns its
@@ -159,8 +171,9 @@ function runFormat(instance, format) {
   return { exitStatus, out: joinChunks(instance.outputs[1]), err: decode(instance.outputs[2]) };
 }
 
-/// Runs the program, in a fresh instance, on the record files among files
-/// (File objects directly in one folder), reading only the header of each;
+/// Runs the program, in a fresh instance, on files (the record files
+/// directly in one folder, as File objects or promises of them), reading
+/// only the header of each;
 /// onProgress(read, total) follows the reading.  Resolves to the text
 /// report, its diagnostic and exit status, the results as the module's
 /// JSON gives them and csv(), the bytes of the CSV; rejects when the
@@ -173,9 +186,8 @@ export async function rankFiles(files, onProgress = () => {}) {
   const run = instance.exports;
   memory = run.memory;
   run._initialize();
-  const records = files.filter((file) => RECORD_NAME.test(file.name));
-  onProgress(0, records.length);
-  const heads = await readHeads(records, run.rovarank_head_buffer_size(), onProgress);
+  onProgress(0, files.length);
+  const { files: records, heads } = await readHeads(files, run.rovarank_head_buffer_size(), onProgress);
   performance.mark('rovarank-read');
   const encoder = new TextEncoder();
   const nameRoom = run.rovarank_name_buffer_size();
@@ -190,10 +202,12 @@ export async function rankFiles(files, onProgress = () => {}) {
                           date.getFullYear(), date.getMonth() + 1, date.getDate(),
                           date.getHours(), date.getMinutes(), date.getSeconds());
   });
+  performance.mark('rovarank-handed');
   const running = { exports: run, outputs };
   const text = runFormat(running, FORMAT_TEXT);
   const diagnostic = cString(memory, run.rovarank_diagnostic()) + text.err;
   const results = JSON.parse(new TextDecoder().decode(runFormat(running, FORMAT_JSON).out));
+  performance.mark('rovarank-ranked');
   return {
     report: new TextDecoder().decode(text.out),
     diagnostic,
@@ -208,19 +222,18 @@ export async function rankFiles(files, onProgress = () => {}) {
 function pickedFolderFiles(fileList) {
   return [...fileList].filter((file) => {
     const path = file.webkitRelativePath || file.name;
-    return path.split('/').length <= 2;
+    return path.split('/').length <= 2 && RECORD_NAME.test(file.name);
   });
 }
 
-// The files directly in a folder the browser gave a handle to, all asked
-// for at once.
+// The record files directly in a folder the browser gave a handle to, all
+// asked for at once, as promises: reading starts with the first to come.
 async function handleFiles(directory) {
-  const handles = [];
+  const files = [];
   for await (const handle of directory.values()) {
-    if (handle.kind === 'file' && RECORD_NAME.test(handle.name)) handles.push(handle);
+    if (handle.kind === 'file' && RECORD_NAME.test(handle.name)) files.push(handle.getFile());
   }
-  const files = await Promise.all(handles.map((handle) => handle.getFile().catch(() => null)));
-  return files.filter(Boolean);
+  return files;
 }
 
 function readEntries(reader) {
@@ -288,7 +301,9 @@ function resultTable(attributes, caption, columns, rows) {
   table.append(element('caption', {}, caption));
   const head = element('tr');
   for (const [heading, kind] of columns) head.append(element('th', { scope: 'col', class: kind }, heading));
-  table.append(element('thead')).append(head);
+  const thead = element('thead');
+  thead.append(head);
+  table.append(thead);
   const body = element('tbody');
   for (const [entrant, ...cells] of rows) {
     const row = element('tr', entrant === null ? {} : { 'data-entrant': String(entrant) });
@@ -554,7 +569,9 @@ function setupPage() {
     };
     let result;
     try {
-      result = await rankFiles(await filesPromise, progress);
+      const files = await filesPromise;
+    performance.mark('rovarank-listed');
+    result = await rankFiles(files, progress);
     } catch (error) {
       if (run !== latest) return;
       const moduleFailed = await modulePromise.then(() => false, () => true);
@@ -575,6 +592,7 @@ function setupPage() {
       showResults(result.results, resultsView, nav);
       nav.hidden = false;
     }
+    performance.mark('rovarank-built');
     const entrants = plural(result.results.entrants, 'entrant', 'entrants');
     let statusText = `${entrants}, complete.`;
     if (result.exitStatus !== 0) {

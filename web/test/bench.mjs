@@ -10,6 +10,12 @@ import { makeCrowdedSeason, rankInPage, runLinux, scratchFolder, startBrowser } 
 
 const RUNS = Number(process.env.RUNS ?? 9);
 
+// The marks the page sets on the way, each after the one before it.
+const STEPS = [['shown', 'picked to painted tables'], ['listed', 'listing the files'],
+               ['read', 'reading the headers'], ['handed', 'handing them to the module'],
+               ['ranked', 'ranking (text and JSON)'], ['built', 'building the tables and chart'],
+               ['shown', 'painting']];
+
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
@@ -23,15 +29,16 @@ async function pageRun(browser, dir, how) {
   const outside = performance.now() - started;
   // The page marks the pick, the headers read and, once the frame with the
   // results is painted, the end.
-  const [inside, read] = await shown.page.evaluate(async () => {
+  const steps = await shown.page.evaluate(async (names) => {
     while (performance.getEntriesByName('rovarank-shown').length === 0)
       await new Promise((resolve) => setTimeout(resolve, 5));
-    return [performance.measure('run', 'rovarank-picked', 'rovarank-shown').duration,
-            performance.measure('read', 'rovarank-picked', 'rovarank-read').duration];
-  });
+    const at = (name) => performance.getEntriesByName(`rovarank-${name}`)[0].startTime;
+    const since = ['picked', ...names.slice(1)];
+    return [at('shown') - at('picked'), ...names.slice(1).map((name, i) => at(name) - at(since[i]))];
+  }, STEPS.map(([name]) => name));
   assert.match(shown.status, /^512 entrants, complete\.$/);
   await shown.page.close();
-  return { inside, read, outside };
+  return { inside: steps[0], steps: steps.slice(1), outside };
 }
 
 const dir = scratchFolder();
@@ -55,7 +62,8 @@ try {
   console.log(`512 entrants (4096 record files), median of ${RUNS} runs:`);
   for (const [how, label] of [['input', 'folder input'], ['drop', 'dropped folder']]) {
     line(`page, ${label}: picked to painted tables`, results[how], 'inside');
-    line(`  of which reading the 4096 headers`, results[how], 'read');
+    STEPS.slice(1).forEach(([, step], i) =>
+      line(`  ${step}`, results[how].map((r) => ({ step: r.steps[i] })), 'step'));
     line(`  with loading the page and picking`, results[how], 'outside');
   }
   console.log(`  ${'Linux program, started to exited'.padEnd(44)}${format(median(linux))}`);

@@ -1,14 +1,20 @@
-// The page in headless Chromium against the Linux program on the same
-// files: the report byte for byte, the diagnostic apart from it, the exit
-// status.  Run with `make test-web`.
+// The page in headless Chromium, opened from disk as the single file,
+// against the Linux program on the same files: the report byte for byte,
+// the diagnostic apart from it, the exit status, and every table row equal
+// to the program's JSON results.  Run with `make test-web`.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import {
-  ZONE, makeCrowdedSeason, makeSampleSeason, rankInPage, recordHeader, runLinux,
-  scratchFolder, startBrowser, writeFile, localSeconds,
+  PAGE, ROOT, ZONE, dropFolder, linuxResults, localSeconds, makeCrowdedSeason, makeSampleSeason,
+  rankInPage, recordHeader, runLinux, scratchFolder, shownResult, startBrowser, writeFile,
 } from './support.mjs';
+
+const AXE = readFileSync(path.join(ROOT, 'web/node_modules/axe-core/axe.min.js'), 'utf8');
+const SITE_PAGE = path.join(path.dirname(PAGE), 'site/index.html');
 
 let browser;
 before(async () => {
@@ -37,6 +43,64 @@ function assertSameAsLinux(shown, linux, diagnostic) {
             `the page's report is not the Linux output without "${diagnostic}"`);
 }
 
+/// The cell texts of each row of the table matched by selector.
+function tableRows(page, selector) {
+  return page.locator(selector).evaluateAll((tables) => tables.flatMap((table) =>
+    [...table.tBodies[0].rows].map((row) => [...row.cells].map((cell) => cell.textContent))));
+}
+
+// Every table on the page holds the rows of the Linux program's JSON for
+// the same files, in its order, and no other course table is there.
+async function assertTablesAsJson(page, json) {
+  if (json.total === null) {
+    assert.equal(await page.locator('#total-table').count(), 0);
+  } else {
+    assert.deepEqual(await tableRows(page, '#total-table'),
+                     json.total.map((row) => [String(row.rank), row.name, String(row.points)]));
+  }
+  const shownCourses = await page.locator('table.course-table')
+    .evaluateAll((tables) => tables.map((table) => Number(table.dataset.course)));
+  assert.deepEqual(shownCourses, json.courses.map((course) => course.course));
+  for (const course of json.courses) {
+    assert.deepEqual(
+      await tableRows(page, `table.course-table[data-course="${course.course}"]`),
+      course.results.map((row) => [String(row.rank), row.name, row.time, String(row.points), row.date]),
+      `course ${course.course}`);
+  }
+}
+
+// axe-core's rules on the page as it stands; the page's policy refuses
+// inline scripts, so axe is evaluated through the DevTools protocol.
+async function assertAccessible(page, what) {
+  await page.evaluate(AXE);
+  const violations = await page.evaluate(async () =>
+    (await globalThis.axe.run(document, { resultTypes: ['violations'] })).violations
+      .map((v) => `${v.id}: ${v.nodes.length} (${v.nodes[0].target.join(' ')})`));
+  assert.deepEqual(violations, [], `axe-core on ${what}`);
+}
+
+async function assertNoSidewaysScroll(page, what) {
+  const [scrollWidth, width] = await page.evaluate(
+    () => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+  assert.ok(scrollWidth <= width, `${what}: the document is ${scrollWidth} px wide in ${width} px`);
+}
+
+// Collects what the page's policy refused, from before the page's own scripts run.
+async function watchPolicy(page) {
+  await page.addInitScript(() => {
+    globalThis.refusedByPolicy = [];
+    document.addEventListener('securitypolicyviolation',
+                              (event) => globalThis.refusedByPolicy.push(event.violatedDirective));
+  });
+}
+
+async function download(page, button) {
+  const downloading = page.waitForEvent('download');
+  await page.click(button);
+  const done = await downloading;
+  return { name: done.suggestedFilename(), bytes: readFileSync(await done.path()) };
+}
+
 test('the browser reads dates in the zone the test set', async () => {
   const page = await browser.context.newPage();
   await page.goto(browser.url);
@@ -44,32 +108,68 @@ test('the browser reads dates in the zone the test set', async () => {
   await page.close();
 });
 
-test('the sample season shows the Linux report and its entrant count', async (t) => {
+test('the single file opened from disk ranks the sample season with no request and no refusal',
+     async (t) => {
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
   const linux = runLinux(dir);
   assert.equal(linux.status, 0);
-  const shown = await rankInPage(browser, dir);
+  const page = await browser.context.newPage();
+  await watchPolicy(page);
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url()));
+  await page.goto(browser.url);
+  assert.match(page.url(), /^file:\/\/.*\/rovarank\.html$/);
+  await page.setInputFiles('#folder', dir);
+  const shown = await shownResult(page);
   assertSameAsLinux(shown, linux, '');
-  assert.match(shown.status, /^6 entrants, complete\.$/);
-  if (process.env.ROVARANK_SCREENSHOT) {
-    await shown.page.emulateMedia({ colorScheme: 'light' });
-    await shown.page.screenshot({ path: process.env.ROVARANK_SCREENSHOT });
-  }
-  await shown.page.close();
+  assert.equal(shown.status, '6 entrants, complete.');
+  await assertTablesAsJson(page, linuxResults(dir));
+  assert.deepEqual(requests.filter((url) => !url.startsWith('blob:')), [browser.url]);
+  assert.deepEqual(await page.evaluate(() => globalThis.refusedByPolicy), []);
+  await page.close();
 });
 
-test('a season that stops on course 3 keeps the tables before it and shows why', async (t) => {
+test('the served site ranks the same as the single file', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const page = await browser.context.newPage();
+  await page.goto(browser.siteUrl);
+  await page.setInputFiles('#folder', dir);
+  const shown = await shownResult(page);
+  assertSameAsLinux(shown, runLinux(dir), '');
+  await assertTablesAsJson(page, linuxResults(dir));
+  await page.close();
+});
+
+test('a season that stops on course 3 keeps the tables before it and says why, once', async (t) => {
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
   writeFile(dir, 'CLAUDINE.cd3', Buffer.from('ROVX\0\0\0\x02\x03\x04\0\0', 'latin1'));
   const linux = runLinux(dir);
   assert.equal(linux.status, 1);
   const shown = await rankInPage(browser, dir);
+  const { page } = shown;
   assertSameAsLinux(shown, linux, 'CLAUDINE.cd3 is not ROVA data.');
   assert.match(shown.report, /\nCOURSE 2\n/);
   assert.doesNotMatch(shown.report, /COURSE 3/);
-  await shown.page.close();
+  const json = linuxResults(dir);
+  assert.equal(json.complete, false);
+  await assertTablesAsJson(page, json);
+  // The status leads straight into the diagnostic below it.
+  assert.equal(shown.status,
+               'The run stopped on course 3, for the reason below; the courses before it are shown.');
+  assert.equal(await page.evaluate(() => document.getElementById('status').nextElementSibling.id),
+               'diagnostic');
+  // A note where the total would stand, and one where course 3 would.
+  assert.deepEqual(await page.locator('.stop-note').evaluateAll((notes) => notes.map(
+    (note) => [note.closest('section').querySelector('h2').textContent, note.textContent])), [
+    ['Total ranking', 'No total ranking: the run stopped on course 3. CLAUDINE.cd3 is not ROVA data.'],
+    ['Course 3', 'The run stopped here: CLAUDINE.cd3 is not ROVA data. Courses 3 to 8 were not ranked.'],
+  ]);
+  for (const id of ['save', 'save-csv', 'save-page', 'copy'])
+    assert.equal(await page.locator(`#${id}`).isEnabled(), true, id);
+  await page.close();
 });
 
 test('a missing course file stops the run with an open error', async (t) => {
@@ -81,6 +181,7 @@ test('a missing course file stops the run with an open error', async (t) => {
   assertSameAsLinux(shown, linux, 'extra.cd2 open error.');
   assert.match(shown.report, /\nCOURSE 1\n/);
   assert.doesNotMatch(shown.report, /COURSE 2/);
+  await assertTablesAsJson(shown.page, linuxResults(dir));
   await shown.page.close();
 });
 
@@ -90,36 +191,319 @@ test('512 entrants with UTF-8 and wide names, ties and dates from 1970 to 2150',
   const linux = runLinux(dir);
   assert.equal(linux.status, 0);
   assert.match(linux.output, /山田太郎/);
-  const shown = await rankInPage(browser, dir);
+  const page = await browser.context.newPage();
+  await page.goto(browser.url);
+  // Every status the page shows on the way, as it shows them.
+  await page.evaluate(() => {
+    globalThis.statuses = [];
+    new MutationObserver(() => globalThis.statuses.push(document.getElementById('status').textContent))
+      .observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+  });
+  await page.setInputFiles('#folder', dir);
+  const shown = await shownResult(page);
   assertSameAsLinux(shown, linux, '');
-  assert.match(shown.status, /^512 entrants, complete\.$/);
+  assert.equal(shown.status, '512 entrants, complete.');
+  await assertTablesAsJson(page, linuxResults(dir));
+  const reading = (await page.evaluate(() => globalThis.statuses))
+    .filter((text) => text.startsWith('Reading'));
+  assert.ok(reading.length > 0, 'no progress line was shown');
+  // The record files directly in the folder, the foreign ones too.
+  const records = readdirSync(dir, { withFileTypes: true })
+    .filter((entry) => entry.isFile() && /\.cd[1-8]$/i.test(entry.name)).length;
+  const all = new Intl.NumberFormat('en').format(records);
+  assert.equal(all, '4,099');
+  for (const text of reading) assert.match(text, new RegExp(`^Reading \\d{1,3}(,\\d{3})? of ${all} files$`));
+  assert.equal(reading.at(-1), `Reading ${all} of ${all} files`);
+  // The jump link to the total ranking and the controls stand at the top.
+  const link = page.locator('#jump a[href="#total"]');
+  assert.equal(await link.textContent(), 'Total ranking');
+  const [linkTop, saveTop, totalTop] = await Promise.all(
+    ['#jump', '#save', '#total-table'].map((s) => page.locator(s).evaluate((e) => e.offsetTop)));
+  assert.ok(saveTop < totalTop && linkTop < totalTop);
+  await link.click();
+  assert.equal(new URL(page.url()).hash, '#total');
+  await page.setViewportSize({ width: 375, height: 800 });
+  await assertNoSidewaysScroll(page, '512 entrants at 375 px');
+  await page.close();
+});
+
+test('a dropped folder ranks as the picked one, and Read again reads it anew', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'old.cd1', recordHeader(14));  // a subfolder's files are no part of it
+  const linux = runLinux(dir);
+  const picked = await rankInPage(browser, dir);
+  assert.equal(await picked.page.locator('#read-again').isVisible(), false);
+  await picked.page.close();
+  const dropped = await rankInPage(browser, dir, 'drop');
+  const { page } = dropped;
+  assert.equal(dropped.report, picked.report);
+  assertSameAsLinux(dropped, linux, 'old.cd2 open error.');
+  await assertTablesAsJson(page, linuxResults(dir));
+  const readAgain = page.locator('#read-again');
+  await readAgain.waitFor({ state: 'visible' });
+  // The season's files keep arriving.
+  for (let course = 2; course <= 8; ++course)
+    writeFile(dir, `old.cd${course}`, recordHeader(14 * course));
+  const linuxNow = runLinux(dir);
+  await readAgain.click();
+  await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached' });
+  const again = await shownResult(page);
+  assertSameAsLinux(again, linuxNow, '');
+  assert.equal(again.status, '7 entrants, complete.');
+  await assertTablesAsJson(page, linuxResults(dir));
+  // A pick by the input has no folder to read again.
+  await page.setInputFiles('#folder', dir);
+  await page.locator('#status[data-exit]').waitFor({ state: 'attached' });
+  assert.equal(await readAgain.isVisible(), false);
+  await page.close();
+});
+
+test('a dropped folder keeps to the files directly in it', async (t) => {
+  const dir = scratchFolder(t);
+  makeCrowdedSeason(dir, 24);
+  const linux = runLinux(dir);
+  const shown = await rankInPage(browser, dir, 'drop');
+  assertSameAsLinux(shown, linux, '');
+  await assertTablesAsJson(shown.page, linuxResults(dir));
   await shown.page.close();
 });
 
-test('a folder without record files says the data was not found', async (t) => {
+test('a folder without record files says the data was not found and offers nothing to save',
+     async (t) => {
   const dir = scratchFolder(t);
   writeFile(dir, 'notes.txt', Buffer.from('nothing to rank'));
   writeFile(dir, 'alpha.cd2', recordHeader(700));
   writeFileSync(path.join(dir, 'notes.cd1'), 'not a record');
   const linux = runLinux(dir);
   const shown = await rankInPage(browser, dir);
+  const { page } = shown;
   assertSameAsLinux(shown, linux, 'ROVA data not found.');
   assert.equal(shown.report, '');
-  await shown.page.close();
+  assert.equal(shown.status, 'Nothing was ranked, for the reason below.');
+  await assertTablesAsJson(page, linuxResults(dir));
+  for (const id of ['save', 'save-csv', 'save-page', 'copy'])
+    assert.equal(await page.locator(`#${id}`).isEnabled(), false, id);
+  assert.equal(await page.locator('#jump').isVisible(), false);
+  await page.close();
+});
+
+test('picking a name follows that entrant through every table and the chart', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const { page } = await rankInPage(browser, dir);
+  const json = linuxResults(dir);
+  const bjorn = json.total.find((row) => row.name === 'BJORN').entrant;
+  const pickedRows = () => page.locator('tr.picked').evaluateAll(
+    (rows) => rows.map((row) => [row.closest('table').id || `course ${row.closest('table').dataset.course}`,
+                                 row.querySelector('td.name').textContent]));
+  await page.locator('#total-table button', { hasText: 'BJORN' }).click();
+  assert.deepEqual(await pickedRows(), [
+    ['total-table', 'BJORN'], ['chart-table', 'BJORN'],
+    ...json.courses.map((course) => [`course ${course.course}`, 'BJORN'])]);
+  assert.equal(await page.locator('polyline.picked').getAttribute('data-entrant'), String(bjorn));
+  assert.equal(await page.locator('button[aria-pressed="true"]').count(), 10);
+  assert.match(await page.locator('#following').textContent(), /^Following BJORN: /);
+  // By keyboard: another name in a course table moves the highlight.
+  await page.locator('table.course-table[data-course="5"] button', { hasText: 'ERIK' }).focus();
+  await page.keyboard.press('Enter');
+  assert.deepEqual((await pickedRows()).map(([, name]) => name), Array(10).fill('ERIK'));
+  await page.keyboard.press('Space');
+  assert.deepEqual(await pickedRows(), []);
+  assert.equal(await page.locator('.picked').count(), 0);
+  assert.equal(await page.locator('#following').textContent(), '');
+  await page.close();
+});
+
+test('the chart draws every entrant\'s points so far, with the numbers as a table', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'ERIK.cd6', Buffer.alloc(0));  // the chart goes as far as the courses ranked
+  const { page } = await rankInPage(browser, dir);
+  const json = linuxResults(dir);
+  const chart = page.locator('svg.chart');
+  assert.equal(await chart.getAttribute('role'), 'img');
+  const label = await chart.evaluate((svg) => svg.getAttribute('aria-labelledby').split(' ')
+    .map((id) => document.getElementById(id).textContent).join(' '));
+  assert.match(label, /^Points so far after each course One line for each of the 6 entrants/);
+  const lines = await page.locator('svg.chart polyline').evaluateAll((all) => all.map(
+    (line) => [line.dataset.entrant, line.getAttribute('points').split(' ').length]));
+  assert.equal(lines.length, 6);
+  for (const [, points] of lines) assert.equal(points, 5);
+  // The table holds each entrant's points_so_far, entrants in the order
+  // the program found them while there is no total ranking.
+  const byEntrant = new Map();
+  for (const course of json.courses) {
+    for (const row of course.results) {
+      if (!byEntrant.has(row.entrant)) byEntrant.set(row.entrant, [row.name]);
+      byEntrant.get(row.entrant)[course.course] = String(row.points_so_far);
+    }
+  }
+  const expected = [...byEntrant.keys()].sort((a, b) => a - b).map((e) => byEntrant.get(e));
+  assert.deepEqual(await tableRows(page, '#chart-table'), expected);
+  // A higher line is more points: the leader after course 5 is drawn highest there.
+  const ys = await page.locator('svg.chart polyline').evaluateAll((all) => Object.fromEntries(
+    all.map((line) => [line.dataset.entrant, Number(line.getAttribute('points').split(' ')[4].split(',')[1])])));
+  const last = json.courses.at(-1).results;
+  const most = last.reduce((a, b) => (b.points_so_far > a.points_so_far ? b : a));
+  const least = last.reduce((a, b) => (b.points_so_far < a.points_so_far ? b : a));
+  assert.ok(ys[most.entrant] < ys[least.entrant]);
+  await page.close();
+});
+
+test('Save as CSV gives the command line\'s CSV, and Save as .txt and Copy the report', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'ERIK.cd4', Buffer.alloc(0));
+  writeFile(dir, 'Zoë, "the fast".cd1', recordHeader(900));
+  for (let course = 2; course <= 8; ++course)
+    writeFile(dir, `Zoë, "the fast".cd${course}`, recordHeader(900 + course));
+  const shown = await rankInPage(browser, dir);
+  const { page } = shown;
+  const csv = await download(page, '#save-csv');
+  assert.equal(csv.name, 'rovarank-results.csv');
+  const linuxCsv = runLinux(dir, ['--format=csv']);
+  assert.match(linuxCsv.bytes.toString('utf8'), /"Zoë, ""the fast"""/);
+  assert.deepEqual(csv.bytes, linuxCsv.bytes);
+  const expected = `${shown.report}ERIK.cd4 read error.\n`;
+  const text = await download(page, '#save');
+  assert.equal(text.name, 'rovarank-report.txt');
+  assert.equal(text.bytes.toString('utf8'), expected);
+  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.focus('#copy');
+  await page.keyboard.press('Enter');
+  await page.locator('#action-note').filter({ hasText: 'copied' }).waitFor();
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected);
+  await page.close();
+});
+
+test('Save as web page gives the tables and chart with no script, accessible', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const { page } = await rankInPage(browser, dir);
+  await page.locator('#total-table button', { hasText: 'FREYA' }).click();
+  const saved = await download(page, '#save-page');
+  assert.equal(saved.name, 'rovarank-results.html');
+  const html = saved.bytes.toString('utf8');
+  assert.doesNotMatch(html, /<script|javascript:|\son[a-z]+=/i);
+  assert.ok(saved.bytes.length < 60000, `${saved.bytes.length} bytes`);
+  const file = path.join(scratchFolder(t), 'results.html');
+  writeFileSync(file, saved.bytes);
+  const copy = await browser.context.newPage();
+  await copy.goto(pathToFileURL(file).href);
+  for (const selector of ['#total-table', '#chart-table', 'table.course-table'])
+    assert.deepEqual(await tableRows(copy, selector), await tableRows(page, selector), selector);
+  assert.equal(await copy.locator('svg.chart polyline').count(), 6);
+  assert.equal(await copy.locator('.picked, button').count(), 0);
+  assert.equal(await copy.evaluate(() => getComputedStyle(document.querySelector('th')).fontWeight),
+               await page.evaluate(() => getComputedStyle(document.querySelector('th')).fontWeight));
+  for (const scheme of ['light', 'dark']) {
+    await copy.emulateMedia({ colorScheme: scheme });
+    await assertAccessible(copy, `the saved page, ${scheme}`);
+  }
+  await copy.close();
+  await page.close();
+});
+
+test('the page\'s policy refuses a request to 127.0.0.1', async () => {
+  let received = 0;
+  const server = http.createServer((request, response) => {
+    received += 1;
+    response.writeHead(200, { 'Access-Control-Allow-Origin': '*' }).end('reached');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const address = `http://127.0.0.1:${server.address().port}/`;
+  try {
+    const page = await browser.context.newPage();
+    await watchPolicy(page);
+    await page.goto(browser.url);
+    const answer = await page.evaluate((url) => fetch(url).then((r) => r.text(), (e) => `refused: ${e.name}`),
+                                       address);
+    assert.equal(answer, 'refused: TypeError');
+    assert.deepEqual(await page.evaluate(() => globalThis.refusedByPolicy), ['connect-src']);
+    await page.close();
+    // The same request from here reaches the server.
+    assert.equal(await (await fetch(address)).text(), 'reached');
+    assert.equal(received, 1);
+  } finally {
+    server.close();
+  }
+});
+
+test('a module that cannot load says so on the page', async () => {
+  // Without WebAssembly.
+  const page = await browser.context.newPage();
+  await page.addInitScript(() => { delete globalThis.WebAssembly; });
+  await page.goto(browser.url);
+  await page.locator('html[data-module="failed"]').waitFor({ state: 'attached' });
+  assert.equal(await page.locator('#status').textContent(), 'The page could not start.');
+  assert.match(await page.locator('#diagnostic').textContent(),
+               /^The ranking program could not be loaded: this browser cannot run WebAssembly\./);
+  assert.equal(await page.locator('#folder').isDisabled(), true);
+  await page.close();
+  // The site's separate files opened from disk, whose module the browser refuses.
+  const site = await browser.context.newPage();
+  await site.goto(pathToFileURL(SITE_PAGE).href);
+  await site.waitForLoadState('load');
+  await site.locator('#diagnostic', { hasText: 'rovarank.html' }).waitFor();
+  assert.equal(await site.locator('#status').textContent(), 'The page could not start.');
+  assert.equal(await site.locator('#folder').isDisabled(), true);
+  await site.close();
+});
+
+test('at 375 px the document does not scroll sideways; wide tables scroll in their box',
+     async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const wide = scratchFolder(t);
+  const names = ['日本語テスト日本語テスト日本語テスト日本語テスト日本語テスト',
+                 'ＦＵＬＬＷＩＤＴＨＮＡＭＥＦＵＬＬＷＩＤＴＨＮＡＭＥＦＵＬＬ',
+                 'averyveryverylongnamewithoutanyplacetobreakitatall_averyveryverylongname'];
+  names.forEach((name, i) => {
+    for (let course = 1; course <= 8; ++course)
+      writeFile(wide, `${name}.cd${course}`, recordHeader(700 + 14 * i + course));
+  });
+  for (const folder of [dir, wide]) {
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width: 375, height: 800 });
+    await page.goto(browser.url);
+    await page.setInputFiles('#folder', folder);
+    await shownResult(page);
+    await assertTablesAsJson(page, linuxResults(folder));
+    await page.locator('#report-view summary').click();
+    await assertNoSidewaysScroll(page, folder === dir ? 'the sample season' : 'long wide names');
+    // Each table fits its box, or its box scrolls (and shows the cue).
+    const boxes = await page.locator('.table-box').evaluateAll((all) => all.map((box) => [
+      box.scrollWidth <= box.clientWidth, getComputedStyle(box).overflowX]));
+    for (const [fits, overflow] of boxes) assert.ok(fits || overflow === 'auto');
+    const dates = await page.locator('td.date, td.time').evaluateAll((all) => all.map((cell) => {
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      return range.getClientRects().length;
+    }));
+    for (const lines of dates) assert.equal(lines, 1, 'a date or time broke over two lines');
+    await page.close();
+  }
 });
 
 test('the page works by keyboard, names its controls and follows the dark scheme', async (t) => {
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
   const { page } = await rankInPage(browser, dir);
-  assert.equal(await page.getByLabel('Season folder').getAttribute('id'), 'folder');
+  assert.equal(await page.getByLabel('Choose season folder').getAttribute('id'), 'folder');
   await page.locator('body').focus();
   const order = [];
-  for (let i = 0; i < 4; ++i) {
+  for (let i = 0; i < 7; ++i) {
     await page.keyboard.press('Tab');
-    order.push(await page.evaluate(() => document.activeElement.id));
+    order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.textContent));
   }
-  assert.deepEqual(order, ['folder', 'save', 'copy', 'report']);
+  assert.deepEqual(order, ['folder', 'save', 'save-csv', 'save-page', 'copy', 'Total ranking',
+                           'Points course by course']);
+  // The report's disclosure opens by keyboard, and the report takes focus.
+  await page.locator('#report-view summary').focus();
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'report');
   const background = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
   await page.emulateMedia({ colorScheme: 'light' });
   const light = await background();
@@ -128,23 +512,50 @@ test('the page works by keyboard, names its controls and follows the dark scheme
   await page.close();
 });
 
-test('saving and copying give the report with the diagnostic after it', async (t) => {
+test('axe-core finds no violation before and after a run, light and dark', async (t) => {
+  const complete = scratchFolder(t);
+  makeSampleSeason(complete);
+  const stopped = scratchFolder(t);
+  makeSampleSeason(stopped);
+  writeFile(stopped, 'ERIK.cd6', Buffer.alloc(0));
+  for (const scheme of ['light', 'dark']) {
+    const page = await browser.context.newPage();
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.goto(browser.url);
+    await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+    await assertAccessible(page, `the page before a run, ${scheme}`);
+    for (const [dir, what] of [[complete, 'complete'], [stopped, 'stopped']]) {
+      await page.setInputFiles('#folder', dir);
+      await page.locator(`#status[data-exit="${what === 'complete' ? 0 : 1}"]`).waitFor({ state: 'attached' });
+      await page.locator('table.course-table button', { hasText: 'ASTRID' }).first().click();
+      for (const summary of ['#report-view summary', '#chart-data summary']) {
+        if (!(await page.locator(summary).evaluate((s) => s.parentNode.open)))
+          await page.locator(summary).click();
+      }
+      await assertAccessible(page, `the page after a run, ${what}, ${scheme}`);
+    }
+    await page.close();
+  }
+});
+
+test('screenshots of the page, desktop and phone, light and dark', { skip: !process.env.ROVARANK_SCREENSHOTS },
+     async (t) => {
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
-  writeFile(dir, 'ERIK.cd4', Buffer.alloc(0));
-  const shown = await rankInPage(browser, dir);
-  const expected = `${shown.report}ERIK.cd4 read error.\n`;
-  const { page } = shown;
-  const downloading = page.waitForEvent('download');
-  await page.focus('#save');
-  await page.keyboard.press('Enter');
-  const download = await downloading;
-  assert.equal(download.suggestedFilename(), 'rovarank-report.txt');
-  assert.equal(readFileSync(await download.path(), 'utf8'), expected);
-  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: browser.url });
-  await page.focus('#copy');
-  await page.keyboard.press('Enter');
-  await page.locator('#action-note').filter({ hasText: 'copied' }).waitFor();
-  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected);
-  await page.close();
+  const shots = process.env.ROVARANK_SCREENSHOTS;
+  for (const [name, width, height] of [['page', 1000, 1000], ['phone', 375, 812]]) {
+    for (const scheme of ['light', 'dark']) {
+      const page = await browser.context.newPage();
+      await page.setViewportSize({ width, height });
+      await page.emulateMedia({ colorScheme: scheme });
+      await page.goto(browser.url);
+      await page.setInputFiles('#folder', dir);
+      await shownResult(page);
+      await page.locator('#total-table button', { hasText: 'FREYA' }).click();
+      await page.evaluate(() => document.activeElement.blur());
+      const file = path.join(shots, `rovarank-${name}${scheme === 'dark' ? '-dark' : ''}.png`);
+      await page.screenshot({ path: file });
+      await page.close();
+    }
+  }
 });

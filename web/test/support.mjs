@@ -102,12 +102,19 @@ export function makeCrowdedSeason(dir, count = 512) {
   }
 }
 
-/// Runs the Linux program in dir; its diagnostic stands somewhere in its
-/// output, written past the buffered report.
-export function runLinux(dir) {
-  const run = spawnSync(LINUX_PROGRAM, [], { cwd: dir, env: { TZ: ZONE, LC_ALL: 'C' } });
+/// Runs the Linux program in dir with args; its diagnostic stands somewhere
+/// in its text output, written past the buffered report, and goes to
+/// standard error in the data formats.
+export function runLinux(dir, args = []) {
+  const run = spawnSync(LINUX_PROGRAM, args, { cwd: dir, env: { TZ: ZONE, LC_ALL: 'C' } });
   if (run.error) throw run.error;
-  return { output: run.stdout.toString('utf8'), status: run.status };
+  return { output: run.stdout.toString('utf8'), bytes: run.stdout, errors: run.stderr.toString('utf8'),
+           status: run.status };
+}
+
+/// The Linux program's JSON results for dir.
+export function linuxResults(dir) {
+  return JSON.parse(runLinux(dir, ['--format=json']).output);
 }
 
 /// Starts headless Chromium (Debian's, from PATH) with a fresh profile, and

@@ -37,13 +37,16 @@ test-windows: build
 	$(MAKE) build-windows WINDOWS_CMAKE_FLAGS="-DROVARANK_LINUX_PROGRAM=$(abspath $(BUILD))/rovarank"
 	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS)
 
-# The web page in $(WEB_BUILD)/site/, built for WebAssembly; its tests run
-# the test suite under Node's WASI and the page in headless Chromium against
-# the Linux program.  WEB_PORT is where web-serve listens on 127.0.0.1.
+# The web page as one file, $(WEB_BUILD)/rovarank.html, and as the files of
+# $(WEB_BUILD)/site/, built for WebAssembly; its tests run the test suite
+# under Node's WASI and the page in headless Chromium against the Linux
+# program.  WEB_PORT is where web-serve listens on 127.0.0.1; web-screenshot
+# writes its four screenshots into SCREENSHOTS.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
-SCREENSHOT ?= docs/rovarank-page.png
-WEB_TEST = cd web && ROVARANK_LINUX=$(abspath $(BUILD))/rovarank ROVARANK_SITE=$(abspath $(WEB_BUILD))/site
+SCREENSHOTS ?= docs
+WEB_TEST = cd web && ROVARANK_LINUX=$(abspath $(BUILD))/rovarank \
+    ROVARANK_SITE=$(abspath $(WEB_BUILD))/site ROVARANK_PAGE=$(abspath $(WEB_BUILD))/rovarank.html
 
 .PHONY: web web-serve web-deps test-web bench-web web-screenshot clean-web
 
@@ -52,7 +55,8 @@ web:
 	    -DCMAKE_BUILD_TYPE=MinSizeRel $(CMAKE_FLAGS)
 	cmake --build $(WEB_BUILD) -j $(JOBS) --target rovarank_site
 	@echo "rovarank.wasm: $$(wc -c <$(WEB_BUILD)/site/rovarank.wasm) bytes," \
-	    "$$(gzip -9 -c $(WEB_BUILD)/site/rovarank.wasm | wc -c) gzipped"
+	    "$$(gzip -9 -c $(WEB_BUILD)/site/rovarank.wasm | wc -c) gzipped;" \
+	    "rovarank.html: $$(wc -c <$(WEB_BUILD)/rovarank.html) bytes"
 
 web-serve: web
 	node web/serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
@@ -69,8 +73,9 @@ bench-web: web build web-deps
 	$(WEB_TEST) node test/bench.mjs
 
 web-screenshot: web build web-deps
-	$(WEB_TEST) ROVARANK_SCREENSHOT=$(abspath $(SCREENSHOT)) \
-	    node --test --test-name-pattern='sample season' test/browser.test.mjs
+	mkdir -p $(SCREENSHOTS)
+	$(WEB_TEST) ROVARANK_SCREENSHOTS=$(abspath $(SCREENSHOTS)) \
+	    node --test --test-name-pattern='^screenshots' test/browser.test.mjs
 
 clean: clean-web
 clean-web:

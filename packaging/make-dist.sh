@@ -1,6 +1,7 @@
 #!/bin/bash
 # Writes the release into dist/: the Debian package, the statically linked
-# Linux tarball, the Windows zip and SHA256SUMS over the three.
+# Linux tarball, the Windows zip, the web page as one file and SHA256SUMS
+# over the four.
 #
 # Each artifact is built from scratch in its own Release tree under
 # build-dist/ (or DIST_BUILD), without tests, so nothing of a developer's
@@ -138,6 +139,17 @@ to_crlf() {
     sed 's/$/\r/' "$1"
 }
 
+# The page and its module depend on no path or date; the zip carries it too.
+build_web() {
+    echo "== web page"
+    local dir=$work/web
+    rm -rf "$dir"
+    CXXFLAGS=$prefix_map cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=MinSizeRel -DROVARANK_TESTS=OFF \
+        -DCMAKE_TOOLCHAIN_FILE="$src/cmake/wasm32-wasi.cmake" >/dev/null
+    cmake --build "$dir" -j "$jobs" --target rovarank_site >/dev/null
+    cp "$dir/rovarank.html" "$out/rovarank-$version.html"
+}
+
 build_zip() {
     echo "== Windows zip"
     local name=rovarank-$version-windows-x86_64
@@ -154,6 +166,7 @@ build_zip() {
     to_crlf "$work/rovarank.txt" >"$root/rovarank.txt"
     to_crlf "$src/README.md" >"$root/README.md"
     to_crlf "$src/LICENSE" >"$root/LICENSE.txt"
+    cp "$out/rovarank-$version.html" "$root/rovarank.html"
     settle "$root"
     # zip stores local times: TZ is UTC here, so the members carry the source's date.
     rm -f "$out/$name.zip"
@@ -165,7 +178,8 @@ rm -rf "$out"
 mkdir -p "$out" "$work"
 build_deb
 build_tarball
+build_web
 build_zip
-(cd "$out" && sha256sum -- *.deb *.tar.gz *.zip >SHA256SUMS)
+(cd "$out" && sha256sum -- *.deb *.tar.gz *.zip *.html >SHA256SUMS)
 echo "== $out (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
 (cd "$out" && ls -l -- * && cat SHA256SUMS)

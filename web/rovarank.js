@@ -361,12 +361,13 @@ function entrantOrder(results, points) {
 
 // The SVG line chart of the points so far, one line per entrant, and the
 // same numbers as a table for those who cannot see it.
-function chartSection(results) {
+function chartSection(results, room) {
   const made = section('chart', 'Points course by course');
   const points = pointsSoFar(results);
   const order = entrantOrder(results, points);
   const courses = results.courses.map((course) => course.course);
-  const width = 640;
+  // As wide as the screen allows, so that its labels keep their size.
+  const width = Math.round(Math.min(640, Math.max(320, room || 640)));
   const height = 340;
   const left = 48;
   const right = 16;
@@ -431,7 +432,7 @@ function showResults(results, container, nav) {
   const total = section('total', 'Total ranking');
   if (results.total) {
     total.append(resultTable(
-      { id: 'total-table' }, `Total ranking of ${plural(results.entrants, 'entrant', 'entrants')}, by points`,
+      { id: 'total-table' }, 'Total ranking, by points',
       [['Rank', 'number'], ['Name', 'name'], ['Points', 'number']],
       results.total.map((row) => [row.entrant, String(row.rank), row.name, String(row.points)])));
   } else {
@@ -440,7 +441,7 @@ function showResults(results, container, nav) {
                          results.diagnostic));
   }
   parts.push(total);
-  if (results.courses.length > 0) parts.push(chartSection(results));
+  if (results.courses.length > 0) parts.push(chartSection(results, container.clientWidth));
   const grid = element('div', { class: 'course-grid' });
   for (const course of results.courses) {
     const k = course.course;

@@ -218,7 +218,7 @@ test('512 entrants with UTF-8 and wide names, ties and dates from 1970 to 2150',
   const link = page.locator('#jump a[href="#total"]');
   assert.equal(await link.textContent(), 'Total ranking');
   const [linkTop, saveTop, totalTop] = await Promise.all(
-    ['#jump', '#save', '#total-table'].map((s) => page.locator(s).evaluate((e) => e.offsetTop)));
+    ['#jump', '#save', '#total-table'].map((s) => page.locator(s).evaluate((e) => e.getBoundingClientRect().top)));
   assert.ok(saveTop < totalTop && linkTop < totalTop);
   await link.click();
   assert.equal(new URL(page.url()).hash, '#total');
@@ -552,7 +552,10 @@ test('screenshots of the page, desktop and phone, light and dark', { skip: !proc
       await page.setInputFiles('#folder', dir);
       await shownResult(page);
       await page.locator('#total-table button', { hasText: 'FREYA' }).click();
-      await page.evaluate(() => document.activeElement.blur());
+      await page.evaluate(() => {
+        document.activeElement.blur();
+        window.scrollTo(0, 0);
+      });
       const file = path.join(shots, `rovarank-${name}${scheme === 'dark' ? '-dark' : ''}.png`);
       await page.screenshot({ path: file });
       await page.close();

@@ -281,7 +281,7 @@ class Documents(unittest.TestCase):
         for path in re.findall(r"`([^`\s]+)`", strip_fences(self.readme)):
             if rooted.match(path):
                 self.assertTrue(os.path.exists(os.path.join(SOURCE, path)), path)
-        layout = sections(self.readme, 3)["Layout"]
+        layout = sections(self.readme, 3).get("Layout", "")
         for name in top:
             self.assertIn(f"`{name}/", layout, f"the Layout does not name {name}/")
 

@@ -1,7 +1,8 @@
-// Times two programs side by side in one directory: after a warm-up, runs
+// Times two commands side by side in one directory: after a warm-up, runs
 // them in interleaved pairs (alternating which goes first) with standard
 // output to /dev/null, then prints the median wall time of each, the median
-// of the per-pair ratios and the peak resident memory of each.
+// of the per-pair ratios and the peak resident memory of each.  A command is
+// a program and its arguments, separated by blanks.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -25,14 +28,20 @@ struct Run {
     long peak_kib;
 };
 
-Run run_once(const char* program) {
+Run run_once(const char* command) {
+    std::istringstream words(command);
+    std::vector<std::string> parts;
+    for (std::string word; words >> word;) parts.push_back(word);
+    std::vector<char*> argv;
+    for (std::string& part : parts) argv.push_back(part.data());
+    argv.push_back(nullptr);
+    const char* program = argv[0];
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(program), nullptr};
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
+    if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ) != 0) {
         std::perror(program);
         std::exit(1);
     }
@@ -42,7 +51,7 @@ Run run_once(const char* program) {
     const auto stop = std::chrono::steady_clock::now();
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", program);
+        std::fprintf(stderr, "%s failed\n", command);
         std::exit(1);
     }
     return {std::chrono::duration<double, std::milli>(stop - start).count(), usage.ru_maxrss};
@@ -58,7 +67,7 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     if (argc != 5 || chdir(argv[2]) != 0) {
-        std::fprintf(stderr, "usage: bench_timer PAIRS DIRECTORY PROGRAM BASELINE\n");
+        std::fprintf(stderr, "usage: bench_timer PAIRS DIRECTORY COMMAND BASELINE\n");
         return 2;
     }
     const int pairs = std::atoi(argv[1]);

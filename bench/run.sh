@@ -2,7 +2,10 @@
 # Builds rovarank (Release) with the benchmark tools, writes 512- and
 # 64-entrant seasons in each letter-case mix and times rovarank against
 # the I/O floor on them: medians, the median of the per-pair ratios, the
-# 512/64 cost growth of rovarank and its peak resident memory.
+# 512/64 cost growth of rovarank and its peak resident memory.  Then, on the
+# 512-entrant seasons, rovarank --format=json beside the text report, and
+# with BENCH_BASELINE naming another build of rovarank, the text report head
+# to head with that build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build-bench}
@@ -28,3 +31,18 @@ for mix in upper lower mixed; do
     echo "$mix $large $small" | awk '{ printf "%-6s %9.2f %9.2f %6.2f %8.2f %8.2f %6.2f %6.2f %12.2f %8.2f\n",
         $1, $2, $3, $4, $7, $8, $9, $2 / $7, $3 / $8, $5 / 1024 }'
 done
+
+echo
+echo "512 entrants: --format=json beside the text report; ms, median ratio"
+for mix in upper lower mixed; do
+    "$bin/bench/bench_timer" "$pairs" "$seasons/$mix-512" "$bin/rovarank --format=json" "$bin/rovarank" |
+        awk -v mix="$mix" '{ printf "%-6s json %8.2f text %8.2f ratio %5.2f\n", mix, $1, $2, $3 }'
+done
+if [ -n "${BENCH_BASELINE:-}" ]; then
+    echo
+    echo "512 entrants: the text report head to head with $BENCH_BASELINE; ms, median ratio"
+    for mix in upper lower mixed; do
+        "$bin/bench/bench_timer" "$pairs" "$seasons/$mix-512" "$bin/rovarank" "$BENCH_BASELINE" |
+            awk -v mix="$mix" '{ printf "%-6s this %8.2f baseline %8.2f ratio %5.2f\n", mix, $1, $2, $3 }'
+    done
+fi

@@ -18,11 +18,14 @@
 #include <cwchar>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "data_report.hpp"
 #include "display_width.hpp"
 #include "driver.hpp"
+#include "platform.hpp"
 #include "report.hpp"
 
 namespace fs = std::filesystem;
@@ -101,7 +104,7 @@ std::string read_base(ByteReader& in) {
                                         "a.b.c",
                                         ".hidden",
                                         "x",
-                                        "csi\xc2\x9b" "2J",
+                                        "csi\xc2\2332J",  // CSI, in octal so 2J stays apart
                                         "lone\x9b",
                                         "sur\xed\xa0\x80gate",
                                         "big\xf5\x80\x80\x80\xf4\x90\x80\x80",
@@ -392,6 +395,26 @@ std::string expected_name_column(const std::string& listed) {
     return base.substr(0, used) + std::string(static_cast<std::size_t>(8 - columns), ' ');
 }
 
+// Text as the data formats give it, worked out with the C library's UTF-8
+// decoder: each byte that starts no valid sequence becomes U+FFFD.
+std::string expected_clean_text(const std::string& text) {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    check(utf8 != nullptr);
+    const locale_t previous = uselocale(utf8);
+    std::string clean;
+    for (std::size_t used = 0; used < text.size();) {
+        std::mbstate_t state{};
+        wchar_t wide = 0;
+        const std::size_t length =
+            std::mbrtowc(&wide, text.data() + used, text.size() - used, &state);
+        const bool valid = length > 0 && length <= 4 && static_cast<uint32_t>(wide) <= 0x10FFFF;
+        clean += valid ? text.substr(used, length) : "\xEF\xBF\xBD";
+        used += valid ? length : 1;
+    }
+    uselocale(previous);
+    return clean;
+}
+
 // Checks that row is head, a name column of listed, then tail.
 void check_row(const std::string& row, const std::string& head, const std::string& listed,
                const std::string& tail) {
@@ -504,6 +527,95 @@ void check_run(const RunOutput& run, const std::vector<Entrant>& entrants) {
     check(line == lines.size());
 }
 
+// The text after a row's rank field and name column, in its blank-separated
+// words.
+std::vector<std::string> row_words(const std::string& row, const std::string& listed) {
+    std::vector<std::string> words;
+    const std::string tail = row.substr(8 + expected_name_column(listed).size());
+    for (std::size_t at = tail.find_first_not_of(' '); at != std::string::npos;
+         at = tail.find_first_not_of(' ', at)) {
+        const std::size_t end = tail.find(' ', at);
+        words.push_back(tail.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// A JSON date, YYYY-MM-DD, as the report's date column writes it.
+std::string report_date(const std::string& iso) {
+    int year = 0, month = 0, day = 0;
+    check(std::sscanf(iso.c_str(), "%4d-%2d-%2d", &year, &month, &day) == 3 && iso.size() == 10);
+    const int years = year - 1980;
+    char field[24];
+    std::snprintf(field, sizeof field, "%2.2d/%2.2d/%2.2d", month, day,
+                  years < 20 ? years + 80 : years - 20);
+    return field;
+}
+
+// Checks a JSON result row against the text row at the same place.
+void check_json_row(const nlohmann::json& result, const std::string& row,
+                    const std::vector<Entrant>& entrants) {
+    const std::size_t entrant = result.at("entrant").get<std::size_t>();
+    check(entrant < entrants.size());
+    const std::string& listed = entrants[entrant].listed;
+    check(row.compare(0, 8, rank_field(result.at("rank").get<int>())) == 0);
+    check(result.at("name").get<std::string>() ==
+          expected_clean_text(listed.substr(0, listed.size() - 4)));
+    const std::vector<std::string> words = row_words(row, listed);
+    if (result.contains("time")) {
+        check(words.size() == 2 && words[0] == result.at("time").get<std::string>());
+        check(words[1] == report_date(result.at("date").get<std::string>()));
+    } else {
+        check(words.size() == 2 && words[0] == std::to_string(result.at("points").get<int>()));
+    }
+}
+
+// The JSON of the same season, row by row against its text report.
+void check_json(const std::string& json, const RunOutput& run,
+                const std::vector<Entrant>& entrants) {
+    const nlohmann::json results = nlohmann::json::parse(json, nullptr, false);
+    check(!results.is_discarded());
+    check(results.at("complete").get<bool>() == (run.status != -1));
+    check(results.at("entrants").get<std::size_t>() == entrants.size());
+    const nlohmann::json& diagnostic = results.at("diagnostic");
+    check(run.console.empty() ? diagnostic.is_null()
+                              : diagnostic.get<std::string>() == expected_clean_text(run.console));
+    const std::vector<std::string> lines = split_lines(run.report);
+    std::size_t line = 0;
+    for (const nlohmann::json& course : results.at("courses")) {
+        line += 4;  // the blank line, the heading, the header and the rule
+        check(lines.at(line - 3) == "COURSE " + std::to_string(course.at("course").get<int>()));
+        int points = static_cast<int>(entrants.size());
+        for (const nlohmann::json& result : course.at("results")) {
+            check(result.at("points").get<int>() == points--);
+            check_json_row(result, lines.at(line++), entrants);
+        }
+        check(points == 0);
+    }
+    const nlohmann::json& total = results.at("total");
+    check(total.is_null() == (run.status == -1));
+    if (!total.is_null()) {
+        line += 4;
+        for (const nlohmann::json& result : total)
+            check_json_row(result, lines.at(line++), entrants);
+    }
+    check(line == lines.size());
+}
+
+std::string run_json() {
+    static EntrantTable table;
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&data, &size);
+    check(out != nullptr);
+    run_rankings_as_data(table, out, JSON_SINK);
+    check(finish_report(out) == 0);
+    std::string json(data, size);
+    std::fclose(out);
+    std::free(data);
+    return json;
+}
+
 std::string scratch_dir;
 std::string season_dir;
 int console_fd = -1;
@@ -550,6 +662,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     clear_season_dir();
     write_season(season.directory);
     stamp_season_dir();
-    check_run(run_season(console_fd), expected_entrants(season));
+    const RunOutput run = run_season(console_fd);
+    const std::vector<Entrant> entrants = expected_entrants(season);
+    check_run(run, entrants);
+    check_json(run_json(), run, entrants);
     return 0;
 }

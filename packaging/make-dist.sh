@@ -9,7 +9,8 @@
 # SOURCE_DATE_EPOCH (the last commit's date, or a fixed date outside git),
 # archive members are sorted with fixed owners and modes, gzip stores no
 # name or time, and -ffile-prefix-map keeps the build folder out of the
-# programs.
+# programs.  The packages carry the users' README, doc/README.user.md, and
+# the manual page; the zip has the page rendered as text for Windows.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd -P)
 work=${DIST_BUILD:-$src/build-dist}
@@ -107,7 +108,8 @@ build_deb() {
     gzip -9n "$root/usr/share/man/man1/rovarank.1"
     mkdir -p "$docs" "$root/DEBIAN" "$root/usr/share/lintian/overrides"
     cp "$src/debian/rovarank.lintian-overrides" "$root/usr/share/lintian/overrides/rovarank"
-    cp "$src/debian/copyright" "$src/README.md" "$docs/"
+    cp "$src/debian/copyright" "$docs/"
+    cp "$src/doc/README.user.md" "$docs/README.md"
     gzip -9nc "$src/CHANGELOG.md" >"$docs/changelog.gz"
     gzip -9nc "$pkg/debian/changelog" >"$docs/changelog.Debian.gz"
     (cd "$pkg" && dpkg-shlibdeps -edebian/rovarank/usr/bin/rovarank &&
@@ -128,7 +130,8 @@ build_tarball() {
     mkdir -p "$root/$top"
     cmake --install "$work/static" --prefix "$work/static-install" --strip >/dev/null
     cp "$work/static-install/bin/rovarank" "$work/static-install/share/man/man1/rovarank.1" \
-        "$src/README.md" "$src/LICENSE" "$root/$top/"
+        "$src/LICENSE" "$root/$top/"
+    cp "$src/doc/README.user.md" "$root/$top/README.md"
     settle "$root"
     tar --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
         --mtime="@$SOURCE_DATE_EPOCH" -C "$root" -cf - "$top" | gzip -9n >"$out/$top.tar.gz"
@@ -161,10 +164,11 @@ build_zip() {
     mkdir -p "$root"
     cmake --install "$work/windows" --prefix "$work/windows-install" --strip >/dev/null
     cp "$work/windows-install/bin/rovarank.exe" "$root/"
-    groff -t -man -Tascii -P-c "$work/windows-install/share/man/man1/rovarank.1" |
+    # The manual page's Windows text: cmd and PowerShell, the zone Windows is set to.
+    groff -r windows=1 -t -man -Tascii -P-c "$work/windows-install/share/man/man1/rovarank.1" |
         col -bx >"$work/rovarank.txt"
     to_crlf "$work/rovarank.txt" >"$root/rovarank.txt"
-    to_crlf "$src/README.md" >"$root/README.md"
+    to_crlf "$src/doc/README.user.md" >"$root/README.txt"
     to_crlf "$src/LICENSE" >"$root/LICENSE.txt"
     cp "$out/rovarank-$version.html" "$root/rovarank.html"
     settle "$root"

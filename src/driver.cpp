@@ -15,16 +15,9 @@ int16_t not_found() {
     return -1;
 }
 
-// The count is cleared first, so a season without entrants says 0 however
-// the table was used before; diagnostics are data here, not console text.
 int16_t run_as_data(const ReportSink& sink) {
-    hold_console_output(true);
-    entrant_table.count = 0;
-    sink.begin(stdout);
-    const int16_t entrants = run_rankings(entrant_table, stdout, sink);
+    const int16_t entrants = run_rankings_as_data(entrant_table, stdout, sink);
     const char* diagnostic = held_console_text();
-    if (sink.end != nullptr) sink.end(stdout, {entrant_table.count, entrants != -1, diagnostic});
-    hold_console_output(false);
     if (diagnostic[0] != '\0') std::fprintf(stderr, "%s\n", diagnostic);
     return entrants;
 }
@@ -65,6 +58,18 @@ int16_t run_rankings(EntrantTable& table, std::FILE* report, const ReportSink& s
 
 int16_t run_rankings(EntrantTable& table, std::FILE* report) {
     return run_rankings(table, report, TEXT_SINK);
+}
+
+// The count is cleared first, so a season without entrants says 0 however
+// the table was used before; diagnostics are data here, not console text.
+int16_t run_rankings_as_data(EntrantTable& table, std::FILE* out, const ReportSink& sink) {
+    hold_console_output(true);
+    table.count = 0;
+    sink.begin(out);
+    const int16_t entrants = run_rankings(table, out, sink);
+    if (sink.end != nullptr) sink.end(out, {table.count, entrants != -1, held_console_text()});
+    hold_console_output(false);
+    return entrants;
 }
 
 int16_t run_rankings() {

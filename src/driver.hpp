@@ -31,6 +31,11 @@ int16_t run_rankings(EntrantTable& table, std::FILE* report);
 /// the two-argument form.
 int16_t run_rankings(EntrantTable& table, std::FILE* report, const ReportSink& sink);
 
+/// Runs the season as the sink form does with sink's begin and end
+/// writers too, the console held so that a diagnostic goes into the data
+/// (held_console_text gives it afterwards); returns as run_rankings.
+int16_t run_rankings_as_data(EntrantTable& table, std::FILE* out, const ReportSink& sink);
+
 /// Runs the season on the program's own table and standard output; returns
 /// as the two-argument form.
 int16_t run_rankings();

@@ -51,10 +51,9 @@ Step take_format(const Parse& parse, const char* value) {
     return fail(parse, "unknown format '", value, "' (text, json or csv)");
 }
 
-Step take_option(Parse& parse, OptionId id, const char* value) {
-    if (id == OptionId::help) parse.options.help = true;
-    if (id == OptionId::version) parse.options.version = true;
-    if (id == OptionId::format) return take_format(parse, value);
+// Help and version end the parse where they stand, as getopt_long users do.
+Step take_flag(Parse& parse, OptionId id) {
+    (id == OptionId::help ? parse.options.help : parse.options.version) = true;
     return Step::stop;
 }
 
@@ -82,19 +81,19 @@ Step take_long_option(Parse& parse, const char* argument) {
                     ambiguous ? "' is ambiguous" : "'");
     if (!option->takes_value) {
         if (equals) return fail(parse, "option '--", option->name, "' doesn't allow an argument");
-        return take_option(parse, option->id, nullptr);
+        return take_flag(parse, option->id);
     }
-    if (equals) return take_option(parse, option->id, equals + 1);
+    if (equals) return take_format(parse, equals + 1);
     if (parse.next >= parse.count)
         return fail(parse, "option '--", option->name, "' requires an argument");
-    return take_option(parse, option->id, parse.arguments[parse.next++]);
+    return take_format(parse, parse.arguments[parse.next++]);
 }
 
 Step take_short_options(Parse& parse, const char* letters) {
     for (; *letters != '\0'; ++letters) {
         const char letter[] = {*letters, '\0'};
-        if (*letters == 'h') return take_option(parse, OptionId::help, nullptr);
-        if (*letters == 'V') return take_option(parse, OptionId::version, nullptr);
+        if (*letters == 'h') return take_flag(parse, OptionId::help);
+        if (*letters == 'V') return take_flag(parse, OptionId::version);
         return fail(parse, "invalid option -- '", letter);
     }
     return Step::go_on;
@@ -117,7 +116,7 @@ int16_t parse_options(int count, const char* const* arguments, bool slash_help, 
         Step step = Step::go_on;
         if (options_ended || argument[0] != '-' || argument[1] == '\0') {
             step = slash_help && !options_ended && std::strcmp(argument, "/?") == 0
-                       ? take_option(parse, OptionId::help, nullptr)
+                       ? take_flag(parse, OptionId::help)
                        : take_folder(parse, argument);
         } else if (std::strcmp(argument, "--") == 0) {
             options_ended = true;

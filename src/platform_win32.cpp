@@ -4,10 +4,11 @@
 // here; everything above this file sees UTF-8.
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// After windows.h, which they build on.
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cstring>

@@ -74,17 +74,15 @@ void format_name_column(const char* name, char (&column)[NAME_COLUMN_SIZE]) {
 std::size_t clean_utf8(const char* text, std::size_t length, char* clean, std::size_t room) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::size_t read = 0, written = 0;
-    // The longest sequence is four bytes; the room the caller gives never runs
-    // out, the test only keeps a wrong caller inside the buffer.
-    while (read < length && written + 4 < room) {
+    while (read < length) {
         const TextCharacter next = next_character(bytes + read, length - read);
-        if (next.valid) {
-            std::memcpy(clean + written, text + read, next.length);
-            written += next.length;
-        } else {
-            std::memcpy(clean + written, REPLACEMENT, REPLACEMENT_SIZE);
-            written += REPLACEMENT_SIZE;
-        }
+        const char* piece = next.valid ? text + read : REPLACEMENT;
+        const std::size_t size = next.valid ? next.length : REPLACEMENT_SIZE;
+        // The room the caller gives never runs out; this only keeps a wrong
+        // caller inside the buffer.
+        if (written + size >= room) break;
+        std::memcpy(clean + written, piece, size);
+        written += size;
         read += next.length;
     }
     clean[written] = '\0';

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data_report.hpp"
+#include "platform.hpp"
 #include "record_files.hpp"
 
 namespace {
@@ -84,4 +86,64 @@ TEST(DiscoverEntrants, WithoutAnAcceptableFileSaysSoAndFails) {
         EXPECT_EQ(capture.finish(), "ROVA data not found.");
         EXPECT_EQ(table->count, 0);
     }
+}
+
+// The exact bytes of both data formats on a run that stops on course 2,
+// with a tie on course 1 and a name that needs quoting in both.
+TEST(RunRankingsAsData, WritesTheCoursesRankedAndTheDiagnosticThatStoppedTheRun) {
+    ScratchDir dir;
+    write_season({"able", {19, 30, 30, 30, 30, 30, 30, 30}, 2024, 5, 1});
+    write_season({"o\"b,c", {19, 30, 30, 30, 30, 30, 30, 30}, 2107, 12, 31});
+    write_file("able.cd2", "");
+    auto table = std::make_unique<EntrantTable>();
+    table->count = 7;  // a count of an earlier run must not show through
+    const std::string course_1_json =
+        "{\"course\":1,\"results\":["
+        "{\"rank\":1,\"entrant\":0,\"name\":\"able\",\"time\":\"0'01\\\"36\",\"ticks\":19,"
+        "\"points\":2,\"points_so_far\":2,\"date\":\"2024-05-01\"},"
+        "{\"rank\":1,\"entrant\":1,\"name\":\"o\\\"b,c\",\"time\":\"0'01\\\"36\",\"ticks\":19,"
+        "\"points\":1,\"points_so_far\":1,\"date\":\"2107-12-31\"}]}";
+    const struct {
+        const ReportSink& sink;
+        std::string expected;
+    } cases[] = {
+        {JSON_SINK, "{\"courses\":[" + course_1_json +
+                        "],\"total\":null,\"complete\":false,\"entrants\":2,"
+                        "\"diagnostic\":\"able.cd2 read error.\"}\n"},
+        {CSV_SINK,
+         "table,rank,name,time,ticks,points,date\r\n"
+         "1,1,able,\"0'01\"\"36\",19,2,2024-05-01\r\n"
+         "1,1,\"o\"\"b,c\",\"0'01\"\"36\",19,1,2107-12-31\r\n"},
+    };
+    for (const auto& c : cases) {
+        MemoryStream out;
+        CapturedStdout console;
+        EXPECT_EQ(run_rankings_as_data(*table, out.get(), c.sink), -1);
+        EXPECT_EQ(out.text(), c.expected);
+        EXPECT_STREQ(held_console_text(), "able.cd2 read error.");
+        EXPECT_EQ(console.finish(), "") << "nothing goes to the console";
+    }
+}
+
+TEST(RunRankingsAsData, WritesTheTotalOfACompleteRunAndNoDiagnostic) {
+    ScratchDir dir;
+    write_season({"solo", {1, 2, 3, 4, 5, 6, 7, 8}, 2024, 5, 1});
+    auto table = std::make_unique<EntrantTable>();
+    MemoryStream out;
+    EXPECT_EQ(run_rankings_as_data(*table, out.get(), JSON_SINK), 1);
+    const std::string json = out.text();
+    EXPECT_NE(json.find("{\"course\":8,\"results\":[{\"rank\":1,\"entrant\":0,\"name\":\"solo\","
+                        "\"time\":\"0'00\\\"57\",\"ticks\":8,\"points\":1,\"points_so_far\":8,"
+                        "\"date\":\"2024-05-08\"}]}"),
+              std::string::npos)
+        << json;
+    EXPECT_EQ(json.substr(json.find("],\"total\"")),
+              "],\"total\":[{\"rank\":1,\"entrant\":0,\"name\":\"solo\",\"points\":8}],"
+              "\"complete\":true,\"entrants\":1,\"diagnostic\":null}\n");
+    MemoryStream empty_folder_out;
+    ScratchDir empty;
+    EXPECT_EQ(run_rankings_as_data(*table, empty_folder_out.get(), JSON_SINK), -1);
+    EXPECT_EQ(empty_folder_out.text(),
+              "{\"courses\":[],\"total\":null,\"complete\":false,\"entrants\":0,"
+              "\"diagnostic\":\"ROVA data not found.\"}\n");
 }

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "data_report.hpp"
 #include "driver.hpp"
 #include "platform.hpp"
 #include "record_files.hpp"
@@ -172,4 +174,18 @@ TEST_F(WebFolder, WholeRunGivesTheEntrantCountAndStatusThePageShows) {
     EXPECT_EQ(result.entrants, 1);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_STREQ(web_console_text(), "");
+}
+
+// The page asks for the data formats too: their diagnostic is held for the
+// data, and the console text the page shows for the text report stays empty.
+TEST_F(WebFolder, DataRunsHoldTheirDiagnosticApartFromTheConsoleText) {
+    hand("solo.cd1", record_header(0, 0, 0));
+    MemoryStream out;
+    auto table = std::make_unique<EntrantTable>();
+    EXPECT_EQ(run_rankings_as_data(*table, out.get(), JSON_SINK), -1);
+    EXPECT_STREQ(held_console_text(), "solo.cd2 open error.");
+    EXPECT_STREQ(web_console_text(), "");
+    EXPECT_EQ(out.text().substr(0, 35), "{\"courses\":[{\"course\":1,\"results\":[");
+    EXPECT_EQ(run_rankings(*table, out.get()), -1);
+    EXPECT_STREQ(web_console_text(), "solo.cd2 open error.");
 }

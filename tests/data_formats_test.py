@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""The JSON and CSV results read back with Python's own parsers, against the
+text report of the same files: every row, rank, name, time, point and date.
+
+Usage: data_formats_test.py PROGRAM
+"""
+import csv
+import io
+import json
+import os
+import pty
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = None
+ZONE = {"TZ": "UTC", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+
+
+def header(ticks):
+    minutes, rest = divmod(ticks, 840)
+    return b"ROVA\0\0\0" + bytes([minutes, rest // 14, rest % 14]) + b"\0\0"
+
+
+def write(folder, name, data, day):
+    path = os.path.join(os.fsencode(folder), name)
+    with open(path, "wb") as f:
+        f.write(data)
+    stamp = time.mktime((2024, 5, day, 12, 0, 0, 0, 0, 0)) - time.timezone
+    os.utime(path, (stamp, stamp))
+
+
+def write_entrant(folder, base, ticks):
+    for course, t in enumerate(ticks, 1):
+        write(folder, base + b".cd%d" % course, header(t), course)
+
+
+def run(folder, *args):
+    done = subprocess.run([PROGRAM, *args], cwd=folder, env=ZONE, capture_output=True)
+    return done.returncode, done.stdout, done.stderr
+
+
+def text_tables(report):
+    """The course tables and the total of a text report, as rows of fields."""
+    courses, total, current = [], None, None
+    for line in report.decode("utf-8", "replace").split("\n"):
+        if line.startswith("COURSE "):
+            current = []
+            courses.append(current)
+        elif line == "Total Ranking":
+            current = total = []
+        elif current is not None and line[:8].strip().isdigit():
+            rank, name = int(line[:8]), line[8:16] if total is None else line[8:]
+            if total is None:
+                name, rest = split_name_column(line[8:])
+                current.append((rank, name, rest[:10].strip(), rest[10:].strip()))
+            else:
+                name, rest = split_name_column(line[8:])
+                current.append((rank, name, int(rest.split()[0])))
+    return courses, total
+
+
+def split_name_column(rest):
+    """The name column (8 display columns, wide characters 2) and the rest."""
+    import unicodedata
+    columns, at = 0, 0
+    while columns < 8 and at < len(rest):
+        wide = unicodedata.east_asian_width(rest[at]) in "WF"
+        columns += 2 if wide else 1
+        at += 1
+    return rest[:at].rstrip(), rest[at:]
+
+
+def two_digit_date(iso):
+    year, month, day = (int(part) for part in iso.split("-"))
+    return "%02d/%02d/%02d" % (month, day, year - 1900 if year < 2000 else year - 2000)
+
+
+class DataFormats(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="rovarank-data-")
+
+    def tearDown(self):
+        subprocess.run(["rm", "-rf", self.folder], check=True)
+
+    def runs(self):
+        return run(self.folder), run(self.folder, "--format=json"), run(self.folder, "--format=csv")
+
+    def assert_agree(self, text_out, results, rows):
+        courses, total = text_tables(text_out)
+        self.assertEqual([c["course"] for c in results["courses"]], list(range(1, len(courses) + 1)))
+        for table, course in zip(courses, results["courses"]):
+            shown = course["results"]
+            self.assertEqual(len(shown), len(table))
+            for position, ((rank, name, time_text, date), row) in enumerate(zip(table, shown)):
+                self.assertEqual(row["rank"], rank)
+                self.assertTrue(row["name"].startswith(name), (row["name"], name))
+                self.assertEqual(row["time"], time_text)
+                self.assertEqual(two_digit_date(row["date"]), date)
+                self.assertEqual(row["points"], results["entrants"] - position)
+        if total is None:
+            self.assertIsNone(results["total"])
+        else:
+            self.assertEqual([(r["rank"], r["points"]) for r in results["total"]],
+                             [(rank, points) for rank, _, points in total])
+            for (rank, name, points), row in zip(total, results["total"]):
+                self.assertTrue(row["name"].startswith(name), (row["name"], name))
+        expected_rows = [[str(c["course"]), str(r["rank"]), r["name"], r["time"], str(r["ticks"]),
+                          str(r["points"]), r["date"]]
+                         for c in results["courses"] for r in c["results"]]
+        expected_rows += [["total", str(r["rank"]), r["name"], "", "", str(r["points"]), ""]
+                          for r in results["total"] or []]
+        self.assertEqual(rows[0], ["table", "rank", "name", "time", "ticks", "points", "date"])
+        self.assertEqual(rows[1:], expected_rows)
+
+    def read_csv(self, data):
+        self.assertNotIn(b"\n", data.replace(b"\r\n", b""), "every line ends in CR LF")
+        self.assertFalse(data.startswith(b"\xef\xbb\xbf"), "no byte-order mark")
+        return list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
+
+    def test_a_complete_season_with_ties_and_odd_names(self):
+        write_entrant(self.folder, b"ASTRID", [1757, 2688, 1800, 1900, 2000, 2100, 2200, 2300])
+        write_entrant(self.folder, b"BJORN", [1779, 2688, 1800, 1901, 2001, 2101, 2201, 2301])
+        write_entrant(self.folder, b'o"neil, jr', [1700, 2700, 1750, 1950, 2050, 2150, 2250, 2350])
+        write_entrant(self.folder, "日本語テスト選手".encode(), [1800] * 8)
+        write_entrant(self.folder, b"bad\xffname", [1801] * 8)
+        (status, out, err), (jstatus, jout, jerr), (cstatus, cout, cerr) = self.runs()
+        self.assertEqual((status, jstatus, cstatus), (0, 0, 0))
+        self.assertEqual((err, jerr, cerr), (b"", b"", b""))
+        self.assertTrue(jout.endswith(b"}\n"))
+        results = json.loads(jout)
+        self.assertEqual((results["complete"], results["entrants"], results["diagnostic"]),
+                         (True, 5, None))
+        names = {r["name"] for r in results["total"]}
+        self.assertEqual(names, {"ASTRID", "BJORN", 'o"neil, jr', "日本語テスト選手",
+                                 "bad\ufffdname"})
+        ranks = [r["rank"] for r in results["courses"][1]["results"]]
+        self.assertEqual(ranks, [1, 2, 3, 3, 5], "equal times share a rank")
+        self.assert_agree(out, results, self.read_csv(cout))
+        for course in results["courses"]:
+            for row in course["results"]:
+                so_far = sum(r["points"] for c in results["courses"][:course["course"]]
+                             for r in c["results"] if r["entrant"] == row["entrant"])
+                self.assertEqual(row["points_so_far"], so_far)
+        self.assertIn(b'"o""neil, jr"', cout)
+
+    def test_a_run_stopped_on_course_four_keeps_three_courses(self):
+        write_entrant(self.folder, b"able", [100, 200, 300, 400, 500, 600, 700, 800])
+        write_entrant(self.folder, b"baker", [110, 190, 310, 390, 510, 590, 710, 790])
+        write(self.folder, b"baker.cd4", b"ROVB not a record", 4)
+        (status, out, err), (jstatus, jout, jerr), (cstatus, cout, cerr) = self.runs()
+        self.assertEqual((status, jstatus, cstatus), (1, 1, 1))
+        self.assertEqual(err, b"")
+        self.assertIn(b"baker.cd4 is not ROVA data.", out)
+        self.assertEqual(jerr, b"baker.cd4 is not ROVA data.\n")
+        self.assertEqual(cerr, jerr)
+        results = json.loads(jout)
+        self.assertEqual((results["complete"], results["entrants"], results["total"],
+                          results["diagnostic"]), (False, 2, None, "baker.cd4 is not ROVA data."))
+        self.assertEqual(len(results["courses"]), 3)
+        self.assert_agree(out.replace(b"baker.cd4 is not ROVA data.", b""), results,
+                          self.read_csv(cout))
+
+    def test_no_record_file(self):
+        write(self.folder, b"notes.cd1", b"not a record", 1)
+        (status, out, err), (jstatus, jout, jerr), (cstatus, cout, cerr) = self.runs()
+        self.assertEqual((status, out, err), (1, b"ROVA data not found.", b""))
+        self.assertEqual(jstatus, 1)
+        self.assertEqual(json.loads(jout), {"complete": False, "entrants": 0, "courses": [],
+                                            "total": None, "diagnostic": "ROVA data not found."})
+        self.assertEqual((cstatus, cout), (1, b"table,rank,name,time,ticks,points,date\r\n"))
+        self.assertEqual((jerr, cerr), (b"ROVA data not found.\n", b"ROVA data not found.\n"))
+
+    def test_a_diagnostic_with_an_invalid_name_is_clean_in_the_data(self):
+        write_entrant(self.folder, b"x\xfe", [100] * 8)
+        os.remove(os.path.join(os.fsencode(self.folder), b"x\xfe.cd2"))
+        _, jout, jerr = run(self.folder, "--format=json")
+        self.assertEqual(jerr, b"x\xfe.cd2 open error.\n", "standard error keeps the bytes")
+        self.assertEqual(json.loads(jout)["diagnostic"], "x\ufffd.cd2 open error.")
+
+    def test_a_write_error_fails(self):
+        write_entrant(self.folder, b"able", [100] * 8)
+        for fmt in ("json", "csv"):
+            with open("/dev/full", "wb") as full:
+                done = subprocess.run([PROGRAM, "--format=" + fmt], cwd=self.folder, env=ZONE,
+                                      stdout=full, stderr=subprocess.PIPE)
+            self.assertEqual(done.returncode, 1, fmt)
+            self.assertEqual(done.stderr, b"rovarank: write error: No space left on device\n")
+
+
+def run_on_terminal(folder, *args):
+    """Standard output on a pseudo-terminal: what the terminal got, and the status."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(folder)
+        os.execve(PROGRAM, [PROGRAM, *args], ZONE)
+    got = b""
+    while True:
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        got += chunk
+    _, status = os.waitpid(pid, 0)
+    os.close(fd)
+    return got, os.waitstatus_to_exitcode(status)
+
+
+class Terminal(unittest.TestCase):
+    def test_a_diagnostic_ends_its_line_only_on_a_terminal(self):
+        with tempfile.TemporaryDirectory() as folder:
+            self.assertEqual(run_on_terminal(folder), (b"ROVA data not found.\r\n", 1))
+            self.assertEqual(run(folder), (1, b"ROVA data not found.", b""))
+            write_entrant(folder, b"able", [100] * 8)
+            got, status = run_on_terminal(folder)
+            self.assertEqual(status, 0)
+            self.assertTrue(got.endswith(b"8 pts\r\n"), got[-20:])
+            self.assertEqual(got.replace(b"\r\n", b"\n"), run(folder)[1])
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

@@ -1,0 +1,83 @@
+#include "text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data_report.hpp"
+#include "record_files.hpp"
+
+namespace {
+
+std::string cleaned(const std::string& text) {
+    char clean[REPLACEMENT_SIZE * 64 + 1];
+    const std::size_t length = clean_utf8(text.data(), text.size(), clean, sizeof clean);
+    EXPECT_EQ(length, std::string(clean).size());
+    return clean;
+}
+
+std::string as_json(const std::string& text) {
+    char quoted[JSON_TEXT_SIZE];
+    quote_json(text.data(), text.size(), quoted);
+    return quoted;
+}
+
+std::string as_csv(const std::string& text) {
+    char field[CSV_TEXT_SIZE];
+    quote_csv(text.data(), text.size(), field);
+    return field;
+}
+
+const std::string FFFD = "\xEF\xBF\xBD";
+
+}  // namespace
+
+// Each byte that is part of no valid sequence is one U+FFFD; valid text,
+// whatever its width, passes unchanged.
+TEST(CleanUtf8, ReplacesEachStrayByteAndKeepsValidText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"ASTRID", "ASTRID"},
+        {utf8(u8"日本語テスト選手"), utf8(u8"日本語テスト選手")},
+        {utf8(u8"Zoë 😀"), utf8(u8"Zoë 😀")},
+        {"bad\xFFname", "bad" + FFFD + "name"},
+        {"\xC3", FFFD},                                   // cut sequence
+        {"\xE6\x97", FFFD + FFFD},                        // cut three-byte sequence, byte by byte
+        {"\xC0\xAF", FFFD + FFFD},                        // overlong
+        {"\xED\xA0\x80", FFFD + FFFD + FFFD},             // surrogate
+        {"\xF4\x90\x80\x80", FFFD + FFFD + FFFD + FFFD},  // past U+10FFFF
+        {"\x80x", FFFD + "x"},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(cleaned(text), expected) << text;
+}
+
+TEST(QuoteJson, EscapesQuotesBackslashesAndControlsAndCleansUtf8) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"ASTRID", "\"ASTRID\""},
+        {"o\"neil", "\"o\\\"neil\""},
+        {"back\\slash", "\"back\\\\slash\""},
+        {std::string("a\x01\x1F\n", 4), "\"a\\u0001\\u001f\\u000a\""},
+        {"del\x7F", "\"del\x7F\""},
+        {"x\xFE.cd2 open error.", "\"x" + FFFD + ".cd2 open error.\""},
+        {utf8(u8"日本"), "\"" + utf8(u8"日本") + "\""},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(as_json(text), expected) << text;
+}
+
+TEST(QuoteCsv, QuotesOnlyFieldsThatNeedItAndDoublesTheirQuotes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"ASTRID", "ASTRID"},         {"o'neil jr", "o'neil jr"},   {"neil, jr", "\"neil, jr\""},
+        {"o\"neil", "\"o\"\"neil\""}, {"cr\rlf\n", "\"cr\rlf\n\""}, {"bad\xFF", "bad" + FFFD},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(as_csv(text), expected) << text;
+}
+
+// The longest name with every byte invalid, and the longest diagnostic.
+TEST(QuoteJson, TheLongestTextFitsItsBuffer) {
+    const std::string stray(DATA_TEXT_LENGTH, '\xFF');
+    std::string expected = "\"";
+    for (std::size_t i = 0; i < DATA_TEXT_LENGTH; ++i) expected += FFFD;
+    EXPECT_EQ(as_json(stray), expected + "\"");
+    const std::string quotes(DATA_TEXT_LENGTH, '"');
+    EXPECT_EQ(as_csv(quotes).size(), 2 * DATA_TEXT_LENGTH + 2);
+}

@@ -442,7 +442,6 @@ function showResults(results, container, nav) {
   }
   parts.push(total);
   if (results.courses.length > 0) parts.push(chartSection(results, container.clientWidth));
-  const grid = element('div', { class: 'course-grid' });
   for (const course of results.courses) {
     const k = course.course;
     const part = section(`course-${k}`, `Course ${k}`);
@@ -451,16 +450,15 @@ function showResults(results, container, nav) {
       [['Rank', 'number'], ['Name', 'name'], ['Time', 'time'], ['Points', 'number'], ['Date', 'date']],
       course.results.map((row) => [row.entrant, String(row.rank), row.name, row.time,
                                    String(row.points), row.date])));
-    grid.append(part);
+    parts.push(part);
   }
   if (!results.complete && results.courses.length > 0) {
     const after = section(`stopped`, `Course ${stoppedCourse(results)}`);
     after.append(element('p', { class: 'stop-note' },
                          `The run stopped here: ${results.diagnostic} ` +
                          `Courses ${stoppedCourse(results)} to ${COURSES} were not ranked.`));
-    grid.append(after);
+    parts.push(after);
   }
-  parts.push(grid);
   container.replaceChildren(...parts);
   const links = [...container.querySelectorAll('section[id]')]
     .filter((part) => part.id !== 'stopped')

@@ -9,6 +9,8 @@ import { performance } from 'node:perf_hooks';
 import { makeCrowdedSeason, rankInPage, runLinux, scratchFolder, startBrowser } from './support.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 9);
+// The ways of picking the folder timed: input, drop or both (the default).
+const PATHS = (process.env.BENCH_PATHS ?? 'input,drop').split(',');
 
 // The marks the page sets on the way, each after the one before it.
 const STEPS = [['shown', 'picked to painted tables'], ['listed', 'listing the files'],
@@ -47,7 +49,7 @@ try {
   makeCrowdedSeason(dir);
   browser = await startBrowser();
   const results = {};
-  for (const how of ['input', 'drop']) {
+  for (const how of PATHS) {
     await pageRun(browser, dir, how); // warms the caches and the compiled module
     results[how] = [];
     for (let i = 0; i < RUNS; ++i) results[how].push(await pageRun(browser, dir, how));
@@ -60,7 +62,7 @@ try {
   }
   const line = (label, runs, key) => console.log(`  ${label.padEnd(44)}${format(median(runs.map((r) => r[key])))}`);
   console.log(`512 entrants (4096 record files), median of ${RUNS} runs:`);
-  for (const [how, label] of [['input', 'folder input'], ['drop', 'dropped folder']]) {
+  for (const [how, label] of [['input', 'folder input'], ['drop', 'dropped folder']].filter(([how]) => PATHS.includes(how))) {
     line(`page, ${label}: picked to painted tables`, results[how], 'inside');
     STEPS.slice(1).forEach(([, step], i) =>
       line(`  ${step}`, results[how].map((r) => ({ step: r.steps[i] })), 'step'));

@@ -293,8 +293,9 @@ const plural = (count, one, many) => `${count} ${count === 1 ? one : many}`;
 
 // A table in its own scrolling box; columns are [heading, class] pairs
 // and each row [entrant or null, cell texts...], the name being the cell
-// of class "name".
-function resultTable(attributes, caption, columns, rows) {
+// of class "name".  In a table of buttons each name is a button, for the
+// keyboard; in the others a click on a name does the same.
+function resultTable(attributes, caption, columns, rows, buttons = false) {
   const box = element('div', { class: 'table-box', tabindex: '0', role: 'region',
                                'aria-label': caption });
   const table = element('table', attributes);
@@ -310,9 +311,8 @@ function resultTable(attributes, caption, columns, rows) {
     cells.forEach((text, i) => {
       const kind = columns[i][1];
       const cell = element('td', { class: kind });
-      if (kind === 'name' && entrant !== null) {
-        cell.append(element('button', { type: 'button', 'data-entrant': String(entrant),
-                                        'aria-pressed': 'false' }, text));
+      if (buttons && kind === 'name' && entrant !== null) {
+        cell.append(element('button', { type: 'button', 'aria-pressed': 'false' }, text));
       } else {
         cell.textContent = text;
       }
@@ -434,12 +434,14 @@ function showResults(results, container, nav) {
     total.append(resultTable(
       { id: 'total-table' }, 'Total ranking, by points',
       [['Rank', 'number'], ['Name', 'name'], ['Points', 'number']],
-      results.total.map((row) => [row.entrant, String(row.rank), row.name, String(row.points)])));
+      results.total.map((row) => [row.entrant, String(row.rank), row.name, String(row.points)]), true));
   } else {
     total.append(element('p', { class: 'stop-note' },
                          `No total ranking: the run stopped on course ${stoppedCourse(results)}. ` +
                          results.diagnostic));
   }
+  total.append(element('p', { class: 'hint' },
+                       'Pick a name to follow that entrant through every table and the chart.'));
   parts.push(total);
   if (results.courses.length > 0) parts.push(chartSection(results, container.clientWidth));
   for (const course of results.courses) {
@@ -449,7 +451,8 @@ function showResults(results, container, nav) {
       { class: 'course-table', 'data-course': String(k) }, `Course ${k}, by time`,
       [['Rank', 'number'], ['Name', 'name'], ['Time', 'time'], ['Points', 'number'], ['Date', 'date']],
       course.results.map((row) => [row.entrant, String(row.rank), row.name, row.time,
-                                   String(row.points), row.date])));
+                                   String(row.points), row.date]),
+      !results.total && k === results.courses[0].course));
     parts.push(part);
   }
   if (!results.complete && results.courses.length > 0) {
@@ -614,10 +617,10 @@ function setupPage() {
     }
     const key = `[data-entrant="${picked}"]`;
     let name = '';
-    for (const row of resultsView.querySelectorAll(`tr${key}`)) row.classList.add('picked');
-    for (const button of resultsView.querySelectorAll(`button${key}`)) {
-      button.setAttribute('aria-pressed', 'true');
-      name = button.textContent;
+    for (const row of resultsView.querySelectorAll(`tr${key}`)) {
+      row.classList.add('picked');
+      row.querySelector('button')?.setAttribute('aria-pressed', 'true');
+      name = row.querySelector('td.name').textContent;
     }
     const line = resultsView.querySelector(`polyline${key}`);
     if (line) {
@@ -629,8 +632,8 @@ function setupPage() {
   }
 
   resultsView.addEventListener('click', (event) => {
-    const button = event.target.closest('td.name button');
-    if (button) pick(Number(button.dataset.entrant));
+    const row = event.target.closest('td.name')?.closest('tr[data-entrant]');
+    if (row) pick(Number(row.dataset.entrant));
   });
 
   input.addEventListener('change', () => {

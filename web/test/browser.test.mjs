@@ -302,14 +302,19 @@ test('picking a name follows that entrant through every table and the chart', as
     ['total-table', 'BJORN'], ['chart-table', 'BJORN'],
     ...json.courses.map((course) => [`course ${course.course}`, 'BJORN'])]);
   assert.equal(await page.locator('polyline.picked').getAttribute('data-entrant'), String(bjorn));
-  assert.equal(await page.locator('button[aria-pressed="true"]').count(), 10);
+  assert.deepEqual(await page.locator('button[aria-pressed="true"]').allTextContents(), ['BJORN']);
   assert.match(await page.locator('#following').textContent(), /^Following BJORN: /);
-  // By keyboard: another name in a course table moves the highlight.
-  await page.locator('table.course-table[data-course="5"] button', { hasText: 'ERIK' }).focus();
-  await page.keyboard.press('Enter');
+  // A click on a name in a course table moves the highlight.
+  await page.locator('table.course-table[data-course="5"] td.name', { hasText: 'ERIK' }).click();
   assert.deepEqual((await pickedRows()).map(([, name]) => name), Array(10).fill('ERIK'));
+  assert.deepEqual(await page.locator('button[aria-pressed="true"]').allTextContents(), ['ERIK']);
+  // By keyboard, the total ranking's names: ERIK again ends the following.
+  await page.locator('#total-table button', { hasText: 'ERIK' }).focus();
   await page.keyboard.press('Space');
   assert.deepEqual(await pickedRows(), []);
+  await page.keyboard.press('Enter');
+  assert.deepEqual((await pickedRows()).map(([, name]) => name), Array(10).fill('ERIK'));
+  await page.keyboard.press('Enter');
   assert.equal(await page.locator('.picked').count(), 0);
   assert.equal(await page.locator('#following').textContent(), '');
   await page.close();
@@ -527,7 +532,7 @@ test('axe-core finds no violation before and after a run, light and dark', async
     for (const [dir, what] of [[complete, 'complete'], [stopped, 'stopped']]) {
       await page.setInputFiles('#folder', dir);
       await page.locator(`#status[data-exit="${what === 'complete' ? 0 : 1}"]`).waitFor({ state: 'attached' });
-      await page.locator('table.course-table button', { hasText: 'ASTRID' }).first().click();
+      await page.locator('table.course-table td.name', { hasText: 'ASTRID' }).first().click();
       for (const summary of ['#report-view summary', '#chart-data summary']) {
         if (!(await page.locator(summary).evaluate((s) => s.parentNode.open)))
           await page.locator(summary).click();

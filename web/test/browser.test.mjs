@@ -259,14 +259,29 @@ test('a dropped folder ranks as the picked one, and Read again reads it anew', a
   await page.close();
 });
 
-test('a dropped folder keeps to the files directly in it', async (t) => {
+test('a dropped folder keeps to the files directly in it, with or without a folder handle',
+     async (t) => {
   const dir = scratchFolder(t);
   makeCrowdedSeason(dir, 24);
   const linux = runLinux(dir);
-  const shown = await rankInPage(browser, dir, 'drop');
-  assertSameAsLinux(shown, linux, '');
-  await assertTablesAsJson(shown.page, linuxResults(dir));
-  await shown.page.close();
+  const json = linuxResults(dir);
+  for (const handles of [true, false]) {
+    const page = await browser.context.newPage();
+    // A browser without folder handles drops through the entries API alone;
+    // Chromium's cannot list a folder for a page from disk, so that one is
+    // served.
+    if (!handles) await page.addInitScript(() => { delete DataTransferItem.prototype.getAsFileSystemHandle; });
+    await page.goto(handles ? browser.url : browser.siteUrl);
+    await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+    assert.equal(await page.evaluate(() => 'getAsFileSystemHandle' in DataTransferItem.prototype), handles);
+    await dropFolder(page, dir);
+    const shown = await shownResult(page);
+    assertSameAsLinux(shown, linux, '');
+    await assertTablesAsJson(page, json);
+    await page.waitForTimeout(100); // the handle, where there is one, comes after the drop
+    assert.equal(await page.locator('#read-again').isVisible(), handles);
+    await page.close();
+  }
 });
 
 test('a folder without record files says the data was not found and offers nothing to save',

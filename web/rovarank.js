@@ -430,6 +430,8 @@ const stoppedCourse = (results) => results.courses.length + 1;
 function showResults(results, container, nav) {
   const parts = [];
   const total = section('total', 'Total ranking');
+  total.append(element('p', { class: 'hint' },
+                       'Pick a name to follow that entrant through every table and the chart.'));
   if (results.total) {
     total.append(resultTable(
       { id: 'total-table' }, 'Total ranking, by points',
@@ -440,8 +442,6 @@ function showResults(results, container, nav) {
                          `No total ranking: the run stopped on course ${stoppedCourse(results)}. ` +
                          results.diagnostic));
   }
-  total.append(element('p', { class: 'hint' },
-                       'Pick a name to follow that entrant through every table and the chart.'));
   parts.push(total);
   if (results.courses.length > 0) parts.push(chartSection(results, container.clientWidth));
   for (const course of results.courses) {

@@ -563,7 +563,7 @@ test('screenshots of the page, desktop and phone, light and dark', { skip: !proc
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
   const shots = process.env.ROVARANK_SCREENSHOTS;
-  for (const [name, width, height] of [['page', 1000, 1000], ['phone', 375, 812]]) {
+  for (const [name, width, height] of [['page', 1000, 1300], ['phone', 375, 1400]]) {
     for (const scheme of ['light', 'dark']) {
       const page = await browser.context.newPage();
       await page.setViewportSize({ width, height });

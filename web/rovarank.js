@@ -114,7 +114,8 @@ async function readSlice(file, size) {
 
 // Reads the first size bytes of each file, given as a File or a promise of
 // one; resolves to the files and their heads, a head being null for a file
-// the browser could not read.  A file whose promise fails is left out.  A
+// the browser could not read.  A file whose promise fails or gives null is
+// left out.  A
 // group whose blob cannot be read (a file in it changed or went away) is
 // read again file by file, so only that file is lost.
 async function readHeads(items, size, onProgress) {
@@ -228,10 +229,12 @@ function pickedFolderFiles(fileList) {
 
 // The record files directly in a folder the browser gave a handle to, all
 // asked for at once, as promises: reading starts with the first to come.
+// A file that went away since the listing resolves to null.
 async function handleFiles(directory) {
   const files = [];
   for await (const handle of directory.values()) {
-    if (handle.kind === 'file' && RECORD_NAME.test(handle.name)) files.push(handle.getFile());
+    if (handle.kind === 'file' && RECORD_NAME.test(handle.name))
+      files.push(handle.getFile().catch(() => null));
   }
   return files;
 }
@@ -248,9 +251,10 @@ async function directoryFiles(directory) {
   return entryFiles(entries);
 }
 
+// A file that cannot be had resolves to null.
 function entryFiles(entries) {
-  return Promise.all(entries.filter((entry) => entry.isFile && RECORD_NAME.test(entry.name)).map(
-    (entry) => new Promise((resolve, reject) => entry.file(resolve, reject))));
+  return entries.filter((entry) => entry.isFile && RECORD_NAME.test(entry.name)).map(
+    (entry) => new Promise((resolve) => entry.file(resolve, () => resolve(null))));
 }
 
 // A dropped folder gives the files directly in it; dropped files count as

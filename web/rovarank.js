@@ -646,6 +646,28 @@ function setupPage() {
     show(Promise.resolve(pickedFolderFiles(input.files)));
   });
 
+  // Where the browser can hand over the folder itself, the button asks for
+  // it so: its files come faster, and it can be read again.  Should that
+  // picker fail for another reason than being closed, the browser's own
+  // file input takes over.
+  let pickByHandle = typeof window.showDirectoryPicker === 'function';
+  input.addEventListener('click', async (event) => {
+    if (!pickByHandle) return;
+    event.preventDefault();
+    let directory;
+    try {
+      directory = await window.showDirectoryPicker({ id: 'season', mode: 'read' });
+    } catch (error) {
+      if (error.name === 'AbortError') return;
+      pickByHandle = false;
+      input.click();
+      return;
+    }
+    folderHandle = directory;
+    readAgain.hidden = false;
+    show(handleFiles(directory));
+  });
+
   zone.addEventListener('dragover', (event) => {
     event.preventDefault();
     zone.classList.add('dragging');

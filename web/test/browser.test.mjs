@@ -259,6 +259,51 @@ test('a dropped folder ranks as the picked one, and Read again reads it anew', a
   await page.close();
 });
 
+test('where the browser has a folder picker the button uses it, and Read again', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const page = await browser.context.newPage();
+  // The headless browser shows no picker: the page gets the handle of a
+  // folder dropped beforehand, a drop the page itself never sees.
+  await page.addInitScript(() => {
+    globalThis.pickerCalls = 0;
+    window.addEventListener('drop', (event) => {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      globalThis.heldHandle = event.dataTransfer.items[0].getAsFileSystemHandle();
+    }, { capture: true, once: true });
+    window.addEventListener('dragover', (event) => event.preventDefault(), { capture: true, once: true });
+    window.showDirectoryPicker = async (options) => {
+      globalThis.pickerCalls += 1;
+      globalThis.pickerOptions = options;
+      return globalThis.heldHandle;
+    };
+  });
+  let nativeChooser = 0;
+  page.on('filechooser', () => { nativeChooser += 1; });
+  await page.goto(browser.url);
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  await dropFolder(page, dir);
+  assert.equal(await page.evaluate(async () => (await globalThis.heldHandle).kind), 'directory');
+  assert.equal(await page.locator('#status').textContent(), 'No folder picked yet.');
+  await page.getByText('Choose season folder').click();
+  const shown = await shownResult(page);
+  assertSameAsLinux(shown, runLinux(dir), '');
+  await assertTablesAsJson(page, linuxResults(dir));
+  assert.equal(await page.evaluate(() => globalThis.pickerCalls), 1);
+  assert.equal(await page.evaluate(() => globalThis.pickerOptions.mode), 'read');
+  assert.equal(nativeChooser, 0);
+  // The season's files keep arriving.
+  for (let course = 1; course <= 8; ++course)
+    writeFile(dir, `GUNNAR.cd${course}`, recordHeader(1500 + course));
+  await page.locator('#read-again').click();
+  await page.locator('#status[data-exit="0"]', { hasText: '7 entrants' }).waitFor({ state: 'attached' });
+  const again = await shownResult(page);
+  assertSameAsLinux(again, runLinux(dir), '');
+  await assertTablesAsJson(page, linuxResults(dir));
+  await page.close();
+});
+
 test('a dropped folder keeps to the files directly in it, with or without a folder handle',
      async (t) => {
   const dir = scratchFolder(t);

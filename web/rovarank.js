@@ -434,9 +434,9 @@ const stoppedCourse = (results) => results.courses.length + 1;
 function showResults(results, container, nav) {
   const parts = [];
   const total = section('total', 'Total ranking');
-  total.append(element('p', { class: 'hint' },
-                       'Pick a name to follow that entrant through every table and the chart.'));
   if (results.total) {
+    total.append(element('p', { class: 'hint' },
+                         'Pick a name to follow that entrant through every table and the chart.'));
     total.append(resultTable(
       { id: 'total-table' }, 'Total ranking, by points',
       [['Rank', 'number'], ['Name', 'name'], ['Points', 'number']],

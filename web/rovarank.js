@@ -504,7 +504,8 @@ const escapeHtml = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').r
   .replace(/"/g, '&quot;');
 
 // The results view as a page of its own: the tables and the chart, styled,
-// with no script, for a league to post as its results.
+// with no script, for a league to post as its results; there a name picks
+// nothing.
 function resultsPage(container, summary) {
   const copy = container.cloneNode(true);
   for (const button of copy.querySelectorAll('td.name button')) button.replaceWith(button.textContent);
@@ -515,7 +516,7 @@ function resultsPage(container, summary) {
     '<meta name="viewport" content="width=device-width, initial-scale=1">\n' +
     '<meta name="color-scheme" content="light dark">\n' +
     '<title>Season results</title>\n' +
-    `<style>\n${pageStyle()}\n</style>\n</head>\n<body>\n<main>\n<h1>Season results</h1>\n` +
+    `<style>\n${pageStyle()}\ntd.name { cursor: auto; }\n</style>\n</head>\n<body>\n<main>\n<h1>Season results</h1>\n` +
     `<p>${escapeHtml(summary)}</p>\n${copy.innerHTML}\n</main>\n</body>\n</html>\n`;
 }
 

@@ -101,7 +101,8 @@ std::string read_base(ByteReader& in) {
                                         "a.b.c",
                                         ".hidden",
                                         "x",
-                                        "csi\xc2\x9b" "2J",
+                                        "csi\xc2\x9b"
+                                        "2J",
                                         "lone\x9b",
                                         "sur\xed\xa0\x80gate",
                                         "big\xf5\x80\x80\x80\xf4\x90\x80\x80",

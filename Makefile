@@ -27,7 +27,9 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # rovarank.exe and the test suite cross-built with MinGW-w64; the tests run
-# under Wine, and compare the two builds' reports on the same seasons.
+# under Wine, in a prefix of the build's own ($(WINDOWS_BUILD)/wine-prefix,
+# readied by the build), and compare the two builds' reports on the same
+# seasons.
 build-windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	    -DCMAKE_BUILD_TYPE=Release $(WINDOWS_CMAKE_FLAGS)

@@ -11,7 +11,7 @@ FUZZ_ARTIFACTS ?= $(FUZZ_BUILD)/artifacts
 WINDOWS_BUILD ?= build-windows
 WINDOWS_CMAKE_FLAGS ?=
 
-.PHONY: all build demo test build-windows test-windows bench fuzz dist clean
+.PHONY: all build demo test build-windows test-windows bench bench-windows fuzz dist clean
 
 all: build
 
@@ -82,6 +82,11 @@ clean-web:
 bench:
 	bench/run.sh
 
+# Times rovarank.exe against the Win32 I/O floor under Wine, the report to a
+# file and to NUL; see bench/run-windows.sh.
+bench-windows:
+	bench/run-windows.sh
+
 # The corpus grows in a copy, so the seeds in the repository stay as they
 # are; inputs that fail land in FUZZ_ARTIFACTS.
 fuzz:
@@ -97,4 +102,4 @@ dist:
 	JOBS=$(JOBS) packaging/make-dist.sh
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) build-bench build-dist dist
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) build-bench build-bench-windows build-dist dist

@@ -222,6 +222,31 @@ TEST(DirectorySearch, ExactNameWinsOverACaseTwinThatIsNoFile) {
     RecordFile file;
     EXPECT_EQ(file.open("alpha.cd1"), 0);
 }
+
+// Once a miss has built the index, a spelling held in the folder is taken
+// as spelled, though a twin sorts ahead of it and it is not all small
+// letters: by the look-up of its date and by the open of the file.
+TEST(DirectorySearch, CapitalisedNameIsTakenAsSpelledOnceTheIndexIsBuilt) {
+    ScratchDir dir;
+    const std::pair<const char*, int> twins[] = {{"BOB.cd3", 1}, {"Bob.cd3", 2}, {"bob.cd3", 3}};
+    for (const auto& [name, ticks] : twins) {
+        write_record(name, 0, 0, ticks);
+        set_file_date(name, 2020 + ticks, 1, ticks);
+    }
+    list_all("*.cd1");
+    EXPECT_TRUE(list_all("ALICE.CD3").empty());  // a miss: the index is built
+    for (const auto& [name, ticks] : twins) {
+        DirEntry entry{};
+        ASSERT_EQ(find_first_entry(name, 0, entry), 0) << name;
+        EXPECT_STREQ(entry.name, name);
+        EXPECT_EQ(entry.date, dos_date(2020 + ticks, 1, ticks)) << name;
+        RecordFile file;
+        ASSERT_EQ(file.open(name), 0) << name;
+        char header[12] = {};
+        ASSERT_EQ(file.read(header, sizeof header), 12) << name;
+        EXPECT_EQ(header[9], ticks) << name;
+    }
+}
 #else
 TEST(DirectorySearch, ExactNameFollowsTheFileSystemsOwnCaseRules) {
     ScratchDir dir;

@@ -2,6 +2,7 @@
 # commands of the README, `make fuzz` runs the fuzzer for FUZZ_SECONDS.
 BUILD ?= build
 CMAKE_FLAGS ?=
+REQUIRE_TESTS ?= OFF
 JOBS ?= $(shell nproc)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -16,13 +17,15 @@ WINDOWS_CMAKE_FLAGS ?=
 all: build
 
 build:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DROVARANK_REQUIRE_TESTS=$(REQUIRE_TESTS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
 	examples/make-sample-season.sh $(BUILD)/sample-season
 	cd $(BUILD)/sample-season && ../rovarank
 
+# The program builds without GoogleTest, the tests do not: make test asks for it.
+test: REQUIRE_TESTS = ON
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 

@@ -235,7 +235,11 @@ TEST(EndToEnd, NameDifferingFromItsCourseFilesOnlyInZIsOneEntrant) {
     ScratchDir dir;
     write_season(
         {"zed", {840 + 14, 840 + 28, 840 + 42, 840 + 56, 840 + 70, 840 + 84, 840 + 98, 840 + 112}});
-    fs::rename("zed.cd1", "ZED.CD1");
+    // Written anew, not renamed: under Wine a rename that changes only the
+    // letter case keeps the old spelling.
+    fs::remove("zed.cd1");
+    write_record("ZED.CD1", 1, 1, 0);
+    set_file_date("ZED.CD1", 2024, 5, 1);
     EntrantSeason amy{"amy", {}};
     amy.day = 11;
     for (int& ticks : amy.ticks) ticks = ticks_of(2, 0, 0);

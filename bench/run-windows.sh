@@ -15,8 +15,9 @@ mixes=${BENCH_MIXES:-upper lower mixed}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DROVARANK_BENCH=ON -DROVARANK_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
-cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DROVARANK_BENCH=ON -DROVARANK_TESTS=OFF >/dev/null
+cmake -S . -B "$windows_build" --no-warn-unused-cli \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DROVARANK_BENCH=ON -DROVARANK_TESTS=OFF >/dev/null
 cmake --build "$windows_build" -j "$(nproc)" >/dev/null
 bin=$(cd "$build" && pwd)
 windows=$(cd "$windows_build" && pwd)

@@ -2,6 +2,7 @@
 # commands of the README, `make fuzz` runs the fuzzer for FUZZ_SECONDS.
 BUILD ?= build
 CMAKE_FLAGS ?=
+REQUIRE_TESTS ?= OFF
 JOBS ?= $(shell nproc)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -11,23 +12,27 @@ FUZZ_ARTIFACTS ?= $(FUZZ_BUILD)/artifacts
 WINDOWS_BUILD ?= build-windows
 WINDOWS_CMAKE_FLAGS ?=
 
-.PHONY: all build demo test build-windows test-windows bench fuzz dist clean
+.PHONY: all build demo test build-windows test-windows bench bench-windows fuzz dist clean
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DROVARANK_REQUIRE_TESTS=$(REQUIRE_TESTS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
 	examples/make-sample-season.sh $(BUILD)/sample-season
 	cd $(BUILD)/sample-season && ../rovarank
 
+# The program builds without GoogleTest, the tests do not: make test asks for it.
+test: REQUIRE_TESTS = ON
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # rovarank.exe and the test suite cross-built with MinGW-w64; the tests run
-# under Wine, and compare the two builds' reports on the same seasons.
+# under Wine, in a prefix of the build's own ($(WINDOWS_BUILD)/wine-prefix,
+# readied by the build), and compare the two builds' reports on the same
+# seasons.
 build-windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	    -DCMAKE_BUILD_TYPE=Release $(WINDOWS_CMAKE_FLAGS)
@@ -85,6 +90,11 @@ clean-web:
 bench:
 	bench/run.sh
 
+# Times rovarank.exe against the Win32 I/O floor under Wine, the report to a
+# file and to NUL; see bench/run-windows.sh.
+bench-windows:
+	bench/run-windows.sh
+
 # The corpus grows in a copy, so the seeds in the repository stay as they
 # are; inputs that fail land in FUZZ_ARTIFACTS.
 fuzz:
@@ -100,4 +110,4 @@ dist:
 	JOBS=$(JOBS) packaging/make-dist.sh
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) build-bench build-dist dist
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) build-bench build-bench-windows build-dist dist

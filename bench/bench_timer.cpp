@@ -1,8 +1,9 @@
-// Times two commands side by side in one directory: after a warm-up, runs
+// Times two programs side by side in one directory: after a warm-up, runs
 // them in interleaved pairs (alternating which goes first) with standard
-// output to /dev/null, then prints the median wall time of each, the median
-// of the per-pair ratios and the peak resident memory of each.  A command is
-// a program and its arguments, separated by blanks.
+// output to /dev/null or to a file, then prints the median wall time of
+// each, the median of the per-pair ratios and the peak resident memory of
+// each.  A command is a program and its arguments, separated by blanks;
+// with an emulator (Wine), each command runs as the emulator's arguments.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,21 +30,28 @@ struct Run {
     long peak_kib;
 };
 
-Run run_once(const char* command) {
-    std::istringstream words(command);
-    std::vector<std::string> parts;
-    for (std::string word; words >> word;) parts.push_back(word);
-    std::vector<char*> argv;
-    for (std::string& part : parts) argv.push_back(part.data());
-    argv.push_back(nullptr);
-    const char* program = argv[0];
+struct Options {
+    const char* emulator = nullptr;
+    const char* output = "/dev/null";
+};
+
+Run run_once(const Options& options, const char* program) {
+    std::vector<std::string> words;
+    if (options.emulator != nullptr) words.emplace_back(options.emulator);
+    std::istringstream command(program);
+    for (std::string word; command >> word;) words.push_back(word);
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    char** args = arguments.data();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.output,
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ) != 0) {
-        std::perror(program);
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args, environ) != 0) {
+        std::perror(args[0]);
         std::exit(1);
     }
     int status = 0;
@@ -51,7 +60,7 @@ Run run_once(const char* command) {
     const auto stop = std::chrono::steady_clock::now();
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", command);
+        std::fprintf(stderr, "%s failed\n", program);
         std::exit(1);
     }
     return {std::chrono::duration<double, std::milli>(stop - start).count(), usage.ru_maxrss};
@@ -63,11 +72,34 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// Takes the leading --emulator=PATH and --output=FILE; returns how many
+// arguments they were.
+int take_options(int argc, char** argv, Options& options) {
+    int taken = 0;
+    for (; taken + 1 < argc; ++taken) {
+        const char* arg = argv[taken + 1];
+        if (std::strncmp(arg, "--emulator=", 11) == 0) {
+            options.emulator = arg + 11;
+        } else if (std::strncmp(arg, "--output=", 9) == 0) {
+            options.output = arg + 9;
+        } else {
+            break;
+        }
+    }
+    return taken;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    Options options;
+    const int taken = take_options(argc, argv, options);
+    argc -= taken;
+    argv += taken;
     if (argc != 5 || chdir(argv[2]) != 0) {
-        std::fprintf(stderr, "usage: bench_timer PAIRS DIRECTORY COMMAND BASELINE\n");
+        std::fprintf(stderr,
+                     "usage: bench_timer [--emulator=PATH] [--output=FILE] PAIRS DIRECTORY "
+                     "COMMAND BASELINE\n");
         return 2;
     }
     const int pairs = std::atoi(argv[1]);
@@ -76,11 +108,11 @@ int main(int argc, char** argv) {
     for (int pair = -WARM_UP_PAIRS; pair < pairs; ++pair) {
         Run run{}, base{};
         if (pair % 2 == 0) {
-            run = run_once(argv[3]);
-            base = run_once(argv[4]);
+            run = run_once(options, argv[3]);
+            base = run_once(options, argv[4]);
         } else {
-            base = run_once(argv[4]);
-            run = run_once(argv[3]);
+            base = run_once(options, argv[4]);
+            run = run_once(options, argv[3]);
         }
         if (pair < 0) continue;
         times.push_back(run.milliseconds);

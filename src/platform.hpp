@@ -76,7 +76,8 @@ bool write_report_format(std::FILE* out, const char* format, std::va_list args);
 void use_binary_report(std::FILE* out);
 
 /// Readies the console for the report while the program runs (on Windows:
-/// UTF-8 output when standard output is a console); it cannot fail.
+/// UTF-8 output when standard output is a console, and a buffer for the
+/// report when it is another character device, such as NUL); it cannot fail.
 void begin_console();
 
 /// Puts back what begin_console changed and, on Windows, when the program

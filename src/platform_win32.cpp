@@ -35,6 +35,9 @@ constexpr int64_t FILETIME_UNITS_PER_SECOND = 10000000;
 constexpr std::size_t CONSOLE_PIECE_SIZE = 2 * ENTRY_NAME_SIZE + 16;
 // The longest piece a report format writes: a few numbers of 16-bit fields.
 constexpr std::size_t FORMATTED_PIECE_SIZE = 64;
+// The report's buffer on a device that is no console: what the C runtime
+// gives a file or a pipe, as the C library does on Linux.
+constexpr std::size_t REPORT_BUFFER_SIZE = 4096;
 constexpr DWORD UNLISTED_ATTRIBUTES =
     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
@@ -107,16 +110,66 @@ int64_t seconds_of(const FILETIME& time) {
     return units / FILETIME_UNITS_PER_SECOND - FILETIME_EPOCH_OFFSET;
 }
 
-// Describes a search result when it is an ordinary file with a listable
-// name that converts to UTF-8.
-bool describe_found(const WIN32_FIND_DATAW& data, ListedFile& file) {
-    if ((data.dwFileAttributes & UNLISTED_ATTRIBUTES) != 0) return false;
-    if (!to_utf8(data.cFileName, file.name) || !listable_name(file.name.c_str())) return false;
-    file.attribute = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? READ_ONLY_ATTRIBUTE : 0;
-    const DosStamp stamp = pack_dos_time(seconds_of(data.ftLastWriteTime), to_local);
+// Describes a file by its attributes, last-write time and size; name is the
+// file's name in UTF-8, already checked.
+void describe_file(std::string name, DWORD attributes, const FILETIME& written, DWORD size_high,
+                   DWORD size_low, ListedFile& file) {
+    file.name = std::move(name);
+    file.attribute = (attributes & FILE_ATTRIBUTE_READONLY) ? READ_ONLY_ATTRIBUTE : 0;
+    const DosStamp stamp = pack_dos_time(seconds_of(written), to_local);
     file.time = stamp.time;
     file.date = stamp.date;
-    file.size = capped_size((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    file.size = capped_size((static_cast<uint64_t>(size_high) << 32) | size_low);
+}
+
+// Gives the UTF-8 name of a search result when it is an ordinary file whose
+// name converts and is listable.
+bool listable_found(const WIN32_FIND_DATAW& data, std::string& name) {
+    return (data.dwFileAttributes & UNLISTED_ATTRIBUTES) == 0 && to_utf8(data.cFileName, name) &&
+           listable_name(name.c_str());
+}
+
+bool describe_found(const WIN32_FIND_DATAW& data, ListedFile& file) {
+    std::string name;
+    if (!listable_found(data, name)) return false;
+    describe_file(std::move(name), data.dwFileAttributes, data.ftLastWriteTime, data.nFileSizeHigh,
+                  data.nFileSizeLow, file);
+    return true;
+}
+
+std::wstring current_folder() {
+    std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+    folder.resize(length < folder.size() ? length : 0);
+    return folder;
+}
+
+// The ordinary files with listable names that the latest listing found, as
+// the folder held them, and that folder.  An exact name among them is
+// spelled as the folder holds it (unless it changed since), so its look-up
+// needs no search for the name: the file's attributes are one call, with no
+// handle, where a search opens and reads the folder.
+struct ListedNames {
+    std::wstring folder;
+    CaseIndex names;
+};
+
+ListedNames listed_names;
+
+bool listed_as_spelled(const char* name) {
+    return !listed_names.folder.empty() && holds_spelling(listed_names.names, name) &&
+           listed_names.folder == current_folder();
+}
+
+// Describes the file that name reaches by the file system's rules, from its
+// attributes; false when there is none or it is no ordinary file.
+bool describe_by_attributes(const char* name, const std::wstring& wide, ListedFile& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & UNLISTED_ATTRIBUTES) != 0)
+        return false;
+    describe_file(name, data.dwFileAttributes, data.ftLastWriteTime, data.nFileSizeHigh,
+                  data.nFileSizeLow, file);
     return true;
 }
 
@@ -203,24 +256,36 @@ void wait_for_enter() {
 
 }  // namespace
 
-// Windows matches a pattern against the short 8.3 names as well ("*.cd1"
-// finds "abc.cd1x" through "ABC~1.CD1"), so each long name is checked again.
+// The whole folder is listed and each long name matched here: Windows would
+// match a pattern against the short 8.3 names as well ("*.cd1" finds
+// "abc.cd1x" through "ABC~1.CD1"), and the names of the other files serve
+// the exact look-ups that follow.
 void list_directory(const char* pattern, std::vector<ListedFile>& files) {
-    std::wstring wide;
-    if (!to_utf16(pattern, wide)) return;
+    listed_names = ListedNames{};
     WIN32_FIND_DATAW data{};
-    FindHandle search(wide.c_str(), data);
+    FindHandle search(L"*", data);
     if (!search.found()) return;
-    ListedFile file;
+    std::string name;
     do {
-        if (describe_found(data, file) && match_pattern(pattern, file.name.c_str()))
-            files.push_back(file);
+        if (!listable_found(data, name)) continue;
+        add_to_case_index(listed_names.names, name.c_str());
+        if (!match_pattern(pattern, name.c_str())) continue;
+        files.emplace_back();
+        describe_file(name, data.dwFileAttributes, data.ftLastWriteTime, data.nFileSizeHigh,
+                      data.nFileSizeLow, files.back());
     } while (search.next(data));
+    sort_case_index(listed_names.names);
+    listed_names.folder = current_folder();
 }
 
+// A name the latest listing held as spelled is described by its attributes
+// (see ListedNames); any other goes through a search, which gives the name
+// as the folder holds it, perhaps in other letter case, to be checked by
+// the listing rule.
 bool describe_exact(const char* name, ListedFile& file) {
     std::wstring wide;
     if (!to_utf16(name, wide)) return false;
+    if (listed_as_spelled(name) && describe_by_attributes(name, wide, file)) return true;
     WIN32_FIND_DATAW data{};
     FindHandle search(wide.c_str(), data);
     return search.found() && describe_found(data, file);
@@ -285,8 +350,16 @@ int16_t enter_folder(const char* folder, std::string& reason) {
     return -1;
 }
 
+// The C runtime takes any character device for a terminal and leaves the
+// stream unbuffered, so a report to NUL would be one write for each byte;
+// only a console is a terminal, and the report reaches that directly.
 void begin_console() {
-    if (!is_console(GetStdHandle(STD_OUTPUT_HANDLE))) return;
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (!is_console(out)) {
+        if (GetFileType(out) == FILE_TYPE_CHAR)
+            std::setvbuf(stdout, nullptr, _IOFBF, REPORT_BUFFER_SIZE);
+        return;
+    }
     const UINT current = GetConsoleOutputCP();
     if (current == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
     saved_code_page = current;
@@ -311,9 +384,13 @@ int16_t RecordFile::open(const char* name) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return -1;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    // The basic information alone: the whole (GetFileInformationByHandle)
+    // holds the volume's serial number, which Wine asks its mount manager
+    // for on every call.
+    FILE_BASIC_INFO info{};
+    if (GetFileType(file) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info) ||
+        (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         CloseHandle(file);
         return -1;
     }

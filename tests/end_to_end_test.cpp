@@ -213,6 +213,69 @@ TEST(EndToEnd, NameWithAC1ControlIsNoEntrant) {
     EXPECT_NE(run.out.find("     1  plain       8 pts\n"), std::string::npos);
 }
 
+// ZED.CD1's course files are spelled zed.cd2 to zed.cd8: the last letter of
+// the alphabet folds like the others, so ZED is one entrant with its own
+// times and dates on every course.
+TEST(EndToEnd, NameDifferingFromItsCourseFilesOnlyInZIsOneEntrant) {
+    ScratchDir dir;
+    write_season(
+        {"zed", {840 + 14, 840 + 28, 840 + 42, 840 + 56, 840 + 70, 840 + 84, 840 + 98, 840 + 112}});
+    // Written anew, not renamed: under Wine a rename that changes only the
+    // letter case keeps the old spelling.
+    fs::remove("zed.cd1");
+    write_record("ZED.CD1", 1, 1, 0);
+    set_file_date("ZED.CD1", 2024, 5, 1);
+    EntrantSeason amy{"amy", {}};
+    amy.day = 11;
+    for (int& ticks : amy.ticks) ticks = ticks_of(2, 0, 0);
+    write_season(amy);
+    std::string expected;
+    for (int course = 1; course <= 8; ++course) {
+        const std::string k = std::to_string(course);
+        expected += "\nCOURSE " + k + "\n" + COURSE_HEADER + "     1  ZED        1'0" + k +
+                    "\"00  05/0" + k + "/24\n" + "     2  amy        2'00\"00  05/1" + k + "/24\n";
+    }
+    expected += std::string(TOTAL_HEADER) +
+                "     1  ZED        16 pts\n"
+                "     2  amy         8 pts\n";
+    const RunResult run = run_program(dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+}
+
+#ifndef _WIN32
+// BOB and Bob are two entrants; CAROL.CD1's course files are spelled
+// carol.cd2 and on, so course 2 builds the index of names ignoring case.
+// From then on Bob's files, spelled neither first of their twins in byte
+// order nor in small letters, are still Bob's own: never BOB's.
+TEST(EndToEnd, CapitalisedTwinsKeepTheirOwnFilesOnceTheCaseIndexIsBuilt) {
+    ScratchDir dir;
+    write_season({"BOB", {840, 840, 840, 840, 840, 840, 840, 840}});
+    EntrantSeason bob{"Bob", {}};
+    bob.day = 11;
+    for (int& ticks : bob.ticks) ticks = ticks_of(2, 0, 0);
+    write_season(bob);
+    write_season({"carol", {2520, 2520, 2520, 2520, 2520, 2520, 2520, 2520}});
+    fs::rename("carol.cd1", "CAROL.CD1");
+    std::string expected;
+    for (int course = 1; course <= 8; ++course) {
+        const std::string k = std::to_string(course);
+        expected += "\nCOURSE " + k + "\n" + COURSE_HEADER + "     1  BOB        1'00\"00  05/0" +
+                    k + "/24\n" + "     2  Bob        2'00\"00  05/1" + k + "/24\n" +
+                    "     3  CAROL      3'00\"00  05/0" + k + "/24\n";
+    }
+    expected += std::string(TOTAL_HEADER) +
+                "     1  BOB        24 pts\n"
+                "     2  Bob        16 pts\n"
+                "     3  CAROL       8 pts\n";
+    const RunResult run = run_program(dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+}
+#endif
+
 // Names a terminal draws wide, with marks, with zero-width characters, and
 // plain; each entrant has the same time on every course, x the fastest.
 TEST(EndToEnd, NamesOfEveryWidthKeepTheColumnsAligned) {

@@ -64,6 +64,10 @@ TEST(PatternMatch, WildcardsAndLetterCase) {
         {"\xc3\xa9*", "\xc3\xa9t\xc3\xa9", true},
         {"\xc3\xa9*", "\xc3\x89t\xc3\xa9", false},  // only ASCII letters fold
         {"alpha.cd2", "ALPHA.CD2", true},
+        {"ZED.CD1", "zed.cd1", true},  // both ends of the alphabet fold
+        {"zed.cd1", "ZED.CD1", true},
+        {"@[", "`{", false},  // the bytes beside A and Z, and beside a and z, do not
+        {"`{", "@[", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(match_pattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;

@@ -222,6 +222,31 @@ TEST(DirectorySearch, ExactNameWinsOverACaseTwinThatIsNoFile) {
     RecordFile file;
     EXPECT_EQ(file.open("alpha.cd1"), 0);
 }
+
+// Once a miss has built the index, a spelling held in the folder is taken
+// as spelled, though a twin sorts ahead of it and it is not all small
+// letters: by the look-up of its date and by the open of the file.
+TEST(DirectorySearch, CapitalisedNameIsTakenAsSpelledOnceTheIndexIsBuilt) {
+    ScratchDir dir;
+    const std::pair<const char*, int> twins[] = {{"BOB.cd3", 1}, {"Bob.cd3", 2}, {"bob.cd3", 3}};
+    for (const auto& [name, ticks] : twins) {
+        write_record(name, 0, 0, ticks);
+        set_file_date(name, 2020 + ticks, 1, ticks);
+    }
+    list_all("*.cd1");
+    EXPECT_TRUE(list_all("ALICE.CD3").empty());  // a miss: the index is built
+    for (const auto& [name, ticks] : twins) {
+        DirEntry entry{};
+        ASSERT_EQ(find_first_entry(name, 0, entry), 0) << name;
+        EXPECT_STREQ(entry.name, name);
+        EXPECT_EQ(entry.date, dos_date(2020 + ticks, 1, ticks)) << name;
+        RecordFile file;
+        ASSERT_EQ(file.open(name), 0) << name;
+        char header[12] = {};
+        ASSERT_EQ(file.read(header, sizeof header), 12) << name;
+        EXPECT_EQ(header[9], ticks) << name;
+    }
+}
 #else
 TEST(DirectorySearch, ExactNameFollowsTheFileSystemsOwnCaseRules) {
     ScratchDir dir;
@@ -230,6 +255,43 @@ TEST(DirectorySearch, ExactNameFollowsTheFileSystemsOwnCaseRules) {
     EXPECT_EQ(list_all("ALPHA.CD2"), std::vector<std::string>{"alpha.cd2"});
     EXPECT_EQ(list_all("\xc3\x89T\xc3\x89.CD2"), std::vector<std::string>{"\xc3\xa9t\xc3\xa9.cd2"});
     EXPECT_TRUE(list_all("alpha.cd3").empty());
+}
+
+// After a listing, an exact look-up still reads the file as it is now:
+// its size and date, whether it has become hidden, a system file or a
+// folder, and the spelling the folder holds for a name it was not given in.
+TEST(DirectorySearch, ExactNameAfterAListingSeesTheFileAsItIsNow) {
+    ScratchDir dir;
+    for (const char* name : {"a.cd1", "a.cd2", "b.cd2", "c.cd2", "d.cd2", "e.cd2"})
+        write_record(name, 0, 0, 0);
+    EXPECT_EQ(list_all("*.cd1"), std::vector<std::string>{"a.cd1"});
+    write_file("a.cd2", std::string(40, 'x'));
+    set_file_date("a.cd2", 2001, 2, 3, 4, 6);
+    mark_hidden("b.cd2");
+    mark_system("c.cd2");
+    fs::remove("d.cd2");
+    fs::create_directory("d.cd2");
+    DirEntry entry{};
+    ASSERT_EQ(find_first_entry("a.cd2", 0, entry), 0);
+    EXPECT_STREQ(entry.name, "a.cd2");
+    EXPECT_EQ(entry.size, 40u);
+    EXPECT_EQ(entry.date, dos_date(2001, 2, 3));
+    EXPECT_EQ(entry.time, dos_time(4, 6, 0));
+    for (const char* name : {"b.cd2", "c.cd2", "d.cd2"})
+        EXPECT_TRUE(list_all(name).empty()) << name;
+    EXPECT_EQ(list_all("E.CD2"), std::vector<std::string>{"e.cd2"});
+}
+
+// The names a listing found are those of its folder: in another folder a
+// name is found as that folder spells it.
+TEST(DirectorySearch, ListedNamesServeOnlyTheFolderListed) {
+    ScratchDir first;
+    write_record("a.cd1", 0, 0, 0);
+    write_record("bob.cd3", 0, 0, 0);
+    EXPECT_EQ(list_all("*.cd1"), std::vector<std::string>{"a.cd1"});
+    ScratchDir second;
+    write_record("BOB.CD3", 0, 0, 0);
+    EXPECT_EQ(list_all("bob.cd3"), std::vector<std::string>{"BOB.CD3"});
 }
 #endif
 

@@ -89,11 +89,12 @@ TEST(DiscoverEntrants, WithoutAnAcceptableFileSaysSoAndFails) {
 }
 
 // The exact bytes of both data formats on a run that stops on course 2,
-// with a tie on course 1 and a name that needs quoting in both.
+// with a tie on course 1 and a name that CSV must quote (a quote in a name
+// is tested with the command, since Windows names cannot hold one).
 TEST(RunRankingsAsData, WritesTheCoursesRankedAndTheDiagnosticThatStoppedTheRun) {
     ScratchDir dir;
     write_season({"able", {19, 30, 30, 30, 30, 30, 30, 30}, 2024, 5, 1});
-    write_season({"o\"b,c", {19, 30, 30, 30, 30, 30, 30, 30}, 2107, 12, 31});
+    write_season({"b,c", {19, 30, 30, 30, 30, 30, 30, 30}, 2107, 12, 31});
     write_file("able.cd2", "");
     auto table = std::make_unique<EntrantTable>();
     table->count = 7;  // a count of an earlier run must not show through
@@ -101,7 +102,7 @@ TEST(RunRankingsAsData, WritesTheCoursesRankedAndTheDiagnosticThatStoppedTheRun)
         "{\"course\":1,\"results\":["
         "{\"rank\":1,\"entrant\":0,\"name\":\"able\",\"time\":\"0'01\\\"36\",\"ticks\":19,"
         "\"points\":2,\"points_so_far\":2,\"date\":\"2024-05-01\"},"
-        "{\"rank\":1,\"entrant\":1,\"name\":\"o\\\"b,c\",\"time\":\"0'01\\\"36\",\"ticks\":19,"
+        "{\"rank\":1,\"entrant\":1,\"name\":\"b,c\",\"time\":\"0'01\\\"36\",\"ticks\":19,"
         "\"points\":1,\"points_so_far\":1,\"date\":\"2107-12-31\"}]}";
     const struct {
         const ReportSink& sink;
@@ -113,7 +114,7 @@ TEST(RunRankingsAsData, WritesTheCoursesRankedAndTheDiagnosticThatStoppedTheRun)
         {CSV_SINK,
          "table,rank,name,time,ticks,points,date\r\n"
          "1,1,able,\"0'01\"\"36\",19,2,2024-05-01\r\n"
-         "1,1,\"o\"\"b,c\",\"0'01\"\"36\",19,1,2107-12-31\r\n"},
+         "1,1,\"b,c\",\"0'01\"\"36\",19,1,2107-12-31\r\n"},
     };
     for (const auto& c : cases) {
         MemoryStream out;

@@ -1,5 +1,6 @@
-# Convenience targets over CMake; `make demo` and `make test` are the two
-# commands of the README, `make fuzz` runs the fuzzer for FUZZ_SECONDS.
+# Convenience targets over CMake: `make demo` and `make test` build and try
+# the program, `make fuzz` runs the fuzzer for FUZZ_SECONDS; the README's
+# part for developers names the others.
 BUILD ?= build
 CMAKE_FLAGS ?=
 REQUIRE_TESTS ?= OFF

@@ -59,7 +59,7 @@ TEST(QuoteJson, EscapesQuotesBackslashesAndControlsAndCleansUtf8) {
         {std::string("a\x01\x1F\n", 4), "\"a\\u0001\\u001f\\u000a\""},
         {"del\x7F", "\"del\x7F\""},
         {"x\xFE.cd2 open error.", "\"x" + FFFD + ".cd2 open error.\""},
-        {utf8(u8"日本"), "\"" + utf8(u8"日本") + "\""},
+        {utf8(u8"日本"), utf8(u8"\"日本\"")},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(as_json(text), expected) << text;
 }

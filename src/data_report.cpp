@@ -27,46 +27,86 @@ void write_csv_name(std::FILE* out, const char* name) {
     report_text(out, field);
 }
 
-void begin_json(std::FILE* out) {
-    report_text(out, "{\"courses\":[");
-}
+// One row of a table as both data formats write it.
+struct DataRow {
+    int16_t position;            // 0 for the first row
+    int16_t rank;                // shared by equal values
+    int16_t entrant;             // index in discovery order
+    const char* name;            // the entry's listed name
+    int16_t points;              // a course's points for the place, or the total
+    int16_t points_so_far;       // after this course, in a course table
+    const CourseRecord* record;  // nullptr in the total
+    CivilDate date;
+};
 
-// Each formatted piece stays under the 64 bytes a formatted write may take.
-// A course's points are its place counted from the last: count for the first.
-void print_course_json(std::FILE* out, EntrantTable& table, int16_t course,
-                       const RankOrder& order) {
+using RowWriter = void (*)(std::FILE* out, int16_t course, const DataRow& row);
+
+// Refreshes each entrant's date from its course file, as the text report
+// does; a course's points are its place counted from the last.
+void write_course_rows(std::FILE* out, EntrantTable& table, int16_t course, const RankOrder& order,
+                       RowWriter write) {
     const char digit = static_cast<char>('1' + course);
-    report_format(out, "%s{\"course\":%d,\"results\":[", course == 0 ? "" : ",", course + 1);
     RankState state;
     for (int16_t position = 0; position < table.count; ++position) {
         const int16_t entrant = order[position];
         DirEntry& entry = table.entries[entrant];
         const CourseRecord& record = table.records[entrant];
         refresh_date(entry, digit);
-        report_format(out, "%s{\"rank\":%d,\"entrant\":%d,\"name\":", position == 0 ? "" : ",",
-                      shared_rank(state, position, record.total_ticks), entrant);
-        write_json_name(out, entry.name);
-        report_format(out, ",\"time\":\"%d'%.2d\\\"%.2d\",\"ticks\":%d,", record.minutes,
-                      record.seconds, hundredths_of_ticks(record.ticks), record.total_ticks);
-        const CivilDate date = civil_date(entry.date);
-        report_format(out, "\"points\":%d,\"points_so_far\":%d,\"date\":\"%04d-%02d-%02d\"}",
-                      table.count - position, table.points[entrant], date.year, date.month,
-                      date.day);
+        write(out, course,
+              {position, shared_rank(state, position, record.total_ticks), entrant, entry.name,
+               static_cast<int16_t>(table.count - position), table.points[entrant], &record,
+               civil_date(entry.date)});
     }
+}
+
+void write_total_rows(std::FILE* out, const EntrantTable& table, const RankOrder& order,
+                      RowWriter write) {
+    RankState state;
+    for (int16_t position = 0; position < table.count; ++position) {
+        const int16_t entrant = order[position];
+        const int16_t points = table.points[entrant];
+        write(out, COURSE_COUNT,
+              {position,
+               shared_rank(state, position, points),
+               entrant,
+               table.entries[entrant].name,
+               points,
+               points,
+               nullptr,
+               {}});
+    }
+}
+
+void begin_json(std::FILE* out) {
+    report_text(out, "{\"courses\":[");
+}
+
+// Each formatted piece stays under the 64 bytes a formatted write may take.
+void write_json_row(std::FILE* out, int16_t, const DataRow& row) {
+    report_format(out, "%s{\"rank\":%d,\"entrant\":%d,\"name\":", row.position == 0 ? "" : ",",
+                  row.rank, row.entrant);
+    write_json_name(out, row.name);
+    if (row.record == nullptr) {
+        report_format(out, ",\"points\":%d}", row.points);
+        return;
+    }
+    const CourseRecord& record = *row.record;
+    report_format(out, ",\"time\":\"%d'%.2d\\\"%.2d\",\"ticks\":%d,", record.minutes,
+                  record.seconds, hundredths_of_ticks(record.ticks), record.total_ticks);
+    report_format(out, "\"points\":%d,\"points_so_far\":%d,\"date\":\"%04d-%02d-%02d\"}",
+                  row.points, row.points_so_far, row.date.year, row.date.month, row.date.day);
+}
+
+void print_course_json(std::FILE* out, EntrantTable& table, int16_t course,
+                       const RankOrder& order) {
+    report_format(out, "%s{\"course\":%d,\"results\":[", course == 0 ? "" : ",", course + 1);
+    write_course_rows(out, table, course, order, write_json_row);
     report_text(out, "]}");
 }
 
 void print_total_json(std::FILE* out, const EntrantTable& table, const RankOrder& order) {
     report_text(out, "],\"total\":[");
-    RankState state;
-    for (int16_t position = 0; position < table.count; ++position) {
-        const int16_t entrant = order[position];
-        const int16_t points = table.points[entrant];
-        report_format(out, "%s{\"rank\":%d,\"entrant\":%d,\"name\":", position == 0 ? "" : ",",
-                      shared_rank(state, position, points), entrant);
-        write_json_name(out, table.entries[entrant].name);
-        report_format(out, ",\"points\":%d}", points);
-    }
+    write_total_rows(out, table, order, write_json_row);
     report_text(out, "]");
 }
 
@@ -91,33 +131,28 @@ void begin_csv(std::FILE* out) {
     report_text(out, "table,rank,name,time,ticks,points,date\r\n");
 }
 
-void print_course_csv(std::FILE* out, EntrantTable& table, int16_t course, const RankOrder& order) {
-    const char digit = static_cast<char>('1' + course);
-    RankState state;
-    for (int16_t position = 0; position < table.count; ++position) {
-        const int16_t entrant = order[position];
-        DirEntry& entry = table.entries[entrant];
-        const CourseRecord& record = table.records[entrant];
-        refresh_date(entry, digit);
-        report_format(out, "%d,%d,", course + 1, shared_rank(state, position, record.total_ticks));
-        write_csv_name(out, entry.name);
-        report_format(out, ",\"%d'%.2d\"\"%.2d\",%d,", record.minutes, record.seconds,
-                      hundredths_of_ticks(record.ticks), record.total_ticks);
-        const CivilDate date = civil_date(entry.date);
-        report_format(out, "%d,%04d-%02d-%02d\r\n", table.count - position, date.year, date.month,
-                      date.day);
+void write_csv_row(std::FILE* out, int16_t course, const DataRow& row) {
+    if (row.record == nullptr) {
+        report_format(out, "total,%d,", row.rank);
+        write_csv_name(out, row.name);
+        report_format(out, ",,,%d,\r\n", row.points);
+        return;
     }
+    const CourseRecord& record = *row.record;
+    report_format(out, "%d,%d,", course + 1, row.rank);
+    write_csv_name(out, row.name);
+    report_format(out, ",\"%d'%.2d\"\"%.2d\",%d,", record.minutes, record.seconds,
+                  hundredths_of_ticks(record.ticks), record.total_ticks);
+    report_format(out, "%d,%04d-%02d-%02d\r\n", row.points, row.date.year, row.date.month,
+                  row.date.day);
+}
+
+void print_course_csv(std::FILE* out, EntrantTable& table, int16_t course, const RankOrder& order) {
+    write_course_rows(out, table, course, order, write_csv_row);
 }
 
 void print_total_csv(std::FILE* out, const EntrantTable& table, const RankOrder& order) {
-    RankState state;
-    for (int16_t position = 0; position < table.count; ++position) {
-        const int16_t entrant = order[position];
-        const int16_t points = table.points[entrant];
-        report_format(out, "total,%d,", shared_rank(state, position, points));
-        write_csv_name(out, table.entries[entrant].name);
-        report_format(out, ",,,%d,\r\n", points);
-    }
+    write_total_rows(out, table, order, write_csv_row);
 }
 
 }  // namespace

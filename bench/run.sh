@@ -32,17 +32,21 @@ for mix in upper lower mixed; do
         $1, $2, $3, $4, $7, $8, $9, $2 / $7, $3 / $8, $5 / 1024 }'
 done
 
-echo
-echo "512 entrants: --format=json beside the text report; ms, median ratio"
-for mix in upper lower mixed; do
-    "$bin/bench/bench_timer" "$pairs" "$seasons/$mix-512" "$bin/rovarank --format=json" "$bin/rovarank" |
-        awk -v mix="$mix" '{ printf "%-6s json %8.2f text %8.2f ratio %5.2f\n", mix, $1, $2, $3 }'
-done
-if [ -n "${BENCH_BASELINE:-}" ]; then
+# head_to_head TITLE FIRST SECOND COMMAND BASELINE: COMMAND against BASELINE
+# on each 512-entrant season, their columns named FIRST and SECOND.
+head_to_head() {
     echo
-    echo "512 entrants: the text report head to head with $BENCH_BASELINE; ms, median ratio"
+    echo "512 entrants: $1; ms, median ratio"
     for mix in upper lower mixed; do
-        "$bin/bench/bench_timer" "$pairs" "$seasons/$mix-512" "$bin/rovarank" "$BENCH_BASELINE" |
-            awk -v mix="$mix" '{ printf "%-6s this %8.2f baseline %8.2f ratio %5.2f\n", mix, $1, $2, $3 }'
+        "$bin/bench/bench_timer" "$pairs" "$seasons/$mix-512" "$4" "$5" |
+            awk -v mix="$mix" -v first="$2" -v second="$3" \
+                '{ printf "%-6s %s %8.2f %s %8.2f ratio %5.2f\n", mix, first, $1, second, $2, $3 }'
     done
+}
+
+head_to_head "--format=json beside the text report" json text "$bin/rovarank --format=json" \
+    "$bin/rovarank"
+if [ -n "${BENCH_BASELINE:-}" ]; then
+    head_to_head "the text report head to head with $BENCH_BASELINE" this baseline \
+        "$bin/rovarank" "$BENCH_BASELINE"
 fi

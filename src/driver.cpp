@@ -65,7 +65,7 @@ int16_t run_rankings(EntrantTable& table, std::FILE* report) {
 int16_t run_rankings_as_data(EntrantTable& table, std::FILE* out, const ReportSink& sink) {
     hold_console_output(true);
     table.count = 0;
-    sink.begin(out);
+    if (sink.begin != nullptr) sink.begin(out);
     const int16_t entrants = run_rankings(table, out, sink);
     if (sink.end != nullptr) sink.end(out, {table.count, entrants != -1, held_console_text()});
     hold_console_output(false);

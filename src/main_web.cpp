@@ -4,13 +4,13 @@
 // then calls rovarank_add_file with the name's length, the file's size, the
 // count of bytes read (-1: the browser could not read it) and its local
 // last-write time; rovarank_add_file returns 0, or -1 when it refused the
-// file.  rovarank_run then runs the program once, the report going to
-// standard output; it returns the exit status, rovarank_entrants the count
-// ranked (-1 when the run stopped) and rovarank_diagnostic the
-// NUL-terminated diagnostic, empty when none.  rovarank_run_format(format)
-// runs it as rovarank_run does in the format 0 (text), 1 (JSON) or 2 (CSV);
-// in JSON and CSV the diagnostic also goes to standard error with a line
-// end.  Each run works on the files handed over so far.
+// file.  rovarank_run_format(format) then runs the program once on the
+// files handed over so far, in the format 0 (text), 1 (JSON) or 2 (CSV),
+// the results going to standard output (in JSON and CSV the diagnostic
+// also to standard error, with a line end); it returns the exit status,
+// or -1 for another format.  rovarank_entrants gives the count ranked (-1
+// when the run stopped) and rovarank_diagnostic the run's NUL-terminated
+// diagnostic, empty when none.
 #include <cstdint>
 #include <cstring>
 
@@ -69,10 +69,6 @@ ROVARANK_EXPORT(rovarank_run_format) int32_t rovarank_run_format(int32_t format)
     const ProgramResult result = run_executable(latest_format);
     entrants = result.entrants;
     return result.exit_status;
-}
-
-ROVARANK_EXPORT(rovarank_run) int32_t rovarank_run() {
-    return rovarank_run_format(0);
 }
 
 ROVARANK_EXPORT(rovarank_entrants) int32_t rovarank_entrants() {

@@ -89,14 +89,13 @@ Step take_long_option(Parse& parse, const char* argument) {
     return take_format(parse, parse.arguments[parse.next++]);
 }
 
-Step take_short_options(Parse& parse, const char* letters) {
-    for (; *letters != '\0'; ++letters) {
-        const char letter[] = {*letters, '\0'};
-        if (*letters == 'h') return take_flag(parse, OptionId::help);
-        if (*letters == 'V') return take_flag(parse, OptionId::version);
-        return fail(parse, "invalid option -- '", letter);
-    }
-    return Step::go_on;
+// Both short options end the parse, so only the first letter of a cluster
+// counts: -hx is help, -xh an invalid option.
+Step take_short_option(Parse& parse, char letter) {
+    if (letter == 'h') return take_flag(parse, OptionId::help);
+    if (letter == 'V') return take_flag(parse, OptionId::version);
+    const char shown[] = {letter, '\0'};
+    return fail(parse, "invalid option -- '", shown);
 }
 
 Step take_folder(Parse& parse, const char* argument) {
@@ -123,7 +122,7 @@ int16_t parse_options(int count, const char* const* arguments, bool slash_help, 
         } else if (argument[1] == '-') {
             step = take_long_option(parse, argument + 2);
         } else {
-            step = take_short_options(parse, argument + 1);
+            step = take_short_option(parse, argument[1]);
         }
         if (step == Step::fail) return -1;
         if (step == Step::stop) return 0;

@@ -115,13 +115,13 @@ int16_t web_add_file(const HandedFile& file) {
     return 0;
 }
 
-void web_clear() {
-    folder = Folder{};
+void web_clear_console() {
     console_text.clear();
 }
 
-void web_clear_console() {
-    console_text.clear();
+void web_clear() {
+    folder = Folder{};
+    web_clear_console();
 }
 
 const char* web_console_text() {

@@ -115,9 +115,8 @@ async function readSlice(file, size) {
 // Reads the first size bytes of each file, given as a File or a promise of
 // one; resolves to the files and their heads, a head being null for a file
 // the browser could not read.  A file whose promise fails or gives null is
-// left out.  A
-// group whose blob cannot be read (a file in it changed or went away) is
-// read again file by file, so only that file is lost.
+// left out.  A group whose blob cannot be read (a file in it changed or
+// went away) is read again file by file, so only that file is lost.
 async function readHeads(items, size, onProgress) {
   const files = new Array(items.length).fill(null);
   const heads = new Array(items.length).fill(null);
@@ -174,8 +173,7 @@ function runFormat(instance, format) {
 
 /// Runs the program, in a fresh instance, on files (the record files
 /// directly in one folder, as File objects or promises of them), reading
-/// only the header of each;
-/// onProgress(read, total) follows the reading.  Resolves to the text
+/// only the header of each; onProgress(read, total) follows the reading.  Resolves to the text
 /// report, its diagnostic and exit status, the results as the module's
 /// JSON gives them and csv(), the bytes of the CSV; rejects when the
 /// module cannot be loaded or run.

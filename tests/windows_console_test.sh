@@ -4,6 +4,8 @@
 # - started from cmd.exe, the name shows right, so the console was set to
 #   UTF-8, and it does not wait (Wine's cmd.exe reports its own code page
 #   afterwards whatever the program left, so the restore cannot be seen);
+# - started from cmd.exe in a folder without record files, the diagnostic
+#   is followed by a line end, so the prompt starts on a line of its own;
 # - started alone, as from Explorer, it asks for Enter and ends on it.
 set -euo pipefail
 wine=$1 program=$2
@@ -34,4 +36,15 @@ status=0
 [ "$status" -eq 0 ] || { echo "alone: exit status $status"; exit 1; }
 grep -a -q 'Press Enter to close this window\.' "$dir/alone" || { echo "alone: it did not ask"; exit 1; }
 grep -a -q ' 8 pts' "$dir/alone" || { echo "alone: no total ranking"; exit 1; }
-echo "from cmd.exe: the name shows right and it does not wait; alone: it asks for Enter"
+# The console's cursor sequences stripped, the diagnostic's line ends
+# (the pseudo-terminal adds a CR to the console's own CR LF).
+mkdir "$dir/empty"
+status=0
+(cd "$dir/empty" && timeout 60 script -qec "$wine cmd /c '$windows_program'" /dev/null \
+    </dev/null >"$dir/not-found") || status=$?
+[ "$status" -eq 1 ] || { echo "without record files: exit status $status, not 1"; exit 1; }
+sed -e 's/\x1b\[[?0-9;]*[a-zA-Z]//g' "$dir/not-found" | grep -a -q $'^ROVA data not found\.\r' ||
+    { echo "without record files: no line end after the diagnostic"; exit 1; }
+
+echo "from cmd.exe: the name shows right, it does not wait, a diagnostic ends its line;" \
+    "alone: it asks for Enter"

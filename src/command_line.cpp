@@ -7,7 +7,7 @@
 #include "driver.hpp"
 #include "options.hpp"
 #include "platform.hpp"
-#include "report.hpp"
+#include "sink.hpp"
 
 namespace {
 

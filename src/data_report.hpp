@@ -7,7 +7,8 @@
 #include <cstdio>
 
 #include "platform.hpp"
-#include "report.hpp"
+#include "sink.hpp"
+#include "text.hpp"
 
 /// Writes the results as one JSON object and a line end: "entrants",
 /// "courses" (each {"course", "results"}), "total" (null when the run

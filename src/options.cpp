@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "report.hpp"
+#include "sink.hpp"
 
 namespace {
 

@@ -18,6 +18,7 @@ constexpr int16_t NOT_FOUND = 2;
 struct SearchState {
     std::vector<ListedFile> files;
     std::size_t next = 0;
+    LeftOutFiles left_out;
 };
 
 SearchState search;
@@ -144,7 +145,9 @@ int16_t find_first_entry(const char* pattern, uint16_t /*mask*/, DirEntry& entry
     const std::string wanted(pattern);  // taken in before entry, which may hold it, is written
     search = SearchState{};
     if (has_wildcard(wanted.c_str())) {
-        list_directory(wanted.c_str(), search.files);
+        list_directory(wanted.c_str(), search.files, search.left_out);
+        std::sort(search.left_out.name_rule.begin(), search.left_out.name_rule.end());
+        std::sort(search.left_out.unopenable.begin(), search.left_out.unopenable.end());
         // Byte order of the UTF-8 names, so every system numbers the
         // entrants, and orders equal times, the same way.
         std::sort(search.files.begin(), search.files.end(),
@@ -158,6 +161,10 @@ int16_t find_first_entry(const char* pattern, uint16_t /*mask*/, DirEntry& entry
     fill_entry(search.files[0], entry);
     search.next = 1;
     return 0;
+}
+
+const LeftOutFiles& latest_left_out() {
+    return search.left_out;
 }
 
 int16_t find_next_entry(DirEntry& entry) {

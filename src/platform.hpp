@@ -23,6 +23,18 @@
 /// the first entry equal to it ignoring ASCII case, in byte order.
 int16_t find_first_entry(const char* pattern, uint16_t mask, DirEntry& entry);
 
+/// What the latest wildcard search could not list: the files that match its
+/// pattern but whose names no entrant may hold, and the folder's failure.
+struct LeftOutFiles {
+    std::vector<std::string> name_rule;   // a character no entrant name may hold
+    std::vector<std::string> unopenable;  // no call of the system opens it as itself
+    std::string folder_error;             // the system's words when the folder cannot be read
+};
+
+/// Returns what the latest wildcard search left out, names in byte order;
+/// empty after an exact search; it cannot fail.
+const LeftOutFiles& latest_left_out();
+
 /// Fills entry with the next file of the latest search; returns 0, or a
 /// non-zero error code with entry untouched when the listing is exhausted.
 int16_t find_next_entry(DirEntry& entry);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform.hpp"
+
 /// One file as a listing found it; the name is UTF-8, as the directory holds it.
 struct ListedFile {
     std::string name;
@@ -110,9 +112,12 @@ DosStamp pack_dos_time(int64_t seconds, LocalConversion to_local);
 uint32_t capped_size(uint64_t size);
 
 /// Appends every file of the current directory for which listed_for(pattern,
-/// name) holds and that is an ordinary file to the system, described;
-/// appends nothing when the directory cannot be read.  Each system provides it.
-void list_directory(const char* pattern, std::vector<ListedFile>& files);
+/// name) holds and that is an ordinary file to the system, described, and
+/// notes in left_out the ordinary files that match pattern but are not
+/// listed for their names (hidden ones apart); appends nothing, with
+/// left_out's reason set, when the directory cannot be read.  Each system
+/// provides it.
+void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out);
 
 /// Describes the ordinary file that the exact name (no wildcard) reaches
 /// under the system's rules for letter case, when its name is listable;

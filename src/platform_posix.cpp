@@ -156,16 +156,22 @@ int with_case_fallback(const char* name, Attempt attempt) {
 
 // A listing starts the index's trust afresh: in-process runs switch or
 // reuse directories, and every run begins with a listing.
-void list_directory(const char* pattern, std::vector<ListedFile>& files) {
+void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out) {
     folded_index.trusted = false;
     DirHandle handle(".");
-    if (handle.get() == nullptr) return;
+    if (handle.get() == nullptr) {
+        left_out.folder_error = std::strerror(errno);
+        return;
+    }
     ListedFile file;
     while (const dirent* item = readdir(handle.get())) {
+        if (!match_pattern(pattern, item->d_name) || item->d_name[0] == '.') continue;
         struct stat info {};
-        if (listed_for(pattern, item->d_name) && stat(item->d_name, &info) == 0 &&
-            describe_stat(item->d_name, info, file))
+        if (stat(item->d_name, &info) != 0 || !describe_stat(item->d_name, info, file)) continue;
+        if (listable_name(item->d_name))
             files.push_back(file);
+        else
+            left_out.name_rule.emplace_back(item->d_name);
     }
 }
 

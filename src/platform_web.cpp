@@ -133,10 +133,15 @@ std::size_t web_open_file_count() {
                                                   [](const OpenFile& f) { return f.used; }));
 }
 
-void list_directory(const char* pattern, std::vector<ListedFile>& files) {
+void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out) {
     sort_folder();
     for (const FolderFile& file : folder.files) {
-        if (listed_for(pattern, file.listed.name.c_str())) files.push_back(file.listed);
+        const char* name = file.listed.name.c_str();
+        if (!match_pattern(pattern, name) || name[0] == '.') continue;
+        if (listable_name(name))
+            files.push_back(file.listed);
+        else
+            left_out.name_rule.push_back(file.listed.name);
     }
 }
 

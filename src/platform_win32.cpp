@@ -254,20 +254,36 @@ void wait_for_enter() {
     }
 }
 
+// An ordinary, visible file that matches but whose name no entrant may
+// hold is noted, so a check can say why it is not ranked.
+void note_left_out(const WIN32_FIND_DATAW& data, const char* pattern, LeftOutFiles& left_out) {
+    std::string name;
+    if ((data.dwFileAttributes & UNLISTED_ATTRIBUTES) != 0 || !to_utf8(data.cFileName, name))
+        return;
+    if (name[0] != '.' && match_pattern(pattern, name.c_str())) left_out.name_rule.push_back(name);
+}
+
 }  // namespace
 
 // The whole folder is listed and each long name matched here: Windows would
 // match a pattern against the short 8.3 names as well ("*.cd1" finds
 // "abc.cd1x" through "ABC~1.CD1"), and the names of the other files serve
 // the exact look-ups that follow.
-void list_directory(const char* pattern, std::vector<ListedFile>& files) {
+void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out) {
     listed_names = ListedNames{};
     WIN32_FIND_DATAW data{};
     FindHandle search(L"*", data);
-    if (!search.found()) return;
+    if (!search.found()) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND)
+            left_out.folder_error = system_message(GetLastError());
+        return;
+    }
     std::string name;
     do {
-        if (!listable_found(data, name)) continue;
+        if (!listable_found(data, name)) {
+            note_left_out(data, pattern, left_out);
+            continue;
+        }
         add_to_case_index(listed_names.names, name.c_str());
         if (!match_pattern(pattern, name.c_str())) continue;
         files.emplace_back();

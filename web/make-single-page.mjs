@@ -1,5 +1,5 @@
 // Writes the page as one self-contained file: the site's HTML with its
-// style sheet, loader and module inlined, the .wasm as base64 in a data
+// style sheet, loader and modules inlined, the .wasm as base64 in a data
 // block, and a Content-Security-Policy that allows those inline parts by
 // their hashes and no request to anywhere.  The same site gives the same
 // bytes.
@@ -31,8 +31,47 @@ function inlinable(text, tag, name) {
   return `\n${text}`;
 }
 
+// The page's modules as one module script.  They keep to a small part of
+// the language's module syntax, which is all this reads: one-line
+// `import { a, b as c } from './file.js';` of the site's own files, and
+// `export` before a top-level function, const or let.  Each module becomes
+// a function run once, after those it imports, in the order a browser
+// runs them; its exports are the object it returns.
+const IMPORT = /^import \{([^}]*)\} from '\.\/([a-z-]+\.js)';\n/gm;
+const EXPORT = /^export (?:async function|function|const|let) ([A-Za-z_$][\w$]*)/gm;
+
+function bundle(entry) {
+  const done = new Map();
+  const parts = [];
+  const visit = (name, from) => {
+    if (done.has(name)) {
+      if (done.get(name) === null) throw new Error(`${from} and ${name} import each other`);
+      return;
+    }
+    done.set(name, null);
+    const text = read(name);
+    const imports = [...text.matchAll(IMPORT)];
+    for (const [, , file] of imports) visit(file, name);
+    const exports = [...text.matchAll(EXPORT)].map((match) => match[1]);
+    let body = text.replace(IMPORT, '').replace(/^export /gm, '');
+    if (/^(?:import|export)\b(?!\.meta)/m.test(body))
+      throw new Error(`${name} uses module syntax this bundler does not read`);
+    const variable = (file) => `module_${file.replace(/\.js$/, '').replace(/-/g, '_')}`;
+    const bindings = imports.map(([, names, file]) => {
+      const list = names.split(',').map((n) => n.trim()).filter(Boolean)
+        .map((n) => n.replace(/^(\S+) as (\S+)$/, '$1: $2'));
+      return `const { ${list.join(', ')} } = ${variable(file)};\n`;
+    });
+    parts.push(`// ${name}\nconst ${variable(name)} = (() => {\n${bindings.join('')}${body}` +
+               `return { ${exports.join(', ')} };\n})();\n`);
+    done.set(name, variable(name));
+  };
+  visit(entry, 'index.html');
+  return parts.join('\n');
+}
+
 const style = inlinable(read('rovarank.css'), 'style', 'rovarank.css');
-const module = inlinable(read('rovarank.js'), 'script', 'rovarank.js');
+const module = inlinable(bundle('rovarank.js'), 'script', 'the page\'s modules');
 const loader = inlinable(read('rovarank-loader.js'), 'script', 'rovarank-loader.js');
 const wasm = readFileSync(path.join(site, 'rovarank.wasm')).toString('base64');
 

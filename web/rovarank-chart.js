@@ -1,5 +1,5 @@
 // The chart of the results, and the same numbers as a table.
-import { element, plural, resultTable, section, svgElement } from './rovarank-dom.js';
+import { element, plural, resultTable, section, shownName, svgElement } from './rovarank-dom.js';
 
 // A tick step of 1, 2 or 5 times a power of ten giving at most about six
 // grid lines up to top.
@@ -76,7 +76,7 @@ export function chartSection(results, room) {
       class: 'line', 'data-entrant': String(entrant),
       points: after.map((value, k) => `${x(k).toFixed(1)},${y(value).toFixed(1)}`).join(' '),
     });
-    line.append(svgElement('title', {}, name));
+    line.append(svgElement('title', {}, shownName(name)));
     lines.append(line);
   }
   svg.append(lines);

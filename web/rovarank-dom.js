@@ -18,6 +18,33 @@ export function svgElement(name, attributes = {}, text = null) {
 
 export const plural = (count, one, many) => `${count} ${count === 1 ? one : many}`;
 
+// Characters that draw nothing: spaces, controls, format characters such
+// as a zero-width space or a right-to-left override, and the others a
+// font shows as nothing.
+const INVISIBLE = /^[\p{White_Space}\p{Cc}\p{Cf}\p{Default_Ignorable_Code_Point}]*$/u;
+const SHOWN_CODE_POINTS = 8;
+
+/// The text that stands for name on the page: the name itself, or, for a
+/// name that shows no visible character, the name quoted and what it holds
+/// ("“   ” (3 spaces)", "“\u200b” (U+200B)"), so that it does not look empty.
+export function shownName(name) {
+  if (!INVISIBLE.test(name)) return name;
+  const points = [...name];
+  const held = points.every((c) => c === ' ')
+    ? plural(points.length, 'space', 'spaces')
+    : points.slice(0, SHOWN_CODE_POINTS)
+      .map((c) => `U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`).join(' ') +
+      (points.length > SHOWN_CODE_POINTS ? ` and ${points.length - SHOWN_CODE_POINTS} more` : '');
+  return `\u201c${name}\u201d (${held})`;
+}
+
+/// An entrant's name as it stands in a table or a sentence: in a <bdi> of
+/// its own, so that a right-to-left name or an override in it leaves the
+/// text around it as it is.
+export function nameNode(name) {
+  return element('bdi', {}, shownName(name));
+}
+
 // A table in its own scrolling box; columns are [heading, class] pairs
 // and each row [entrant or null, cell texts...], the name being the cell
 // of class "name".  In a table of buttons each name is a button, for the
@@ -38,8 +65,15 @@ export function resultTable(attributes, caption, columns, rows, buttons = false)
     cells.forEach((text, i) => {
       const kind = columns[i][1];
       const cell = element('td', { class: kind });
-      if (buttons && kind === 'name' && entrant !== null) {
-        cell.append(element('button', { type: 'button', 'aria-pressed': 'false' }, text));
+      if (kind === 'name' && entrant !== null) {
+        const name = nameNode(text);
+        if (buttons) {
+          const button = element('button', { type: 'button', 'aria-pressed': 'false' });
+          button.append(name);
+          cell.append(button);
+        } else {
+          cell.append(name);
+        }
       } else {
         cell.textContent = text;
       }

@@ -71,63 +71,119 @@ export async function readHeads(items, size, onProgress) {
   return { files: kept.map((i) => files[i]), heads: kept.map((i) => heads[i]) };
 }
 
-// The picker hands over the files of every subfolder too, as
-// "folder/sub/name"; those directly in the folder have one slash.
+// What a folder holds, as the page needs it: files, its record files (as
+// File objects or promises of them, a promise resolving to null for a
+// file that went away); folders, the names of its folders that hold
+// record files of their own, looked for only when it holds none itself;
+// others, how many other files it holds.
+const listing = (files, folders = [], others = 0) => ({ files, folders, others });
+
+const byName = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+
+// The picker hands over the files of every subfolder too, by a path from
+// the picked folder, "season/sub/NAME.cd1".  A file is directly in the
+// folder when its path without the file's own name at its end is the
+// folder's name and a slash: a name may hold a backslash, which Chromium
+// turns into a slash in the path ("season/B/S.cd1" for B\S.cd1), so the
+// slashes of the path cannot be counted.
 export function pickedFolderFiles(fileList) {
-  return [...fileList].filter((file) => {
+  const files = [];
+  const folders = new Set();
+  let others = 0;
+  for (const file of fileList) {
     const path = file.webkitRelativePath || file.name;
-    return path.split('/').length <= 2 && RECORD_NAME.test(file.name);
-  });
+    const folder = path.slice(0, path.length - file.name.length);
+    const record = RECORD_NAME.test(file.name);
+    if (folder.indexOf('/') === folder.length - 1) {
+      if (record) files.push(file);
+      else others += 1;
+    } else if (record && folder.split('/').length === 3) {
+      folders.add(folder.split('/')[1]);
+    }
+  }
+  return listing(files, files.length > 0 ? [] : [...folders].sort(byName), others);
+}
+
+async function holdsRecordFiles(directory) {
+  for await (const handle of directory.values()) {
+    if (handle.kind === 'file' && RECORD_NAME.test(handle.name)) return true;
+  }
+  return false;
 }
 
 // The record files directly in a folder the browser gave a handle to, all
 // asked for at once, as promises: reading starts with the first to come.
-// A file that went away since the listing resolves to null.
 export async function handleFiles(directory) {
   const files = [];
+  const subfolders = [];
+  let others = 0;
   for await (const handle of directory.values()) {
-    if (handle.kind === 'file' && RECORD_NAME.test(handle.name))
-      files.push(handle.getFile().catch(() => null));
+    if (handle.kind === 'directory') subfolders.push(handle);
+    else if (RECORD_NAME.test(handle.name)) files.push(handle.getFile().catch(() => null));
+    else others += 1;
   }
-  return files;
+  if (files.length > 0) return listing(files, [], others);
+  const holding = await Promise.all(subfolders.map((sub) => holdsRecordFiles(sub).catch(() => false)));
+  return listing(files, subfolders.filter((_, i) => holding[i]).map((sub) => sub.name).sort(byName),
+                 others);
 }
 
 function readEntries(reader) {
   return new Promise((resolve, reject) => reader.readEntries(resolve, reject));
 }
 
-async function directoryFiles(directory) {
+async function folderEntries(directory) {
   const reader = directory.createReader();
   const entries = [];
   for (let batch = await readEntries(reader); batch.length > 0; batch = await readEntries(reader))
     entries.push(...batch);
-  return entryFiles(entries);
+  return entries;
 }
 
 // A file that cannot be had resolves to null.
-function entryFiles(entries) {
-  return entries.filter((entry) => entry.isFile && RECORD_NAME.test(entry.name)).map(
-    (entry) => new Promise((resolve) => entry.file(resolve, () => resolve(null))));
+function entryFile(entry) {
+  return new Promise((resolve) => entry.file(resolve, () => resolve(null)));
 }
 
-// A dropped folder gives the files directly in it; dropped files count as
-// the folder's files themselves.  Where the browser hands out a handle to
-// a dropped folder, the files come through it (faster, and the folder can
-// be read again); the handle must be asked for during the drop event.
-export function dropped(items) {
+async function directoryFiles(directory) {
+  const entries = await folderEntries(directory);
+  const files = entries.filter((entry) => entry.isFile && RECORD_NAME.test(entry.name)).map(entryFile);
+  const others = entries.filter((entry) => entry.isFile).length - files.length;
+  if (files.length > 0) return listing(files, [], others);
+  const subfolders = entries.filter((entry) => entry.isDirectory);
+  const holding = await Promise.all(subfolders.map(async (sub) =>
+    (await folderEntries(sub).catch(() => [])).some((e) => e.isFile && RECORD_NAME.test(e.name))));
+  return listing(files, subfolders.filter((_, i) => holding[i]).map((sub) => sub.name).sort(byName),
+                 others);
+}
+
+// Loose files dropped count as the files of a folder: they come from the
+// drop's file list, which Chromium reads for a page from disk, where its
+// entries API refuses them.
+function looseFiles(fileList) {
+  const files = fileList.filter((file) => RECORD_NAME.test(file.name));
+  return listing(files, [], fileList.length - files.length);
+}
+
+/// What was dropped, from the drop event's items and files (both taken
+/// during the event): { handle, listing }, promises of the folder's handle
+/// (null when the browser gave none) and of its listing.  One dropped
+/// folder gives the files directly in it; dropped files count as the
+/// folder's files themselves, and folders dropped beside them are left
+/// out.  Where the browser hands out a handle to a dropped folder, the
+/// files come through it (faster, and the folder can be read again); the
+/// handle must be asked for during the drop event.
+export function dropped(items, fileList) {
   const list = [...items].filter((item) => item.kind === 'file');
-  if (list.length === 1 && typeof list[0].getAsFileSystemHandle === 'function') {
-    const handle = list[0].getAsFileSystemHandle();
-    const entry = list[0].webkitGetAsEntry();
-    return {
-      handle: handle.then((h) => (h && h.kind === 'directory' ? h : null)),
-      files: handle.then((h) => {
-        if (h && h.kind === 'directory') return handleFiles(h);
-        return entry ? (entry.isDirectory ? directoryFiles(entry) : entryFiles([entry])) : [];
-      }),
-    };
-  }
-  const entries = list.map((item) => item.webkitGetAsEntry()).filter(Boolean);
-  const folder = entries.length === 1 && entries[0].isDirectory ? entries[0] : null;
-  return { handle: Promise.resolve(null), files: folder ? directoryFiles(folder) : entryFiles(entries) };
+  const entries = list.map((item) => item.webkitGetAsEntry());
+  const loose = [...fileList].filter((_, i) => !entries[i]?.isDirectory);
+  if (list.length !== 1 || !entries[0]?.isDirectory)
+    return { handle: Promise.resolve(null), listing: Promise.resolve(looseFiles(loose)) };
+  if (typeof list[0].getAsFileSystemHandle !== 'function')
+    return { handle: Promise.resolve(null), listing: directoryFiles(entries[0]) };
+  const handle = list[0].getAsFileSystemHandle();
+  return {
+    handle: handle.then((h) => (h && h.kind === 'directory' ? h : null)),
+    listing: handle.then((h) => (h && h.kind === 'directory' ? handleFiles(h) : directoryFiles(entries[0]))),
+  };
 }

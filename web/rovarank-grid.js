@@ -15,9 +15,10 @@ export function totalSection(results) {
       [['Rank', 'number'], ['Name', 'name'], ['Points', 'number']],
       results.total.map((row) => [row.entrant, String(row.rank), row.name, String(row.points)]), true));
   } else {
-    total.append(element('p', { class: 'stop-note' },
-                         `No total ranking: the run stopped on course ${stoppedCourse(results)}. ` +
-                         results.diagnostic));
+    const note = element('p', { class: 'stop-note' });
+    note.append(`No total ranking: the run stopped on course ${stoppedCourse(results)}. `,
+                element('bdi', {}, results.diagnostic));
+    total.append(note);
   }
   return total;
 }

@@ -1,7 +1,7 @@
 // The results view: the total ranking, the chart and the course tables
 // from the module's JSON results.
 import { chartSection } from './rovarank-chart.js';
-import { element, plural, resultTable, section } from './rovarank-dom.js';
+import { element, nameNode, plural, resultTable, section } from './rovarank-dom.js';
 import { stoppedCourse, totalSection } from './rovarank-grid.js';
 
 const COURSES = 8;
@@ -26,9 +26,10 @@ export function showResults(results, container, nav) {
   }
   if (!results.complete && results.courses.length > 0) {
     const after = section(`stopped`, `Course ${stoppedCourse(results)}`);
-    after.append(element('p', { class: 'stop-note' },
-                         `The run stopped here: ${results.diagnostic} ` +
-                         `Courses ${stoppedCourse(results)} to ${COURSES} were not ranked.`));
+    const note = element('p', { class: 'stop-note' });
+    note.append('The run stopped here: ', element('bdi', {}, results.diagnostic),
+                ` Courses ${stoppedCourse(results)} to ${COURSES} were not ranked.`);
+    after.append(note);
     parts.push(after);
   }
   container.replaceChildren(...parts);
@@ -44,4 +45,49 @@ export function summary(results) {
   return results.complete
     ? `${plural(results.entrants, 'entrant', 'entrants')}, complete.`
     : `The run stopped on course ${stoppedCourse(results)}: ${results.diagnostic}`;
+}
+
+// A name that can turn the text around it: one with a right-to-left letter
+// or an explicit direction control.
+const TURNING = /[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}\p{Script=Adlam}\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/u;
+const escapeRegExp = (text) => text.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&');
+
+/// The text report as nodes whose text is the report's, byte for byte,
+/// with each name that could turn the rest of its line around in a <bdi>;
+/// names maps entrants to their names.  The report may cut a long name
+/// short, so any start of such a name that holds the turning character
+/// counts, where a space or the line's end follows it.
+export function reportNodes(text, names) {
+  const starts = new Set();
+  for (const name of new Set(names.values())) {
+    if (!TURNING.test(name)) continue;
+    const points = [...name];
+    for (let end = points.length; end > 0 && TURNING.test(points.slice(0, end).join('')); --end)
+      starts.add(points.slice(0, end).join(''));
+  }
+  if (starts.size === 0) return [text];
+  const alternatives = [...starts].sort((a, b) => b.length - a.length).map(escapeRegExp);
+  const parts = text.split(new RegExp(`(${alternatives.join('|')})(?= |$)`, 'mu'));
+  return parts.map((part, i) => (i % 2 === 1 ? element('bdi', {}, part) : part)).filter((p) => p !== '');
+}
+
+const listed = (items) => (items.length === 1 ? items
+  : [...items.slice(0, -1).flatMap((item, i) => (i === 0 ? [item] : [', ', item])), ' and ', items.at(-1)]);
+
+/// What the status says of a folder without record files directly in it
+/// (listing as the page read it), as nodes: which of its folders hold
+/// some, or what the page looked for.
+export function emptyFolderAdvice(listing) {
+  const { folders, others } = listing;
+  if (folders.length === 1) {
+    return ['This folder holds no record files, but its folder ', nameNode(folders[0]),
+            ' does: pick that one.'];
+  }
+  if (folders.length > 1) {
+    return ['This folder holds no record files, but its folders ', ...listed(folders.map(nameNode)),
+            ' do: pick one of them.'];
+  }
+  return ['This folder holds no record files: the page looked for files named NAME.cd1 to NAME.cd8 ' +
+          `directly in it and found ${others === 0 ? 'no file at all' : plural(others, 'other file', 'other files')}. ` +
+          'Pick the folder that holds the season\u2019s record files.'];
 }

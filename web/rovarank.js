@@ -4,12 +4,12 @@
 // text report and its diagnostic.  Nothing leaves the browser.  This
 // module ties the page's controls to the others.
 
-import { plural } from './rovarank-dom.js';
+import { nameNode, plural } from './rovarank-dom.js';
 import { dropped, handleFiles, pickedFolderFiles } from './rovarank-files.js';
 import { modulePromise, rankFiles } from './rovarank-module.js';
 import { stoppedCourse } from './rovarank-grid.js';
 import { download, resultsPage } from './rovarank-save.js';
-import { showResults, summary } from './rovarank-view.js';
+import { emptyFolderAdvice, reportNodes, showResults, summary } from './rovarank-view.js';
 
 // Marks the page's script as started, for the loader's check at the page's
 // load; modules run after those they import, so this runs last of all.
@@ -34,11 +34,15 @@ function setupPage() {
   let latestResult = null;
   let folderHandle = null;
   let picked = null;
+  let names = new Map();
 
-  status.textContent = 'No folder picked yet.';
+  status.textContent = 'No folder picked yet: choose the season folder, or drop it on this page.';
 
-  function finish(exitStatus, statusText) {
-    status.textContent = statusText;
+  // What to do once the reason for a stop is put right.
+  const again = () => (folderHandle ? 'press Read again' : 'pick the folder again');
+
+  function finish(exitStatus, ...statusText) {
+    status.replaceChildren(...statusText);
     status.dataset.exit = String(exitStatus);
     // After the frame with the results is painted, for the benchmark.
     requestAnimationFrame(() => setTimeout(() => performance.mark('rovarank-shown')));
@@ -52,9 +56,10 @@ function setupPage() {
     for (const button of buttons) button.disabled = true;
     latestResult = null;
     picked = null;
+    names = new Map();
   }
 
-  async function show(filesPromise) {
+  async function show(listingPromise) {
     const run = ++latest; // a folder picked while one runs replaces it
     performance.mark('rovarank-picked');
     status.removeAttribute('data-exit');
@@ -70,22 +75,27 @@ function setupPage() {
       status.textContent = `Reading ${count.format(done)} of ${count.format(total)} files`;
     };
     let result;
+    let listing;
     try {
-      const files = await filesPromise;
-    performance.mark('rovarank-listed');
-    result = await rankFiles(files, progress);
+      listing = await listingPromise;
+      performance.mark('rovarank-listed');
+      result = await rankFiles(listing.files, progress);
     } catch (error) {
       if (run !== latest) return;
       const moduleFailed = await modulePromise.then(() => false, () => true);
       diagnostic.textContent = moduleFailed
-        ? `The ranking program could not be loaded: ${error.message}.`
+        ? `The ranking program could not be loaded: ${error.message}. ` +
+          'Open this page in a current Firefox, Chrome, Edge or Safari.'
         : `The folder could not be read: ${error.message}`;
-      finish(1, moduleFailed ? 'The page could not start.' : 'The folder could not be read.');
+      finish(1, moduleFailed ? 'The page could not start.'
+        : `The folder could not be read: ${again()}, or drop it on this page.`);
       return;
     }
     if (run !== latest) return;
     latestResult = result;
-    report.textContent = result.report;
+    for (const course of result.results.courses)
+      for (const row of course.results) names.set(row.entrant, row.name);
+    report.replaceChildren(...reportNodes(result.report, names));
     diagnostic.textContent = result.diagnostic;
     shown = result.report + (result.diagnostic ? `${result.diagnostic}\n` : '');
     const ranked = result.results.courses.length > 0;
@@ -95,15 +105,19 @@ function setupPage() {
       nav.hidden = false;
     }
     performance.mark('rovarank-built');
-    const entrants = plural(result.results.entrants, 'entrant', 'entrants');
-    let statusText = `${entrants}, complete.`;
-    if (result.exitStatus !== 0) {
-      statusText = ranked
-        ? `The run stopped on course ${stoppedCourse(result.results)}, for the reason below; ` +
-          'the courses before it are shown.'
-        : 'Nothing was ranked, for the reason below.';
+    if (result.exitStatus === 0) {
+      finish(0, `${plural(result.results.entrants, 'entrant', 'entrants')}, complete.`);
+    } else if (ranked) {
+      finish(result.exitStatus, `The run stopped on course ${stoppedCourse(result.results)}, ` +
+             `for the reason below; the courses before it are shown. Put that right and ${again()}.`);
+    } else {
+      const advice = listing.files.length === 0 ? emptyFolderAdvice(listing) : null;
+      finish(result.exitStatus, ...(advice ?? [
+        `Nothing was ranked, for the reason below. Put that right and ${again()}.`]));
     }
-    finish(result.exitStatus, statusText);
+    // On a narrow screen the results begin below the first screen.
+    if (ranked && window.matchMedia('(max-width: 40rem)').matches)
+      document.getElementById('results').scrollIntoView({ block: 'start' });
   }
 
   function pick(entrant) {
@@ -116,19 +130,17 @@ function setupPage() {
       return;
     }
     const key = `[data-entrant="${picked}"]`;
-    let name = '';
     for (const row of resultsView.querySelectorAll(`tr${key}`)) {
       row.classList.add('picked');
       row.querySelector('button')?.setAttribute('aria-pressed', 'true');
-      name = row.querySelector('td.name').textContent;
     }
-    const line = resultsView.querySelector(`polyline${key}`);
-    if (line) {
+    for (const line of resultsView.querySelectorAll(`.chart ${key}`)) {
       line.classList.add('picked');
       line.parentNode.append(line); // drawn over the others
     }
-    following.textContent = `Following ${name}: highlighted in every table and in the chart. ` +
-      'Pick the name again to stop.';
+    following.replaceChildren('Following ', nameNode(names.get(picked)),
+                              ': highlighted in every table and in the chart. ' +
+                              'Pick the name again to stop.');
   }
 
   resultsView.addEventListener('click', (event) => {
@@ -164,22 +176,25 @@ function setupPage() {
     show(handleFiles(directory));
   });
 
-  zone.addEventListener('dragover', (event) => {
+  // A drop anywhere in the window counts, the margins beside the page too.
+  window.addEventListener('dragover', (event) => {
     event.preventDefault();
     zone.classList.add('dragging');
   });
-  zone.addEventListener('dragleave', () => zone.classList.remove('dragging'));
-  zone.addEventListener('drop', (event) => {
+  window.addEventListener('dragleave', (event) => {
+    if (event.relatedTarget === null) zone.classList.remove('dragging');
+  });
+  window.addEventListener('drop', (event) => {
     event.preventDefault();
     zone.classList.remove('dragging');
-    const { handle, files } = dropped(event.dataTransfer.items);
+    const { handle, listing } = dropped(event.dataTransfer.items, event.dataTransfer.files);
     folderHandle = null;
     readAgain.hidden = true;
     handle.then((h) => {
       folderHandle = h;
       readAgain.hidden = h === null;
     }, () => {});
-    show(files);
+    show(listing);
   });
   readAgain.addEventListener('click', () => {
     if (folderHandle) show(handleFiles(folderHandle));
@@ -194,9 +209,9 @@ function setupPage() {
   copy.addEventListener('click', async () => {
     try {
       await navigator.clipboard.writeText(shown);
-      note.textContent = 'Report copied to the clipboard.';
+      note.textContent = 'Report copied to the clipboard: paste it where it should go.';
     } catch {
-      note.textContent = 'The browser did not allow copying; select the report and copy it.';
+      note.textContent = 'The browser did not allow copying: select the report below and copy it.';
     }
   });
 

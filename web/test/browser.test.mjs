@@ -4,12 +4,12 @@
 // to the program's JSON results.  Run with `make test-web`.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  PAGE, ROOT, ZONE, dropFolder, linuxResults, localSeconds, makeCrowdedSeason, makeSampleSeason,
+  PAGE, ROOT, ZONE, dropFolder, dropPaths, linuxResults, localSeconds, makeCrowdedSeason, makeSampleSeason,
   rankInPage, recordHeader, runLinux, scratchFolder, shownResult, startBrowser, writeFile,
 } from './support.mjs';
 
@@ -157,8 +157,8 @@ test('a season that stops on course 3 keeps the tables before it and says why, o
   assert.equal(json.complete, false);
   await assertTablesAsJson(page, json);
   // The status leads straight into the diagnostic below it.
-  assert.equal(shown.status,
-               'The run stopped on course 3, for the reason below; the courses before it are shown.');
+  assert.equal(shown.status, 'The run stopped on course 3, for the reason below; the courses before ' +
+               'it are shown. Put that right and pick the folder again.');
   assert.equal(await page.evaluate(() => document.getElementById('status').nextElementSibling.id),
                'diagnostic');
   // A note where the total would stand, and one where course 3 would.
@@ -285,7 +285,8 @@ test('where the browser has a folder picker the button uses it, and Read again',
   await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
   await dropFolder(page, dir);
   assert.equal(await page.evaluate(async () => (await globalThis.heldHandle).kind), 'directory');
-  assert.equal(await page.locator('#status').textContent(), 'No folder picked yet.');
+  assert.equal(await page.locator('#status').textContent(),
+               'No folder picked yet: choose the season folder, or drop it on this page.');
   await page.getByText('Choose season folder').click();
   const shown = await shownResult(page);
   assertSameAsLinux(shown, runLinux(dir), '');
@@ -340,12 +341,157 @@ test('a folder without record files says the data was not found and offers nothi
   const { page } = shown;
   assertSameAsLinux(shown, linux, 'ROVA data not found.');
   assert.equal(shown.report, '');
-  assert.equal(shown.status, 'Nothing was ranked, for the reason below.');
+  assert.equal(shown.status, 'Nothing was ranked, for the reason below. Put that right and pick the ' +
+               'folder again.');
   await assertTablesAsJson(page, linuxResults(dir));
   for (const id of ['save', 'save-csv', 'save-page', 'copy'])
     assert.equal(await page.locator(`#${id}`).isEnabled(), false, id);
   assert.equal(await page.locator('#jump').isVisible(), false);
   await page.close();
+});
+
+// Chromium's file input gives a file named B\S.cd1 the path season/B/S.cd1,
+// as it gives the file S.cd1 in the subfolder B: only the former is the
+// folder's.  (Its folder handles, of a drop or its folder picker, list no
+// name that holds a backslash at all, nor does its entries API read the
+// folder then: the README says so.)
+test('names that hold a backslash rank as on Linux through the file input', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const names = ['AC\\DC', '\\lead', 'trail\\', 'two\\\\marks', 'old\\ghost'];
+  names.forEach((name, i) => {
+    for (let course = 1; course <= 8; ++course)
+      writeFile(dir, `${name}.cd${course}`, recordHeader(1000 + 14 * i + course));
+  });
+  for (const sub of ['AC', 'old']) {
+    mkdirSync(path.join(dir, sub));
+    for (let course = 1; course <= 8; ++course)
+      writeFile(path.join(dir, sub), `${sub === 'AC' ? 'DC' : 'ghost'}.cd${course}`, recordHeader(14));
+  }
+  const linux = runLinux(dir);
+  assert.equal(linux.status, 0);
+  const json = linuxResults(dir);
+  assert.equal(json.entrants, 6 + names.length);
+  const shown = await rankInPage(browser, dir);
+  assertSameAsLinux(shown, linux, '');
+  assert.equal(shown.status, `${6 + names.length} entrants, complete.`);
+  await assertTablesAsJson(shown.page, json);
+  await shown.page.close();
+});
+
+// A right-to-left override, sixty combining marks on one letter, and names
+// of spaces or a zero-width space, each of which once rewrote the page.
+test('a name cannot turn, cover or hide the text around it', async (t) => {
+  const dir = scratchFolder(t);
+  const OVERRIDE = '\u202eevil 0:01';
+  const MARKS = `A${'\u0301'.repeat(60)}`;
+  const names = ['ANNA', MARKS, OVERRIDE, '   ', '\u200b', 'ZED'];
+  names.forEach((name, i) => {
+    for (let course = 1; course <= 8; ++course)
+      writeFile(dir, `${name}.cd${course}`, recordHeader(1000 + 70 * i + course));
+  });
+  const linux = runLinux(dir);
+  const json = linuxResults(dir);
+  const shown = await rankInPage(browser, dir);
+  const { page } = shown;
+  assertSameAsLinux(shown, linux, '');
+  const expected = new Map([[MARKS, MARKS], [OVERRIDE, OVERRIDE], ['   ', '\u201c   \u201d (3 spaces)'],
+                            ['\u200b', '\u201c\u200b\u201d (U+200B)'], ['ANNA', 'ANNA'], ['ZED', 'ZED']]);
+  // Every name cell holds one <bdi>, with the name, or an invisible one quoted.
+  for (const selector of ['#total-table', '#chart-table', 'table.course-table']) {
+    const cells = await page.locator(`${selector} td.name`).evaluateAll((all) => all.map(
+      (cell) => [cell.querySelectorAll('bdi').length, cell.querySelector('bdi')?.textContent === cell.textContent,
+                 cell.textContent]));
+    const order = selector === 'table.course-table'
+      ? json.courses.flatMap((course) => course.results.map((row) => row.name))
+      : json.total.map((row) => row.name);
+    assert.deepEqual(cells, order.map((name) => [1, true, expected.get(name)]), selector);
+  }
+  // The report's text stays the program's; the override's name is
+  // isolated in each of its nine tables, as the report cuts it (to eight
+  // columns, the override taking none).
+  assert.deepEqual(await page.locator('#report bdi').allTextContents(), Array(9).fill(OVERRIDE.slice(0, 9)));
+  // The sentence on the followed entrant.
+  await page.locator('#total-table button', { hasText: 'evil' }).click();
+  assert.deepEqual(await page.locator('#following').evaluate((p) => [...p.childNodes].map(
+    (node) => [node.nodeName, node.textContent.slice(0, 12)])),
+                   [['#text', 'Following '], ['BDI', OVERRIDE], ['#text', ': highlighte']]);
+  await page.locator('#total-table button', { hasText: 'evil' }).click();
+  // The marks draw inside their own cell: the row above looks the same
+  // with a plain letter in their place.
+  const marked = page.locator('#total-table tr', { has: page.locator('td.name', { hasText: MARKS }) });
+  const above = await marked.evaluate((row) => {
+    const box = row.previousElementSibling.getBoundingClientRect();
+    return { x: box.x, y: box.y, width: box.width, height: box.height };
+  });
+  await page.evaluate(() => window.scrollTo(0, 0));
+  const before = await page.screenshot({ clip: above });
+  await marked.locator('bdi').evaluate((bdi) => { bdi.textContent = 'A'; });
+  assert.ok(before.equals(await page.screenshot({ clip: above })),
+            'the combining marks drew over the row above');
+  await page.close();
+});
+
+test('loose files dropped in the window\'s margin rank as their folder, from disk and served',
+     async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'notes.txt', Buffer.from('not a record file'));
+  const linux = runLinux(dir);
+  const json = linuxResults(dir);
+  const paths = readdirSync(dir).sort().map((name) => path.join(dir, name));
+  for (const url of [browser.url, browser.siteUrl]) {
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width: 1400, height: 900 });
+    await page.goto(url);
+    await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+    const left = await page.locator('#drop-zone').evaluate((zone) => zone.getBoundingClientRect().left);
+    assert.ok(left > 100, 'the page has no margin to drop in');
+    await dropPaths(page, paths, { x: 20, y: 600 });
+    const shown = await shownResult(page);
+    assertSameAsLinux(shown, linux, '');
+    assert.equal(shown.status, '6 entrants, complete.', url);
+    await assertTablesAsJson(page, json);
+    assert.equal(await page.locator('#read-again').isVisible(), false);
+    await page.close();
+  }
+});
+
+// What a folder without record files of its own says, picked and dropped.
+test('a folder without record files says where they are, or what the page looked for',
+     async (t) => {
+  const seasons = scratchFolder(t);
+  for (const year of ['2025', '2024']) {
+    mkdirSync(path.join(seasons, year));
+    makeSampleSeason(path.join(seasons, year));
+  }
+  mkdirSync(path.join(seasons, 'photos'));
+  writeFile(path.join(seasons, 'photos'), 'start.jpg', Buffer.from('jpeg'));
+  writeFile(seasons, 'notes.txt', Buffer.from('two seasons'));
+  const one = scratchFolder(t);
+  mkdirSync(path.join(one, '\u0631\u0628\u064a\u0639 2024'));
+  makeSampleSeason(path.join(one, '\u0631\u0628\u064a\u0639 2024'));
+  const unrelated = scratchFolder(t);
+  writeFile(unrelated, 'notes.txt', Buffer.from('nothing to rank'));
+  writeFile(unrelated, 'results.pdf', Buffer.from('%PDF'));
+  const cases = [
+    [seasons, 'This folder holds no record files, but its folders 2024 and 2025 do: pick one of them.'],
+    [one, 'This folder holds no record files, but its folder \u0631\u0628\u064a\u0639 2024 does: ' +
+          'pick that one.'],
+    [unrelated, 'This folder holds no record files: the page looked for files named NAME.cd1 to ' +
+                'NAME.cd8 directly in it and found 2 other files. Pick the folder that holds the ' +
+                'season\u2019s record files.'],
+  ];
+  for (const [dir, status] of cases) {
+    for (const how of ['input', 'drop']) {
+      const shown = await rankInPage(browser, dir, how);
+      assert.equal(shown.status, status, how);
+      assertSameAsLinux(shown, runLinux(dir), 'ROVA data not found.');
+      if (dir === one)
+        assert.equal(await shown.page.locator('#status bdi').textContent(), '\u0631\u0628\u064a\u0639 2024');
+      await shown.page.close();
+    }
+  }
 });
 
 test('picking a name follows that entrant through every table and the chart', async (t) => {

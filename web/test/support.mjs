@@ -152,10 +152,14 @@ export async function startBrowser() {
 /// Drops the folder dir on the page as a person would, through the
 /// DevTools drag events, which carry a real folder.
 export async function dropFolder(page, dir) {
-  const cdp = await page.context().newCDPSession(page);
   const box = await page.locator('#drop-zone').boundingBox();
-  const at = { x: box.x + box.width / 2, y: box.y + Math.min(box.height / 2, 200) };
-  const data = { items: [], files: [dir], dragOperationsMask: 1 };
+  await dropPaths(page, [dir], { x: box.x + box.width / 2, y: box.y + Math.min(box.height / 2, 200) });
+}
+
+/// Drops the files and folders at paths on the page at the point at.
+export async function dropPaths(page, paths, at) {
+  const cdp = await page.context().newCDPSession(page);
+  const data = { items: [], files: paths, dragOperationsMask: 1 };
   for (const type of ['dragEnter', 'dragOver', 'drop'])
     await cdp.send('Input.dispatchDragEvent', { type, ...at, data });
   await cdp.detach();

@@ -32,7 +32,7 @@ struct LeftOutFiles {
 };
 
 /// Returns what the latest wildcard search left out, names in byte order;
-/// empty after an exact search; it cannot fail.
+/// exact searches keep it; it cannot fail.
 const LeftOutFiles& latest_left_out();
 
 /// Fills entry with the next file of the latest search; returns 0, or a
@@ -96,6 +96,15 @@ void begin_console();
 /// has a console window of its own, asks for Enter before it closes; it
 /// cannot fail.
 void end_console();
+
+/// Returns the system's words for why the latest RecordFile::open failed
+/// ("Permission denied"), empty before any failure; it cannot fail.
+const char* latest_open_failure();
+
+/// Reads the whole of the named settings file (at most 65536 bytes) of the
+/// current folder into text; returns 0, 1 when there is no such file, or
+/// -1 with reason saying why it cannot be read.
+int16_t read_season_file(const char* name, std::string& text, std::string& reason);
 
 /// A record file open for reading; closed when the object goes away.
 class RecordFile {

@@ -124,6 +124,10 @@ void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOut
 /// returns false when there is none.  Each system provides it.
 bool describe_exact(const char* name, ListedFile& file);
 
+/// Reads the named file of the current folder as read_season_file does,
+/// through RecordFile; the systems that read files themselves use it.
+int16_t read_whole_file(const char* name, std::string& text, std::string& reason);
+
 /// Writes text to standard output at once, unbuffered and unchanged;
 /// returns 0, or -1 when the write fails.  Each system provides it.
 int16_t write_console_device(const char* text);

@@ -59,6 +59,9 @@ struct FoldedIndex {
 
 FoldedIndex folded_index;
 
+// Why the latest open failed, for the problems of a season.
+std::string open_failure;
+
 bool to_local(int64_t seconds, CivilTime& local) {
     const auto moment = static_cast<time_t>(seconds);
     tm parts{};
@@ -231,13 +234,25 @@ RecordFile::~RecordFile() {
     if (handle_ >= 0) close(static_cast<int>(handle_));
 }
 
+const char* latest_open_failure() {
+    return open_failure.c_str();
+}
+
+int16_t read_season_file(const char* name, std::string& text, std::string& reason) {
+    return read_whole_file(name, text, reason);
+}
+
 int16_t RecordFile::open(const char* name) {
     constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     const int fd = with_case_fallback(
         name, [](const char* held) { return retry_eintr([&] { return ::open(held, flags); }); });
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        open_failure = std::strerror(errno);
+        return -1;
+    }
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        open_failure = "not a regular file";
         close(fd);
         return -1;
     }

@@ -220,6 +220,9 @@ std::string system_message(DWORD error) {
     return message;
 }
 
+// Why the latest open failed, for the problems of a season.
+std::string open_failure;
+
 // The console's output code page before the program changed it, or 0.
 UINT saved_code_page = 0;
 
@@ -393,13 +396,24 @@ RecordFile::~RecordFile() {
 
 // A device name (CON, NUL, COM1, with any extension) opens a device, and a
 // directory or pipe is no record file either: only a disk file is kept.
+const char* latest_open_failure() {
+    return open_failure.c_str();
+}
+
+int16_t read_season_file(const char* name, std::string& text, std::string& reason) {
+    return read_whole_file(name, text, reason);
+}
+
 int16_t RecordFile::open(const char* name) {
     std::wstring wide;
     if (!to_utf16(name, wide)) return -1;
     const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return -1;
+    if (file == INVALID_HANDLE_VALUE) {
+        open_failure = system_message(GetLastError());
+        return -1;
+    }
     // The basic information alone: the whole (GetFileInformationByHandle)
     // holds the volume's serial number, which Wine asks its mount manager
     // for on every call.

@@ -71,12 +71,17 @@ export async function readHeads(items, size, onProgress) {
   return { files: kept.map((i) => files[i]), heads: kept.map((i) => heads[i]) };
 }
 
+export const SEASON_FILE = 'rovarank.ini';
+
 // What a folder holds, as the page needs it: files, its record files (as
 // File objects or promises of them, a promise resolving to null for a
 // file that went away); folders, the names of its folders that hold
 // record files of their own, looked for only when it holds none itself;
-// others, how many other files it holds.
-const listing = (files, folders = [], others = 0) => ({ files, folders, others });
+// others, how many other files it holds; seasonFile, its season file (a
+// File or a promise of one) or null; name, the folder's name, or null
+// for loose files.
+const listing = (files, folders, others, seasonFile, name) =>
+  ({ files, folders, others, seasonFile, name });
 
 const byName = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
@@ -90,18 +95,22 @@ export function pickedFolderFiles(fileList) {
   const files = [];
   const folders = new Set();
   let others = 0;
+  let seasonFile = null;
+  let name = null;
   for (const file of fileList) {
     const path = file.webkitRelativePath || file.name;
     const folder = path.slice(0, path.length - file.name.length);
     const record = RECORD_NAME.test(file.name);
     if (folder.indexOf('/') === folder.length - 1) {
+      name ??= folder.slice(0, -1) || null;
       if (record) files.push(file);
+      else if (file.name === SEASON_FILE) seasonFile = file;
       else others += 1;
     } else if (record && folder.split('/').length === 3) {
       folders.add(folder.split('/')[1]);
     }
   }
-  return listing(files, files.length > 0 ? [] : [...folders].sort(byName), others);
+  return listing(files, files.length > 0 ? [] : [...folders].sort(byName), others, seasonFile, name);
 }
 
 async function holdsRecordFiles(directory) {
@@ -117,15 +126,17 @@ export async function handleFiles(directory) {
   const files = [];
   const subfolders = [];
   let others = 0;
+  let seasonFile = null;
   for await (const handle of directory.values()) {
     if (handle.kind === 'directory') subfolders.push(handle);
     else if (RECORD_NAME.test(handle.name)) files.push(handle.getFile().catch(() => null));
+    else if (handle.name === SEASON_FILE) seasonFile = handle.getFile();
     else others += 1;
   }
-  if (files.length > 0) return listing(files, [], others);
+  if (files.length > 0) return listing(files, [], others, seasonFile, directory.name);
   const holding = await Promise.all(subfolders.map((sub) => holdsRecordFiles(sub).catch(() => false)));
   return listing(files, subfolders.filter((_, i) => holding[i]).map((sub) => sub.name).sort(byName),
-                 others);
+                 others, seasonFile, directory.name);
 }
 
 function readEntries(reader) {
@@ -148,13 +159,15 @@ function entryFile(entry) {
 async function directoryFiles(directory) {
   const entries = await folderEntries(directory);
   const files = entries.filter((entry) => entry.isFile && RECORD_NAME.test(entry.name)).map(entryFile);
-  const others = entries.filter((entry) => entry.isFile).length - files.length;
-  if (files.length > 0) return listing(files, [], others);
+  const season = entries.find((entry) => entry.isFile && entry.name === SEASON_FILE);
+  const seasonFile = season ? entryFile(season) : null;
+  const others = entries.filter((entry) => entry.isFile).length - files.length - (season ? 1 : 0);
+  if (files.length > 0) return listing(files, [], others, seasonFile, directory.name);
   const subfolders = entries.filter((entry) => entry.isDirectory);
   const holding = await Promise.all(subfolders.map(async (sub) =>
     (await folderEntries(sub).catch(() => [])).some((e) => e.isFile && RECORD_NAME.test(e.name))));
   return listing(files, subfolders.filter((_, i) => holding[i]).map((sub) => sub.name).sort(byName),
-                 others);
+                 others, seasonFile, directory.name);
 }
 
 // Loose files dropped count as the files of a folder: they come from the
@@ -162,7 +175,8 @@ async function directoryFiles(directory) {
 // entries API refuses them.
 function looseFiles(fileList) {
   const files = fileList.filter((file) => RECORD_NAME.test(file.name));
-  return listing(files, [], fileList.length - files.length);
+  const seasonFile = fileList.find((file) => file.name === SEASON_FILE) ?? null;
+  return listing(files, [], fileList.length - files.length - (seasonFile ? 1 : 0), seasonFile, null);
 }
 
 /// What was dropped, from the drop event's items and files (both taken

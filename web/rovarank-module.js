@@ -1,11 +1,8 @@
 // Running the module: rovarank.wasm, the program itself built for
-// WebAssembly, given the files read and run in each format; its standard
-// output and standard error are collected here.
+// WebAssembly, given the files read and run as the command line would run
+// with any options; its standard output and standard error are collected
+// here.
 import { readHeads } from './rovarank-files.js';
-
-const FORMAT_TEXT = 0;
-const FORMAT_JSON = 1;
-const FORMAT_CSV = 2;
 
 // WASI error numbers the module may see.
 const ERRNO_SUCCESS = 0;
@@ -88,21 +85,63 @@ function cString(memory, address) {
   return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
 }
 
-// Runs the program on the files handed over in one format; returns its
-// exit status and the bytes it wrote to standard output and standard error.
-function runFormat(instance, format) {
-  instance.outputs[1].length = instance.outputs[2].length = 0;
-  const exitStatus = instance.exports.rovarank_run_format(format);
-  return { exitStatus, out: joinChunks(instance.outputs[1]), err: decode(instance.outputs[2]) };
+// Runs the program as the command line `rovarank ARGS...` would run in the
+// folder; returns its exit status, the bytes of its standard output, and
+// its diagnostic (what it wrote to the console and to standard error).
+function runArguments(running, args) {
+  const { exports: run, outputs } = running;
+  const encoder = new TextEncoder();
+  const encoded = args.map((arg) => encoder.encode(`${arg}\0`));
+  const length = encoded.reduce((sum, bytes) => sum + bytes.length, 0);
+  if (length > run.rovarank_argument_buffer_size())
+    return { exitStatus: 2, out: new Uint8Array(0), diagnostic: 'The rules are too long for the program.' };
+  const bytes = new Uint8Array(run.memory.buffer, run.rovarank_argument_buffer(), length);
+  let at = 0;
+  for (const arg of encoded) {
+    bytes.set(arg, at);
+    at += arg.length;
+  }
+  outputs[1].length = outputs[2].length = 0;
+  const exitStatus = run.rovarank_run_arguments(args.length);
+  return {
+    exitStatus,
+    out: joinChunks(outputs[1]),
+    diagnostic: cString(run.memory, run.rovarank_diagnostic()) + decode(outputs[2]),
+  };
 }
 
-/// Runs the program, in a fresh instance, on files (the record files
-/// directly in one folder, as File objects or promises of them), reading
-/// only the header of each; onProgress(read, total) follows the reading.  Resolves to the text
-/// report, its diagnostic and exit status, the results as the module's
-/// JSON gives them and csv(), the bytes of the CSV; rejects when the
-/// module cannot be loaded or run.
-export async function rankFiles(files, onProgress = () => {}) {
+// Hands the folder's season file to the module, as bytes, or none;
+// returns false when it is longer than the module takes (then none).
+function handSeasonFile(run, bytes) {
+  if (bytes === null || bytes.length > run.rovarank_argument_buffer_size()) {
+    run.rovarank_set_season_file(-1);
+    return bytes === null;
+  }
+  new Uint8Array(run.memory.buffer, run.rovarank_argument_buffer(), bytes.length).set(bytes);
+  run.rovarank_set_season_file(bytes.length);
+  return true;
+}
+
+// A season file that went away or cannot be read counts as none.
+async function readSeasonFile(file) {
+  try {
+    const had = await file;
+    return had ? new Uint8Array(await had.arrayBuffer()) : null;
+  } catch {
+    return null;
+  }
+}
+
+/// Hands the season in listing (the record files directly in one folder,
+/// as File objects or promises of them, and its season file, or null) to
+/// a fresh instance of the module, reading only the header of each record
+/// file; onProgress(read, total) follows the reading.  Resolves to
+/// { run(args) }, which runs the program on them as the command line
+/// would with args (no folder among them), giving { exitStatus, out,
+/// diagnostic }, out being the bytes of standard output, and
+/// seasonFileTaken, false when the season file was too long to hand over;
+/// rejects when the module cannot be loaded or run.
+export async function handSeason(listing, onProgress = () => {}) {
   const module = await modulePromise;
   const outputs = { 1: [], 2: [] };
   let memory;
@@ -110,8 +149,11 @@ export async function rankFiles(files, onProgress = () => {}) {
   const run = instance.exports;
   memory = run.memory;
   run._initialize();
+  const { files } = listing;
   onProgress(0, files.length);
-  const { files: records, heads } = await readHeads(files, run.rovarank_head_buffer_size(), onProgress);
+  const [{ files: records, heads }, seasonFile] = await Promise.all([
+    readHeads(files, run.rovarank_head_buffer_size(), onProgress),
+    listing.seasonFile ? readSeasonFile(listing.seasonFile) : null]);
   performance.mark('rovarank-read');
   const encoder = new TextEncoder();
   const nameRoom = run.rovarank_name_buffer_size();
@@ -126,17 +168,8 @@ export async function rankFiles(files, onProgress = () => {}) {
                           date.getFullYear(), date.getMonth() + 1, date.getDate(),
                           date.getHours(), date.getMinutes(), date.getSeconds());
   });
+  const seasonFileTaken = handSeasonFile(run, seasonFile);
   performance.mark('rovarank-handed');
   const running = { exports: run, outputs };
-  const text = runFormat(running, FORMAT_TEXT);
-  const diagnostic = cString(memory, run.rovarank_diagnostic()) + text.err;
-  const results = JSON.parse(new TextDecoder().decode(runFormat(running, FORMAT_JSON).out));
-  performance.mark('rovarank-ranked');
-  return {
-    report: new TextDecoder().decode(text.out),
-    diagnostic,
-    exitStatus: text.exitStatus,
-    results,
-    csv: () => runFormat(running, FORMAT_CSV).out,
-  };
+  return { run: (args) => runArguments(running, args), seasonFileTaken };
 }

@@ -22,19 +22,25 @@ function pageStyle() {
 const escapeHtml = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;')
   .replace(/"/g, '&quot;');
 
-// The results view as a page of its own: the tables and the chart, styled,
-// with no script, for a league to post as its results; there a name picks
-// nothing.
-export function resultsPage(container, summary) {
-  const copy = container.cloneNode(true);
-  for (const button of copy.querySelectorAll('td.name button')) button.replaceWith(button.textContent);
-  for (const row of copy.querySelectorAll('tr.picked')) row.classList.remove('picked');
-  for (const line of copy.querySelectorAll('.line.picked')) line.classList.remove('picked');
+/// The results view of page (the document) as a page of its own: the
+/// season's title, the rules and the date it was ranked on, the tables and
+/// the chart, styled, with no script and no hint that needs one, for a
+/// league to post as its results; it prints as the page prints.
+export function resultsPage(page, summary) {
+  const copy = page.getElementById('results').cloneNode(true);
+  for (const button of copy.querySelectorAll('td.name button, th button')) button.replaceWith(...button.childNodes);
+  for (const marked of copy.querySelectorAll('.picked')) marked.classList.remove('picked');
+  for (const hint of copy.querySelectorAll('.hint, .chart-controls')) hint.remove();
+  const title = page.getElementById('season-title');
+  const heading = title.hidden ? 'Season results' : title.textContent;
+  const lines = [summary, page.getElementById('print-head').textContent,
+                 page.getElementById('rules-used').textContent].filter((line) => line !== '');
   return '<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n' +
     '<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; style-src \'unsafe-inline\'">\n' +
     '<meta name="viewport" content="width=device-width, initial-scale=1">\n' +
     '<meta name="color-scheme" content="light dark">\n' +
-    '<title>Season results</title>\n' +
-    `<style>\n${pageStyle()}\ntd.name { cursor: auto; }\n</style>\n</head>\n<body>\n<main>\n<h1>Season results</h1>\n` +
-    `<p>${escapeHtml(summary)}</p>\n${copy.innerHTML}\n</main>\n</body>\n</html>\n`;
+    `<title>${escapeHtml(heading)}</title>\n` +
+    `<style>\n${pageStyle()}\ntd.name { cursor: auto; }\n</style>\n</head>\n<body>\n<main class="saved">\n` +
+    `<h1>${escapeHtml(heading)}</h1>\n${lines.map((line) => `<p>${escapeHtml(line)}</p>\n`).join('')}` +
+    `${copy.innerHTML}\n</main>\n</body>\n</html>\n`;
 }

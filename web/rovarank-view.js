@@ -19,8 +19,8 @@ export function showResults(results, container, nav) {
     part.append(resultTable(
       { class: 'course-table', 'data-course': String(k) }, `Course ${k}, by time`,
       [['Rank', 'number'], ['Name', 'name'], ['Time', 'time'], ['Points', 'number'], ['Date', 'date']],
-      course.results.map((row) => [row.entrant, String(row.rank), row.name, row.time,
-                                   String(row.points), row.date]),
+      course.results.map((row) => [row.entrant, row.rank === null ? '' : String(row.rank), row.name,
+                                   row.time ?? 'DNS', String(row.points), row.date ?? '']),
       !results.total && k === results.courses[0].course));
     parts.push(part);
   }
@@ -90,4 +90,33 @@ export function emptyFolderAdvice(listing) {
   return ['This folder holds no record files: the page looked for files named NAME.cd1 to NAME.cd8 ' +
           `directly in it and found ${others === 0 ? 'no file at all' : plural(others, 'other file', 'other files')}. ` +
           'Pick the folder that holds the season\u2019s record files.'];
+}
+
+const bdi = (text) => element('bdi', {}, text);
+
+/// One problem of the module's check (its JSON "problems" entry) in plain
+/// words, as nodes, each name and file name in a <bdi> of its own.
+export function problemNodes(problem) {
+  const { name, course, file } = problem;
+  const who = name === null ? [] : [nameNode(name)];
+  switch (problem.problem) {
+    case 'missing':
+      return [...who, ` has no course ${course} file`, ...(file ? [' (', bdi(file), ')'] : []), '.'];
+    case 'no-course-1':
+      return [...who, ' has no usable course 1 file, so ', ...who.map((n) => n.cloneNode(true)),
+              ' is left out (Rank anyway ranks ', ...who.map((n) => n.cloneNode(true)),
+              ' without a course 1 result).'];
+    case 'unreadable':
+      return [bdi(file), ` could not be read, so `, ...who, ` has no course ${course} result.`];
+    case 'empty':
+      return [bdi(file), ' is empty, so ', ...who, ` has no course ${course} result.`];
+    case 'not-record-data':
+      return [bdi(file), ' is not a record file, so ', ...who, ` has no course ${course} result.`];
+    case 'short':
+      return [bdi(file), ' is too short to hold a time, so ', ...who, ` has no course ${course} result.`];
+    case 'impossible-time':
+      return [bdi(file), ' holds an impossible time, so ', ...who, ` has no course ${course} result.`];
+    default:
+      return [...(file ? [bdi(file), ': '] : name !== null ? [...who, ': '] : []), bdi(problem.message)];
+  }
 }

@@ -4,12 +4,13 @@
 // text report and its diagnostic.  Nothing leaves the browser.  This
 // module ties the page's controls to the others.
 
-import { nameNode, plural } from './rovarank-dom.js';
+import { element, nameNode, plural } from './rovarank-dom.js';
 import { dropped, handleFiles, pickedFolderFiles } from './rovarank-files.js';
-import { modulePromise, rankFiles } from './rovarank-module.js';
+import { handSeason, modulePromise } from './rovarank-module.js';
+import { rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules } from './rovarank-rules.js';
 import { stoppedCourse } from './rovarank-grid.js';
 import { download, resultsPage } from './rovarank-save.js';
-import { emptyFolderAdvice, reportNodes, showResults, summary } from './rovarank-view.js';
+import { emptyFolderAdvice, problemNodes, reportNodes, showResults, summary } from './rovarank-view.js';
 
 // Marks the page's script as started, for the loader's check at the page's
 // load; modules run after those they import, so this runs last of all.
@@ -28,13 +29,24 @@ function setupPage() {
   const buttons = ['save', 'save-csv', 'save-page', 'copy'].map((id) => document.getElementById(id));
   const [save, saveCsv, savePage, copy] = buttons;
   const note = document.getElementById('action-note');
+  const problemsView = document.getElementById('problems-view');
+  const problemList = document.getElementById('problems');
+  const rulesPanel = document.getElementById('rules-panel');
+  const rulesUsed = document.getElementById('rules-used');
+  const rankAnyway = document.getElementById('rank-anyway');
+  const title = document.getElementById('season-title');
+  const printHead = document.getElementById('print-head');
+  const pageTitle = document.title;
   const count = new Intl.NumberFormat('en');
+  const decoder = new TextDecoder();
+  let current = null;
   let shown = '';
   let latest = 0;
   let latestResult = null;
   let folderHandle = null;
   let picked = null;
   let names = new Map();
+  const DATE_STYLE = { day: 'numeric', month: 'long', year: 'numeric' };
 
   status.textContent = 'No folder picked yet: choose the season folder, or drop it on this page.';
 
@@ -50,6 +62,9 @@ function setupPage() {
 
   function clear() {
     diagnostic.textContent = report.textContent = note.textContent = following.textContent = '';
+    rulesUsed.textContent = printHead.textContent = '';
+    problemList.replaceChildren();
+    problemsView.hidden = rankAnyway.hidden = true;
     resultsView.replaceChildren();
     nav.replaceChildren();
     nav.hidden = true;
@@ -65,6 +80,7 @@ function setupPage() {
     status.removeAttribute('data-exit');
     status.textContent = 'Listing the folder…';
     clear();
+    current = null;
     let shownAt = 0;
     const progress = (done, total) => {
       if (run !== latest) return;
@@ -74,12 +90,12 @@ function setupPage() {
       shownAt = now;
       status.textContent = `Reading ${count.format(done)} of ${count.format(total)} files`;
     };
-    let result;
+    let season;
     let listing;
     try {
       listing = await listingPromise;
       performance.mark('rovarank-listed');
-      result = await rankFiles(listing.files, progress);
+      season = await handSeason(listing, progress);
     } catch (error) {
       if (run !== latest) return;
       const moduleFailed = await modulePromise.then(() => false, () => true);
@@ -92,33 +108,87 @@ function setupPage() {
       return;
     }
     if (run !== latest) return;
-    latestResult = result;
-    for (const course of result.results.courses)
+    current = { season, listing, rules: rememberedRules(listing.name) };
+    rank();
+  }
+
+  // Runs the program on the season handed over with the rules in force:
+  // its check, its text report and its JSON results, and shows them.
+  function rank() {
+    status.removeAttribute('data-exit');
+    clear();
+    const { season, listing, rules } = current;
+    const given = ruleArguments(rules);
+    const check = season.run(['--check', '--format=json',
+                              ...(rules.missing === undefined ? [] : [`--missing=${rules.missing}`])]);
+    const text = season.run(given);
+    rulesPanel.hidden = false;
+    if (text.exitStatus === 2) {
+      diagnostic.textContent = text.diagnostic;
+      finish(2, 'The rules could not be used, for the reason below: correct them in the Rules panel ' +
+             `or in the folder's rovarank.ini, then ${again()}.`);
+      return;
+    }
+    // Without a season file or a rule given, the program gives its results
+    // without the rules and the grid; the default rule, given, asks for them.
+    const forced = listing.seasonFile || given.length > 0 ? [] : ['--missing=stop'];
+    const results = JSON.parse(decoder.decode(season.run(['--format=json', ...given, ...forced]).out));
+    const problems = check.exitStatus === 2 ? [] : JSON.parse(decoder.decode(check.out)).problems;
+    performance.mark('rovarank-ranked');
+    latestResult = { results, csv: () => season.run(['--format=csv', ...given]).out };
+    for (const course of results.courses)
       for (const row of course.results) names.set(row.entrant, row.name);
-    report.replaceChildren(...reportNodes(result.report, names));
-    diagnostic.textContent = result.diagnostic;
-    shown = result.report + (result.diagnostic ? `${result.diagnostic}\n` : '');
-    const ranked = result.results.courses.length > 0;
+    report.replaceChildren(...reportNodes(new TextDecoder().decode(text.out), names));
+    diagnostic.textContent = text.diagnostic;
+    shown = report.textContent + (text.diagnostic ? `${text.diagnostic}\n` : '');
+    problemList.replaceChildren(...problems.map((problem) => {
+      const item = element('li');
+      item.append(...problemNodes(problem));
+      return item;
+    }));
+    problemsView.hidden = problems.length === 0;
+    showRules(results.rules, results.title);
+    rulesUsed.textContent = rulesSentence(results.rules);
+    title.textContent = results.title ?? '';
+    title.hidden = !results.title;
+    document.title = results.title ? `${results.title}: ${pageTitle}` : pageTitle;
+    const ranked = results.courses.length > 0;
     for (const button of buttons) button.disabled = !ranked;
     if (ranked) {
-      showResults(result.results, resultsView, nav);
+      showResults(results, resultsView, nav);
       nav.hidden = false;
+      printHead.textContent = `Ranked on ${new Date().toLocaleDateString('en-GB', DATE_STYLE)} from ` +
+        `${plural(results.entrants, 'entrant\u2019s', 'entrants\u2019')} files.`;
     }
     performance.mark('rovarank-built');
-    if (result.exitStatus === 0) {
-      finish(0, `${plural(result.results.entrants, 'entrant', 'entrants')}, complete.`);
+    rankAnyway.hidden = !(text.exitStatus === 1 && results.rules.missing === 'stop');
+    if (text.exitStatus === 0) {
+      finish(0, `${plural(results.entrants, 'entrant', 'entrants')}, complete.`);
     } else if (ranked) {
-      finish(result.exitStatus, `The run stopped on course ${stoppedCourse(result.results)}, ` +
-             `for the reason below; the courses before it are shown. Put that right and ${again()}.`);
+      finish(text.exitStatus, `The run stopped on course ${stoppedCourse(results)}, ` +
+             `for the reason below; the courses before it are shown. Put that right and ${again()}` +
+             `${rankAnyway.hidden ? '' : ', or rank anyway, with missing results as DNS'}.`);
     } else {
       const advice = listing.files.length === 0 ? emptyFolderAdvice(listing) : null;
-      finish(result.exitStatus, ...(advice ?? [
-        `Nothing was ranked, for the reason below. Put that right and ${again()}.`]));
+      finish(text.exitStatus, ...(advice ?? [
+        `Nothing was ranked, for the reason below. Put that right and ${again()}` +
+        `${rankAnyway.hidden ? '' : ', or rank anyway, with missing results as DNS'}.`]));
     }
     // On a narrow screen the results begin below the first screen.
     if (ranked && window.matchMedia('(max-width: 40rem)').matches)
       document.getElementById('results').scrollIntoView({ block: 'start' });
   }
+
+  // A change in the Rules panel ranks again at once, and is kept for the folder.
+  const showRules = setupRules(() => {
+    rememberRules(current.listing.name, current.rules);
+    rank();
+  }, () => current.rules);
+  rankAnyway.addEventListener('click', () => {
+    current.rules.missing = 'dns';
+    rememberRules(current.listing.name, current.rules);
+    rank();
+  });
 
   function pick(entrant) {
     for (const marked of resultsView.querySelectorAll('.picked')) marked.classList.remove('picked');
@@ -200,12 +270,18 @@ function setupPage() {
     if (folderHandle) show(handleFiles(folderHandle));
   });
 
-  save.addEventListener('click', () => download('rovarank-report.txt', 'text/plain;charset=utf-8', shown));
-  saveCsv.addEventListener('click', () => download('rovarank-results.csv', 'text/csv;charset=utf-8',
+  // The saved files are named from the season's title.
+  const fileName = (what, extension) => {
+    const stem = (latestResult.results.title ?? '').toLowerCase().normalize('NFC')
+      .replace(/[^\p{L}\p{N}]+/gu, '-').replace(/^-+|-+$/g, '').slice(0, 80);
+    return `${stem || 'rovarank'}-${what}.${extension}`;
+  };
+  save.addEventListener('click', () => download(fileName('report', 'txt'), 'text/plain;charset=utf-8', shown));
+  saveCsv.addEventListener('click', () => download(fileName('results', 'csv'), 'text/csv;charset=utf-8',
                                                    latestResult.csv()));
   savePage.addEventListener('click', () => download(
-    'rovarank-results.html', 'text/html;charset=utf-8',
-    resultsPage(resultsView, summary(latestResult.results))));
+    fileName('results', 'html'), 'text/html;charset=utf-8',
+    resultsPage(document, summary(latestResult.results))));
   copy.addEventListener('click', async () => {
     try {
       await navigator.clipboard.writeText(shown);

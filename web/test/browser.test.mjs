@@ -4,7 +4,7 @@
 // to the program's JSON results.  Run with `make test-web`.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -27,11 +27,12 @@ after(async () => {
 // The Linux program writes its diagnostic straight to standard output,
 // past the report's buffer, so it can stand anywhere in the output; the
 // page shows the two apart.  Taken out of the output once, it must leave
-// exactly the page's report.
+// exactly the page's report.  With missing results ranked as DNS, what it
+// notes goes to standard error, and the page shows that.
 function assertSameAsLinux(shown, linux, diagnostic) {
   assert.equal(shown.diagnostic, diagnostic);
   assert.equal(shown.exit, linux.status);
-  if (diagnostic === '') {
+  if (diagnostic === '' || diagnostic === linux.errors) {
     assert.equal(shown.report, linux.output);
     return;
   }
@@ -49,14 +50,28 @@ function tableRows(page, selector) {
     [...table.tBodies[0].rows].map((row) => [...row.cells].map((cell) => cell.textContent))));
 }
 
+// A course table's row as the page shows the JSON's row: a DNS row has no
+// rank, time or date.
+const courseCells = (row) => [row.rank === null ? '' : String(row.rank), row.name, row.time ?? 'DNS',
+                              String(row.points), row.date ?? ''];
+
+// The grid's row: each course's points, in parentheses where they do not
+// count, DNS where the entrant has no result there.
+function gridCells(row, json) {
+  const status = (k) => json.courses[k]?.results.find((r) => r.entrant === row.entrant)?.status;
+  return [String(row.rank), row.name,
+          ...row.course_points.map((points, k) => (status(k) !== 'ok' ? 'DNS'
+            : row.counted[k] ? String(points) : `(${points})`)),
+          String(row.points)];
+}
+
 // Every table on the page holds the rows of the Linux program's JSON for
 // the same files, in its order, and no other course table is there.
 async function assertTablesAsJson(page, json) {
   if (json.total === null) {
     assert.equal(await page.locator('#total-table').count(), 0);
   } else {
-    assert.deepEqual(await tableRows(page, '#total-table'),
-                     json.total.map((row) => [String(row.rank), row.name, String(row.points)]));
+    assert.deepEqual(await tableRows(page, '#total-table'), json.total.map((row) => gridCells(row, json)));
   }
   const shownCourses = await page.locator('table.course-table')
     .evaluateAll((tables) => tables.map((table) => Number(table.dataset.course)));
@@ -64,8 +79,7 @@ async function assertTablesAsJson(page, json) {
   for (const course of json.courses) {
     assert.deepEqual(
       await tableRows(page, `table.course-table[data-course="${course.course}"]`),
-      course.results.map((row) => [String(row.rank), row.name, row.time, String(row.points), row.date]),
-      `course ${course.course}`);
+      course.results.map(courseCells), `course ${course.course}`);
   }
 }
 
@@ -158,7 +172,8 @@ test('a season that stops on course 3 keeps the tables before it and says why, o
   await assertTablesAsJson(page, json);
   // The status leads straight into the diagnostic below it.
   assert.equal(shown.status, 'The run stopped on course 3, for the reason below; the courses before ' +
-               'it are shown. Put that right and pick the folder again.');
+               'it are shown. Put that right and pick the folder again, or rank anyway, with missing ' +
+               'results as DNS.');
   assert.equal(await page.evaluate(() => document.getElementById('status').nextElementSibling.id),
                'diagnostic');
   // A note where the total would stand, and one where course 3 would.
@@ -342,11 +357,185 @@ test('a folder without record files says the data was not found and offers nothi
   assertSameAsLinux(shown, linux, 'ROVA data not found.');
   assert.equal(shown.report, '');
   assert.equal(shown.status, 'Nothing was ranked, for the reason below. Put that right and pick the ' +
-               'folder again.');
+               'folder again, or rank anyway, with missing results as DNS.');
   await assertTablesAsJson(page, linuxResults(dir));
   for (const id of ['save', 'save-csv', 'save-page', 'copy'])
     assert.equal(await page.locator(`#${id}`).isEnabled(), false, id);
   assert.equal(await page.locator('#jump').isVisible(), false);
+  await page.close();
+});
+
+// A season with a file of each kind of problem the check finds.
+function makeTroubledSeason(dir) {
+  makeSampleSeason(dir);
+  rmSync(path.join(dir, 'ERIK.cd5'));
+  writeFile(dir, 'FREYA.cd6', Buffer.alloc(0));
+  writeFile(dir, 'BJORN.cd7', Buffer.from('ROVX\0\0\0\x02\x03\x04\0\0', 'latin1'));
+  writeFile(dir, 'DAGMAR.cd8', Buffer.from('ROVA\0', 'latin1'));
+  writeFile(dir, 'CLAUDINE.cd4', Buffer.from('ROVA\0\0\0\x3f\x3f\x3f\0\0', 'latin1'));
+  for (let course = 2; course <= 8; ++course) writeFile(dir, `ZED.cd${course}`, recordHeader(2000 + course));
+}
+
+test('the check\'s problems stand above the results, and Rank anyway ranks as --missing=dns',
+     async (t) => {
+  const dir = scratchFolder(t);
+  makeTroubledSeason(dir);
+  const check = JSON.parse(runLinux(dir, ['--check', '--format=json']).output);
+  assert.deepEqual(check.problems.map((p) => p.problem).sort(),
+                   ['empty', 'impossible-time', 'missing', 'no-course-1', 'not-record-data', 'short']);
+  const shown = await rankInPage(browser, dir);
+  const { page } = shown;
+  assertSameAsLinux(shown, runLinux(dir), 'ERIK.cd5 open error.');
+  const items = await page.locator('#problems li').allTextContents();
+  assert.equal(items.length, check.problems.length);
+  check.problems.forEach((problem, i) => assert.ok(items[i].includes(problem.file ?? problem.name), items[i]));
+  assert.ok(items.includes('ERIK has no course 5 file (ERIK.cd5).'));
+  assert.ok(items.includes('ZED has no usable course 1 file, so ZED is left out (Rank anyway ranks ZED ' +
+                           'without a course 1 result).'));
+  const [problemsTop, resultsTop] = await Promise.all(['#problems', '#results'].map(
+    (s) => page.locator(s).evaluate((e) => e.getBoundingClientRect().top)));
+  assert.ok(problemsTop < resultsTop);
+  await page.getByRole('button', { name: 'Rank anyway' }).click();
+  await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached' });
+  const again = await shownResult(page);
+  const dns = runLinux(dir, ['--missing=dns']);
+  assert.match(dns.errors, /^BJORN\.cd7: not record data\n/);
+  assertSameAsLinux(again, dns, dns.errors);
+  await assertTablesAsJson(page, linuxResults(dir, ['--missing=dns']));
+  assert.equal(await page.getByLabel('Missing results').inputValue(), 'dns');
+  assert.equal(await page.getByRole('button', { name: 'Rank anyway' }).isVisible(), false);
+  assert.equal(await page.locator('#problems li').count(), check.problems.length);
+  // The grid marks the courses without a result.
+  const erik = await page.locator('#total-table tr', { hasText: 'ERIK' }).locator('td').allTextContents();
+  assert.equal(erik[2 + 4], 'DNS');
+  await page.close();
+  // A run that completes with an entrant left out still says so.
+  const left = scratchFolder(t);
+  makeSampleSeason(left);
+  for (let course = 2; course <= 8; ++course) writeFile(left, `ZED.cd${course}`, recordHeader(2000 + course));
+  const complete = await rankInPage(browser, left);
+  assert.equal(complete.status, '6 entrants, complete.');
+  assert.deepEqual(await complete.page.locator('#problems li').allTextContents(), [
+    'ZED has no usable course 1 file, so ZED is left out (Rank anyway ranks ZED without a course 1 result).']);
+  await complete.page.close();
+});
+
+test('each rule of the Rules panel ranks as the same option of the program, and is kept for the folder',
+     async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  rmSync(path.join(dir, 'ERIK.cd5'));
+  const { page } = await rankInPage(browser, dir);
+  assert.equal(await page.locator('#rules-used').textContent(), 'Ranked with these rules: a missing result ' +
+               'stops the run; equal times earn their places\u2019 points; points the design\u2019s (as ' +
+               'many as were ranked for the winner, down to 1); all 8 courses count.');
+  await page.locator('#rules-panel summary').click();
+  const args = [];
+  const steps = [
+    ['Missing results', (control) => control.selectOption('dns'), '--missing=dns'],
+    ['Ties', (control) => control.selectOption('share'), '--ties=share'],
+    ['Best', async (control) => { await control.fill('6'); await control.press('Enter'); }, '--best=6'],
+    ['Points', (control) => control.selectOption('25,18,15,12,10,8,6,4,2,1'), '--points=25,18,15,12,10,8,6,4,2,1'],
+    ['Points', async (control) => {
+      await control.selectOption('custom');
+      await page.getByLabel('Custom points').fill('5,3,1');
+      await page.getByLabel('Custom points').press('Enter');
+    }, '--points=5,3,1'],
+    ['Title', async (control) => { await control.fill('Spring League 2024'); await control.press('Enter'); },
+     '--title=Spring League 2024'],
+  ];
+  for (const [label, change, option] of steps) {
+    await change(page.getByLabel(label, { exact: true }));
+    args.push(option);
+    await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached' });
+    const shown = await shownResult(page);
+    const used = args.filter((arg, i) => !args.slice(i + 1).some((later) => later.split('=')[0] === arg.split('=')[0]));
+    const linux = runLinux(dir, used);
+    assert.equal(linux.errors, 'ERIK: no course 5 file (ERIK.cd5)\n');
+    assertSameAsLinux(shown, linux, linux.errors);
+    await assertTablesAsJson(page, linuxResults(dir, used));
+  }
+  assert.equal(await page.locator('#season-title').textContent(), 'Spring League 2024');
+  assert.match(await page.title(), /^Spring League 2024: /);
+  assert.match(await page.locator('#rules-used').textContent(), /points 5-3-1; the best 6 of 8 courses count\.$/);
+  const csv = await download(page, '#save-csv');
+  assert.equal(csv.name, 'spring-league-2024-results.csv');
+  assert.deepEqual(csv.bytes, runLinux(dir, ['--missing=dns', '--ties=share', '--best=6', '--points=5,3,1',
+                                              '--title=Spring League 2024', '--format=csv']).bytes);
+  // The same folder picked again in this browser ranks with the rules set.
+  await page.reload();
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  await page.setInputFiles('#folder', dir);
+  await shownResult(page);
+  assert.equal(await page.locator('#season-title').textContent(), 'Spring League 2024');
+  assert.equal(await page.getByLabel('Ties').inputValue(), 'share');
+  await page.locator('#rules-panel summary').click();
+  await page.getByRole('button', { name: 'Use the folder\u2019s own rules' }).click();
+  await page.locator('#status[data-exit="1"]').waitFor({ state: 'attached' });
+  await page.close();
+});
+
+test('the folder\'s rovarank.ini sets the rules the panel starts from', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'rovarank.ini', Buffer.from('# the league\'s rules\nbest = 6\nties = share\ntitle = Autumn Cup\n'));
+  const shown = await rankInPage(browser, dir);
+  const { page } = shown;
+  assertSameAsLinux(shown, runLinux(dir), '');
+  await assertTablesAsJson(page, linuxResults(dir, []));
+  assert.equal(await page.locator('#season-title').textContent(), 'Autumn Cup');
+  assert.equal(await page.getByLabel('Best', { exact: true }).inputValue(), '6');
+  assert.equal(await page.getByLabel('Ties').inputValue(), 'share');
+  assert.equal(await page.getByLabel('Title', { exact: true }).inputValue(), 'Autumn Cup');
+  // The panel's rule wins over the file's.
+  await page.locator('#rules-panel summary').click();
+  await page.getByLabel('Best', { exact: true }).fill('8');
+  await page.getByLabel('Best', { exact: true }).press('Enter');
+  await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached' });
+  assertSameAsLinux(await shownResult(page), runLinux(dir, ['--best=8']), '');
+  // A season file the program refuses says so, and what to do.
+  writeFile(dir, 'rovarank.ini', Buffer.from('best = nine\n'));
+  const refused = await rankInPage(browser, dir);
+  assert.equal(refused.exit, 2);
+  assert.equal(refused.diagnostic, runLinux(dir).errors);
+  assert.match(refused.status, /^The rules could not be used, for the reason below: correct them in the Rules panel/);
+  await refused.page.close();
+  await page.close();
+});
+
+test('the grid sorts by any column by keyboard, the ranking\'s order first', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const json = linuxResults(dir, ['--best=6']);
+  const { page } = await rankInPage(browser, dir);
+  await page.locator('#rules-panel summary').click();
+  await page.getByLabel('Best', { exact: true }).fill('6');
+  await page.getByLabel('Best', { exact: true }).press('Enter');
+  await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached' });
+  const names = () => page.locator('#total-table tbody td.name').allTextContents();
+  const sorted = () => page.locator('#total-table th').evaluateAll(
+    (heads) => heads.map((head) => head.getAttribute('aria-sort')));
+  assert.deepEqual(await names(), json.total.map((row) => row.name));
+  assert.deepEqual(await sorted(), ['ascending', ...Array(10).fill('none')]);
+  // Dropped scores are struck through.
+  const struck = await page.locator('#total-table tbody s').count();
+  assert.equal(struck, json.total.reduce((sum, row) => sum + row.counted.filter((c) => !c).length, 0));
+  assert.ok(struck > 0);
+  await page.locator('#total-table th button', { hasText: 'Name' }).focus();
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await names(), json.total.map((row) => row.name).sort());
+  assert.equal((await sorted())[1], 'ascending');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await names(), json.total.map((row) => row.name).sort().reverse());
+  assert.equal((await sorted())[1], 'descending');
+  // A course's points, highest first, the ranking's order among equals.
+  await page.getByRole('button', { name: 'Course 3', exact: true }).focus();
+  await page.keyboard.press('Space');
+  const byCourse = [...json.total].sort((a, b) => b.course_points[2] - a.course_points[2] || a.rank - b.rank);
+  assert.deepEqual(await names(), byCourse.map((row) => row.name));
+  assert.deepEqual(await sorted(), ['none', 'none', 'none', 'none', 'descending', ...Array(6).fill('none')]);
+  await page.locator('#total-table th button', { hasText: 'Rank' }).click();
+  assert.deepEqual(await names(), json.total.map((row) => row.name));
   await page.close();
 });
 
@@ -708,8 +897,7 @@ test('the page works by keyboard, names its controls and follows the dark scheme
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.textContent));
   }
-  assert.deepEqual(order, ['folder', 'save', 'save-csv', 'save-page', 'copy', 'Total ranking',
-                           'Points course by course']);
+  assert.deepEqual(order, ['folder', 'save', 'save-csv', 'save-page', 'copy', 'Rules', 'Total ranking']);
   // The report's disclosure opens by keyboard, and the report takes focus.
   await page.locator('#report-view summary').focus();
   await page.keyboard.press('Enter');
@@ -739,7 +927,7 @@ test('axe-core finds no violation before and after a run, light and dark', async
       await page.setInputFiles('#folder', dir);
       await page.locator(`#status[data-exit="${what === 'complete' ? 0 : 1}"]`).waitFor({ state: 'attached' });
       await page.locator('table.course-table td.name', { hasText: 'ASTRID' }).first().click();
-      for (const summary of ['#report-view summary', '#chart-data summary']) {
+      for (const summary of ['#report-view summary', '#chart-data summary', '#rules-panel summary']) {
         if (!(await page.locator(summary).evaluate((s) => s.parentNode.open)))
           await page.locator(summary).click();
       }

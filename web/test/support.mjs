@@ -112,9 +112,11 @@ export function runLinux(dir, args = []) {
            status: run.status };
 }
 
-/// The Linux program's JSON results for dir.
-export function linuxResults(dir) {
-  return JSON.parse(runLinux(dir, ['--format=json']).output);
+/// The Linux program's JSON results for dir with the rules args, or with
+/// the default rule given (so with the rules and the grid), as the page
+/// asks for them.
+export function linuxResults(dir, args = ['--missing=stop']) {
+  return JSON.parse(runLinux(dir, ['--format=json', ...args]).output);
 }
 
 /// Starts headless Chromium (Debian's, from PATH) with a fresh profile, and

@@ -1,0 +1,105 @@
+// The Rules panel: the options the program ranks with (missing results,
+// ties, best N, the points table, the title), given to the module as the
+// command line's options; what the user sets is kept in this browser for
+// the folder's name.
+
+const KEYS = ['missing', 'ties', 'best', 'points', 'title'];
+const STORE = 'rovarank-rules:';
+export const DESIGN_POINTS = 'design';
+
+/// The command line's options for rules, a map of the keys the user set
+/// to their values.
+export function ruleArguments(rules) {
+  return KEYS.filter((key) => rules[key] !== undefined).map((key) => `--${key}=${rules[key]}`);
+}
+
+/// The rules kept for a folder's name, or none (also for loose files, of
+/// no name, and where the browser keeps nothing).
+export function rememberedRules(name) {
+  if (name === null) return {};
+  try {
+    const kept = JSON.parse(localStorage.getItem(STORE + name) ?? '{}');
+    return Object.fromEntries(KEYS.filter((key) => typeof kept[key] === 'string').map((key) => [key, kept[key]]));
+  } catch {
+    return {};
+  }
+}
+
+export function rememberRules(name, rules) {
+  if (name === null) return;
+  try {
+    if (Object.keys(rules).length === 0) localStorage.removeItem(STORE + name);
+    else localStorage.setItem(STORE + name, JSON.stringify(rules));
+  } catch {
+    // a browser that keeps nothing for a page from disk: the rules hold for this visit
+  }
+}
+
+const pointsText = (points) => (points === DESIGN_POINTS ? DESIGN_POINTS : points.join(','));
+
+/// One sentence on the rules the results were ranked with, from the
+/// module's JSON "rules".
+export function rulesSentence(rules) {
+  const points = rules.points === DESIGN_POINTS
+    ? 'the design\u2019s (as many as were ranked for the winner, down to 1)'
+    : rules.points.join('-');
+  return `Ranked with these rules: a missing result ${rules.missing === 'dns' ? 'ranks as DNS' : 'stops the run'}; ` +
+    `equal times ${rules.ties === 'share' ? 'share the best place\u2019s points' : 'earn their places\u2019 points'}; ` +
+    `points ${points}; ${rules.best === 8 ? 'all 8 courses count' : `the best ${rules.best} of 8 courses count`}.`;
+}
+
+/// Ties the panel's controls (by id) to rules, a map the panel changes;
+/// onChange() runs after each change.  Returns show(jsonRules, title),
+/// which sets the controls to the rules the results were ranked with.
+export function setupRules(onChange, getRules) {
+  const control = (id) => document.getElementById(id);
+  const missing = control('rule-missing');
+  const ties = control('rule-ties');
+  const best = control('rule-best');
+  const points = control('rule-points');
+  const custom = control('rule-custom-points');
+  const title = control('rule-title');
+  const set = (key, value) => {
+    getRules()[key] = value;
+    onChange();
+  };
+  missing.addEventListener('change', () => set('missing', missing.value));
+  ties.addEventListener('change', () => set('ties', ties.value));
+  best.addEventListener('input', () => {
+    if (best.checkValidity() && best.value !== '' && best.value !== getRules().best) set('best', best.value);
+  });
+  points.addEventListener('change', () => {
+    custom.hidden = points.value !== 'custom';
+    if (points.value === 'custom') custom.focus();
+    else set('points', points.value);
+  });
+  // A text applies on Enter, or when the field is left.
+  const onText = (field, apply) => {
+    field.addEventListener('change', apply);
+    field.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter') apply();
+    });
+  };
+  onText(custom, () => {
+    const value = custom.value.trim();
+    if (value !== '' && value !== getRules().points) set('points', value);
+  });
+  onText(title, () => {
+    if (title.value !== getRules().title) set('title', title.value);
+  });
+  control('rules-reset').addEventListener('click', () => {
+    for (const key of KEYS) delete getRules()[key];
+    onChange();
+  });
+  return (rules, seasonTitle) => {
+    missing.value = rules.missing;
+    ties.value = rules.ties;
+    best.value = String(rules.best);
+    const text = pointsText(rules.points);
+    const preset = [...points.options].some((option) => option.value === text);
+    points.value = preset ? text : 'custom';
+    custom.hidden = preset;
+    custom.value = preset ? '' : text;
+    title.value = seasonTitle ?? '';
+  };
+}

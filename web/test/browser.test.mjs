@@ -3,6 +3,7 @@
 // the diagnostic apart from it, the exit status, and every table row equal
 // to the program's JSON results.  Run with `make test-web`.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
@@ -802,6 +803,49 @@ test('Save as web page gives the tables and chart with no script, accessible', a
     await assertAccessible(copy, `the saved page, ${scheme}`);
   }
   await copy.close();
+  await page.close();
+});
+
+// Through Chromium's PDF of the page, read back with poppler's tools.
+test('the print: the title and date on top, the grid whole on page 1, all in at most 4 A4 pages',
+     async (t) => {
+  const dir = scratchFolder(t);
+  makeCrowdedSeason(dir, 30);
+  const { page } = await rankInPage(browser, dir);
+  await page.locator('#rules-panel summary').click();
+  await page.getByLabel('Title', { exact: true }).fill('Spring League 2024');
+  await page.getByLabel('Title', { exact: true }).press('Enter');
+  await page.locator('#season-title', { hasText: 'Spring League 2024' }).waitFor();
+  const pdf = path.join(scratchFolder(t), 'print.pdf');
+  writeFileSync(pdf, await page.pdf({ format: 'A4', preferCSSPageSize: true }));
+  const poppler = (program, args) => {
+    const run = spawnSync(program, args, { encoding: 'utf8' });
+    assert.equal(run.status, 0, `${program}: ${run.stderr}`);
+    return run.stdout;
+  };
+  const pages = Number(poppler('pdfinfo', [pdf]).match(/^Pages:\s+(\d+)$/m)[1]);
+  assert.ok(pages >= 2 && pages <= 4, `${pages} pages`);
+  const text = (k) => poppler('pdftotext', ['-f', String(k), '-l', String(k), '-layout', pdf, '-']);
+  const first = text(1).split('\n').map((line) => line.trim()).filter(Boolean);
+  assert.equal(first[0], 'Spring League 2024');
+  const today = new Date().toLocaleDateString('en-GB', { day: 'numeric', month: 'long', year: 'numeric' });
+  assert.equal(first[1], `Ranked on ${today} from 30 entrants\u2019 files.`);
+  assert.match(first[2], /^Ranked with these rules: /);
+  for (const control of ['Choose season folder', 'Save as', 'Copy text report', 'Missing results', 'Pick a name'])
+    assert.ok(!text(1).includes(control), control);
+  // The grid, every row of it, on page 1; the course tables after it,
+  // each heading on one page only, and no blank page.
+  const json = linuxResults(dir);
+  const latin = json.total.filter((row) => /^(racer|x|Åsa|Jörg|Zoë)\d+$/.test(row.name));
+  assert.ok(latin.length >= 8);
+  for (const row of latin)
+    assert.match(text(1), new RegExp(`^\\s*${row.rank}\\s+${row.name}\\s.*\\s${row.points}$`, 'm'), row.name);
+  const texts = Array.from({ length: pages }, (_, k) => text(k + 1));
+  for (let course = 1; course <= 8; ++course) {
+    const heading = new RegExp(`(^|\\s)Course ${course}(\\s|$)`, 'm');
+    assert.equal(texts.filter((page) => heading.test(page)).length, 1, `course ${course}`);
+  }
+  for (const [k, page] of texts.entries()) assert.ok(page.trim().length > 0, `page ${k + 1} is blank`);
   await page.close();
 });
 

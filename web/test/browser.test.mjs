@@ -926,8 +926,42 @@ test('at 375 px the document does not scroll sideways; wide tables scroll in the
       return range.getClientRects().length;
     }));
     for (const lines of dates) assert.equal(lines, 1, 'a date or time broke over two lines');
+    // The course tables show rank, name, time and points, the date under
+    // the name; no cell lies beyond its table's box.
+    assert.equal(await page.locator('table.course-table th.date').first().isVisible(), false);
+    const cells = await page.locator('table.course-table tbody tr').evaluateAll((rows) => rows.map((row) => {
+      const box = row.closest('.table-box').getBoundingClientRect();
+      const date = row.querySelector('td.date').getBoundingClientRect();
+      const name = row.querySelector('td.name').getBoundingClientRect();
+      return [[...row.cells].every((cell) => cell.getBoundingClientRect().right <= box.right + 0.5),
+              date.top >= name.bottom - 0.5];
+    }));
+    assert.ok(cells.length > 0);
+    for (const [inside, below] of cells) assert.deepEqual([inside, below], [true, true]);
     await page.close();
   }
+});
+
+test('at 375 px a pick scrolls to the results and the controls stand in one line', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 375, height: 700 });
+  await page.goto(browser.url);
+  await page.setInputFiles('#folder', dir);
+  await shownResult(page);
+  const [scrolled, resultsTop] = await page.evaluate(
+    () => [window.scrollY, document.getElementById('results').getBoundingClientRect().top]);
+  assert.ok(scrolled > 0 && Math.abs(resultsTop) < 2, `scrolled ${scrolled}, results at ${resultsTop}`);
+  const tops = await page.locator('.actions button').evaluateAll(
+    (all) => all.map((button) => Math.round(button.getBoundingClientRect().top)));
+  assert.equal(new Set(tops).size, 1, `the controls stand at ${tops}`);
+  await assertNoSidewaysScroll(page, 'the sample season');
+  for (const scheme of ['light', 'dark']) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await assertAccessible(page, `the page at 375 px, ${scheme}`);
+  }
+  await page.close();
 });
 
 test('the page works by keyboard, names its controls and follows the dark scheme', async (t) => {

@@ -33,14 +33,17 @@ export function resultsPage(page, summary) {
   for (const hint of copy.querySelectorAll('.hint, .chart-controls')) hint.remove();
   const title = page.getElementById('season-title');
   const heading = title.hidden ? 'Season results' : title.textContent;
-  const lines = [summary, page.getElementById('print-head').textContent,
-                 page.getElementById('rules-used').textContent].filter((line) => line !== '');
+  const line = (id) => {
+    const text = page.getElementById(id).textContent;
+    return text === '' ? '' : `<p id="${id}">${escapeHtml(text)}</p>\n`;
+  };
   return '<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n' +
     '<meta http-equiv="Content-Security-Policy" content="default-src \'none\'; style-src \'unsafe-inline\'">\n' +
     '<meta name="viewport" content="width=device-width, initial-scale=1">\n' +
     '<meta name="color-scheme" content="light dark">\n' +
     `<title>${escapeHtml(heading)}</title>\n` +
-    `<style>\n${pageStyle()}\ntd.name { cursor: auto; }\n</style>\n</head>\n<body>\n<main class="saved">\n` +
-    `<h1>${escapeHtml(heading)}</h1>\n${lines.map((line) => `<p>${escapeHtml(line)}</p>\n`).join('')}` +
-    `${copy.innerHTML}\n</main>\n</body>\n</html>\n`;
+    `<style>\n${pageStyle()}\ntd.name { cursor: auto; }\n</style>\n</head>\n<body>\n<main>\n` +
+    `<h1 id="season-title">${escapeHtml(heading)}</h1>\n<p id="saved-summary">${escapeHtml(summary)}</p>\n` +
+    `${line('print-head')}${line('rules-used')}<div id="results">${copy.innerHTML}</div>\n` +
+    '</main>\n</body>\n</html>\n';
 }

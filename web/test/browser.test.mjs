@@ -109,6 +109,21 @@ async function watchPolicy(page) {
   });
 }
 
+function poppler(program, args) {
+  const run = spawnSync(program, args, { encoding: 'utf8' });
+  assert.equal(run.status, 0, `${program}: ${run.stderr}`);
+  return run.stdout;
+}
+
+// The page printed on A4 by Chromium, as a PDF file in dir.
+async function printed(page, dir) {
+  const pdf = path.join(dir, 'print.pdf');
+  writeFileSync(pdf, await page.pdf({ format: 'A4', preferCSSPageSize: true }));
+  return pdf;
+}
+
+const pageCount = (pdf) => Number(poppler('pdfinfo', [pdf]).match(/^Pages:\s+(\d+)$/m)[1]);
+
 async function download(page, button) {
   const downloading = page.waitForEvent('download');
   await page.click(button);
@@ -787,6 +802,10 @@ test('Save as web page gives the tables and chart with no script, accessible', a
   assert.equal(saved.name, 'rovarank-results.html');
   const html = saved.bytes.toString('utf8');
   assert.doesNotMatch(html, /<script|javascript:|\son[a-z]+=/i);
+  // No hint that needs a script; the rules and the date it was ranked on.
+  assert.doesNotMatch(html, /Pick a name|pick a column/i);
+  for (const id of ['print-head', 'rules-used'])
+    assert.ok(html.includes(`<p id="${id}">${await page.locator(`#${id}`).textContent()}</p>`), id);
   assert.ok(saved.bytes.length < 60000, `${saved.bytes.length} bytes`);
   const file = path.join(scratchFolder(t), 'results.html');
   writeFileSync(file, saved.bytes);
@@ -802,7 +821,25 @@ test('Save as web page gives the tables and chart with no script, accessible', a
     await copy.emulateMedia({ colorScheme: scheme });
     await assertAccessible(copy, `the saved page, ${scheme}`);
   }
+  // It prints as the page prints.
+  const prints = scratchFolder(t);
+  mkdirSync(path.join(prints, 'copy'));
+  const pagePdf = await printed(page, prints);
+  const copyPdf = await printed(copy, path.join(prints, 'copy'));
+  assert.equal(pageCount(copyPdf), pageCount(pagePdf));
+  const body = (pdf) => {
+    const text = poppler('pdftotext', ['-layout', pdf, '-']);
+    return text.slice(text.indexOf('Total ranking')).replace(/ +/g, ' ');
+  };
+  assert.equal(body(copyPdf), body(pagePdf));
   await copy.close();
+  // A season's title heads the saved page and names it.
+  await page.locator('#rules-panel summary').click();
+  await page.getByLabel('Title', { exact: true }).fill('Spring League 2024');
+  await page.getByLabel('Title', { exact: true }).press('Enter');
+  const titled = await download(page, '#save-page');
+  assert.equal(titled.name, 'spring-league-2024-results.html');
+  assert.match(titled.bytes.toString('utf8'), /<title>Spring League 2024<\/title>[^]*<h1 id="season-title">Spring League 2024<\/h1>/);
   await page.close();
 });
 
@@ -816,14 +853,8 @@ test('the print: the title and date on top, the grid whole on page 1, all in at 
   await page.getByLabel('Title', { exact: true }).fill('Spring League 2024');
   await page.getByLabel('Title', { exact: true }).press('Enter');
   await page.locator('#season-title', { hasText: 'Spring League 2024' }).waitFor();
-  const pdf = path.join(scratchFolder(t), 'print.pdf');
-  writeFileSync(pdf, await page.pdf({ format: 'A4', preferCSSPageSize: true }));
-  const poppler = (program, args) => {
-    const run = spawnSync(program, args, { encoding: 'utf8' });
-    assert.equal(run.status, 0, `${program}: ${run.stderr}`);
-    return run.stdout;
-  };
-  const pages = Number(poppler('pdfinfo', [pdf]).match(/^Pages:\s+(\d+)$/m)[1]);
+  const pdf = await printed(page, scratchFolder(t));
+  const pages = pageCount(pdf);
   assert.ok(pages >= 2 && pages <= 4, `${pages} pages`);
   const text = (k) => poppler('pdftotext', ['-f', String(k), '-l', String(k), '-layout', pdf, '-']);
   const first = text(1).split('\n').map((line) => line.trim()).filter(Boolean);

@@ -29,18 +29,39 @@ function entrantOrder(results, points) {
   return [...points.keys()].sort((a, b) => a - b);
 }
 
-// The SVG line chart of the points so far, one line per entrant, and the
-// same numbers as a table for those who cannot see it.
+// How many entrants the chart draws in colour: the top of the total.
+export const FEATURED = 10;
+const LABEL_GAP = 13;
+
+// The labels' heights at the lines' ends, each at least LABEL_GAP from the
+// next, as near their lines as that allows, within top and bottom.
+function spreadLabels(wanted, top, bottom) {
+  const order = wanted.map((y, i) => [y, i]).sort((a, b) => a[0] - b[0]);
+  const placed = [];
+  for (const [y] of order) placed.push(Math.max(y, placed.length ? placed.at(-1) + LABEL_GAP : top));
+  for (let i = placed.length - 1; i >= 0; --i)
+    placed[i] = Math.min(placed[i], i === placed.length - 1 ? bottom : placed[i + 1] - LABEL_GAP);
+  const spread = new Array(wanted.length);
+  order.forEach(([, i], k) => { spread[i] = placed[k]; });
+  return spread;
+}
+
+// The SVG line chart of the points so far: the top ten of the total (or,
+// without a total, every entrant of a season of ten or fewer) each in a
+// colour and a dash of its own, labelled at its end; a followed entrant
+// drawn too, and the others in faint grey on request.  The same numbers
+// stand in a table below it, for those who cannot see it.
 export function chartSection(results, room) {
   const made = section('chart', 'Points course by course');
   const points = pointsSoFar(results);
   const order = entrantOrder(results, points);
+  const featured = results.total || order.length <= FEATURED ? order.slice(0, FEATURED) : [];
   const courses = results.courses.map((course) => course.course);
   // As wide as the screen allows, so that its labels keep their size.
-  const width = Math.round(Math.min(640, Math.max(320, room || 640)));
-  const height = 340;
-  const left = 48;
-  const right = 16;
+  const width = Math.round(Math.min(720, Math.max(320, room || 720)));
+  const height = 360;
+  const left = 40;
+  const right = Math.min(150, Math.round(width * 0.3));
   const top = 16;
   const bottom = 44;
   let highest = 0;
@@ -53,9 +74,13 @@ export function chartSection(results, room) {
                                   'aria-labelledby': 'chart-title chart-desc' });
   svg.append(svgElement('title', { id: 'chart-title' }, 'Points so far after each course'));
   svg.append(svgElement('desc', { id: 'chart-desc' },
-                        `One line for each of the ${plural(points.size, 'entrant', 'entrants')}, ` +
-                        'rising by the points each course gave; the table below the chart holds ' +
-                        'the same numbers.'));
+                        (featured.length === 0
+                          ? 'No line is drawn until a name is picked, as there is no total ranking; '
+                          : `One line for each of the ${plural(featured.length, 'entrant', 'entrants')} ` +
+                            `${results.total ? 'at the top of the total ranking' : 'of the season'}, ` +
+                            'labelled with the name at its end, and for the entrant followed; ') +
+                        `${plural(points.size, 'entrant', 'entrants')} in all, rising by the points each ` +
+                        'course gave; the table below the chart holds the same numbers.'));
   for (let value = 0; value <= ceiling; value += step) {
     svg.append(svgElement('line', { class: 'grid', x1: left, x2: width - right, y1: y(value), y2: y(value) }));
     svg.append(svgElement('text', { x: left - 6, y: y(value) + 4, 'text-anchor': 'end' }, String(value)));
@@ -69,18 +94,31 @@ export function chartSection(results, room) {
   svg.append(svgElement('line', { class: 'axis', x1: left, x2: left, y1: top, y2: height - bottom }));
   svg.append(svgElement('line', { class: 'axis', x1: left, x2: width - right,
                                   y1: height - bottom, y2: height - bottom }));
+  const series = new Map(featured.map((entrant, i) => [entrant, i + 1]));
+  const ends = order.map((entrant) => y(points.get(entrant).after.at(-1)) + 4);
+  const spread = spreadLabels(featured.map((entrant) => ends[order.indexOf(entrant)]), top + 4, height - bottom);
   const lines = svgElement('g', { class: 'lines' });
-  for (const entrant of [...order].reverse()) {
+  const labels = svgElement('g', { class: 'labels' });
+  order.forEach((entrant, i) => {
     const { name, after } = points.get(entrant);
+    const kind = series.has(entrant) ? `featured series-${series.get(entrant)}` : 'other';
     const line = svgElement('polyline', {
-      class: 'line', 'data-entrant': String(entrant),
+      class: `line ${kind}`, 'data-entrant': String(entrant),
       points: after.map((value, k) => `${x(k).toFixed(1)},${y(value).toFixed(1)}`).join(' '),
     });
     line.append(svgElement('title', {}, shownName(name)));
-    lines.append(line);
-  }
-  svg.append(lines);
-  made.append(svg);
+    lines.prepend(line); // the leaders drawn last, over the others
+    const at = series.has(entrant) ? spread[series.get(entrant) - 1] : ends[i];
+    labels.append(svgElement('text', { class: `label ${kind}`, 'data-entrant': String(entrant),
+                                       x: (x(after.length - 1) + 6).toFixed(1), y: at.toFixed(1) },
+                             shownName(name)));
+  });
+  svg.append(lines, labels);
+  const controls = element('p', { class: 'chart-controls' });
+  const others = element('input', { type: 'checkbox', id: 'chart-others' });
+  others.addEventListener('change', () => svg.classList.toggle('show-others', others.checked));
+  controls.append(others, element('label', { for: 'chart-others' }, 'Show the other entrants in grey'));
+  made.append(controls, svg);
   const details = element('details', { id: 'chart-data' });
   details.append(element('summary', {}, 'The chart as a table'));
   details.append(resultTable(

@@ -767,6 +767,66 @@ test('the chart draws every entrant\'s points so far, with the numbers as a tabl
   await page.close();
 });
 
+// The relative luminance and contrast ratio of CSS colours, as WCAG defines them.
+function contrast(a, b) {
+  const luminance = (color) => {
+    const [r, g, b] = color.match(/\d+(\.\d+)?/g).slice(0, 3).map((c) => {
+      const v = Number(c) / 255;
+      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+test('the chart labels the top ten and the followed entrant, each in its own readable colour',
+     async (t) => {
+  const dir = scratchFolder(t);
+  makeCrowdedSeason(dir, 30);
+  const json = linuxResults(dir);
+  const { page } = await rankInPage(browser, dir);
+  const drawn = () => page.locator('svg.chart').evaluate((svg) => {
+    const seen = (node) => getComputedStyle(node).display !== 'none';
+    return {
+      lines: [...svg.querySelectorAll('polyline')].filter(seen).map((line) => Number(line.dataset.entrant)),
+      labels: [...svg.querySelectorAll('text.label')].filter(seen)
+        .map((label) => [Number(label.dataset.entrant), label.textContent]),
+    };
+  });
+  const top = json.total.slice(0, 10);
+  let shown = await drawn();
+  assert.deepEqual([...shown.lines].sort((a, b) => a - b), top.map((row) => row.entrant).sort((a, b) => a - b));
+  assert.deepEqual(shown.labels, top.map((row) => [row.entrant, row.name]));
+  // The labels stand apart, and each line's colour is its own and readable
+  // on the page, light and dark.
+  const ys = await page.locator('svg.chart text.label.featured').evaluateAll(
+    (labels) => labels.map((label) => Number(label.getAttribute('y'))).sort((a, b) => a - b));
+  for (let i = 1; i < ys.length; ++i) assert.ok(ys[i] - ys[i - 1] >= 12, `labels at ${ys}`);
+  for (const scheme of ['light', 'dark']) {
+    await page.emulateMedia({ colorScheme: scheme });
+    const colours = await page.locator('svg.chart polyline.featured').evaluateAll(
+      (lines) => lines.map((line) => getComputedStyle(line).stroke));
+    const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    assert.equal(new Set(colours).size, 10, `${scheme}: ${colours}`);
+    for (const colour of colours)
+      assert.ok(contrast(colour, background) >= 4.5, `${scheme}: ${colour} on ${background}`);
+    await assertAccessible(page, `the chart, ${scheme}`);
+  }
+  // A followed entrant beyond the top ten is drawn and labelled too.
+  const twentieth = json.total[19];
+  await page.locator('#total-table button', { hasText: twentieth.name }).click();
+  shown = await drawn();
+  assert.equal(shown.lines.length, 11);
+  assert.deepEqual(shown.labels.at(-1), [twentieth.entrant, twentieth.name]);
+  // The others, in grey, on request; the table holds every entrant.
+  await page.getByLabel('Show the other entrants in grey').check();
+  assert.equal((await drawn()).lines.length, 30);
+  assert.equal((await drawn()).labels.length, 11);
+  assert.equal((await tableRows(page, '#chart-table')).length, 30);
+  await page.close();
+});
+
 test('Save as CSV gives the command line\'s CSV, and Save as .txt and Copy the report', async (t) => {
   const dir = scratchFolder(t);
   makeSampleSeason(dir);

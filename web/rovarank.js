@@ -4,6 +4,7 @@
 // text report and its diagnostic.  Nothing leaves the browser.  This
 // module ties the page's controls to the others.
 
+import { boardView, markNew, newResults, watch } from './rovarank-board.js';
 import { element, nameNode, plural } from './rovarank-dom.js';
 import { dropped, handleFiles, pickedFolderFiles } from './rovarank-files.js';
 import { handSeason, modulePromise } from './rovarank-module.js';
@@ -26,8 +27,11 @@ function setupPage() {
   const nav = document.getElementById('jump');
   const following = document.getElementById('following');
   const readAgain = document.getElementById('read-again');
-  const buttons = ['save', 'save-csv', 'save-page', 'copy'].map((id) => document.getElementById(id));
-  const [save, saveCsv, savePage, copy] = buttons;
+  const buttons = ['save', 'save-csv', 'save-page', 'copy', 'board'].map((id) => document.getElementById(id));
+  const [save, saveCsv, savePage, copy, board] = buttons;
+  const watchButton = document.getElementById('watch');
+  const watchNote = document.getElementById('watch-note');
+  let stopWatching = null;
   const note = document.getElementById('action-note');
   const problemsView = document.getElementById('problems-view');
   const problemList = document.getElementById('problems');
@@ -74,16 +78,22 @@ function setupPage() {
     names = new Map();
   }
 
-  async function show(listingPromise) {
+  // A watched folder's read again keeps the page as it is until the new
+  // results are there, and says what changed.
+  async function show(listingPromise, watched = false) {
     const run = ++latest; // a folder picked while one runs replaces it
-    performance.mark('rovarank-picked');
-    status.removeAttribute('data-exit');
-    status.textContent = 'Listing the folder…';
-    clear();
-    current = null;
+    const before = watched ? latestResult?.results : null;
+    if (!watched) {
+      performance.mark('rovarank-picked');
+      status.removeAttribute('data-exit');
+      status.textContent = 'Listing the folder…';
+      clear();
+      endWatch();
+      current = null;
+    }
     let shownAt = 0;
     const progress = (done, total) => {
-      if (run !== latest) return;
+      if (run !== latest || watched) return;
       // At most one update a frame: thousands of files report in bursts.
       const now = performance.now();
       if (done < total && now - shownAt < 16) return;
@@ -108,13 +118,44 @@ function setupPage() {
       return;
     }
     if (run !== latest) return;
-    current = { season, listing, rules: rememberedRules(listing.name) };
-    rank();
+    current = { season, listing, rules: watched ? current.rules : rememberedRules(listing.name) };
+    const scrolled = window.scrollY;
+    rank(!watched);
+    if (!watched) return;
+    window.scrollTo(0, scrolled);
+    const added = before ? newResults(before, latestResult.results) : [];
+    markNew(resultsView, added);
+    const time = new Date().toLocaleTimeString('en-GB', { hour: '2-digit', minute: '2-digit' });
+    watchNote.textContent = added.length === 0 ? `No new results at ${time}; read again every 10 seconds.`
+      : `${plural(added.length, 'new result', 'new results')} at ${time}, marked in the course tables.`;
   }
+
+  function endWatch() {
+    stopWatching?.();
+    stopWatching = null;
+    watchButton.textContent = 'Watch this folder';
+    watchButton.setAttribute('aria-pressed', 'false');
+    watchNote.textContent = '';
+  }
+
+  watchButton.addEventListener('click', () => {
+    if (stopWatching) {
+      endWatch();
+      return;
+    }
+    stopWatching = watch(() => (folderHandle ? show(handleFiles(folderHandle), true) : Promise.resolve()));
+    watchButton.textContent = 'Stop watching';
+    watchButton.setAttribute('aria-pressed', 'true');
+    watchNote.textContent = 'Watching this folder: it is read again every 10 seconds while this page is shown.';
+  });
+
+  board.addEventListener('click', () => {
+    boardView(resultsView);
+  });
 
   // Runs the program on the season handed over with the rules in force:
   // its check, its text report and its JSON results, and shows them.
-  function rank() {
+  function rank(scroll = true) {
     status.removeAttribute('data-exit');
     clear();
     const { season, listing, rules } = current;
@@ -175,7 +216,7 @@ function setupPage() {
         `${rankAnyway.hidden ? '' : ', or rank anyway, with missing results as DNS'}.`]));
     }
     // On a narrow screen the results begin below the first screen.
-    if (ranked && window.matchMedia('(max-width: 40rem)').matches)
+    if (scroll && ranked && window.matchMedia('(max-width: 40rem)').matches)
       document.getElementById('results').scrollIntoView({ block: 'start' });
   }
 
@@ -220,7 +261,7 @@ function setupPage() {
 
   input.addEventListener('change', () => {
     folderHandle = null;
-    readAgain.hidden = true;
+    readAgain.hidden = watchButton.hidden = true;
     show(Promise.resolve(pickedFolderFiles(input.files)));
   });
 
@@ -242,7 +283,7 @@ function setupPage() {
       return;
     }
     folderHandle = directory;
-    readAgain.hidden = false;
+    readAgain.hidden = watchButton.hidden = false;
     show(handleFiles(directory));
   });
 
@@ -259,10 +300,10 @@ function setupPage() {
     zone.classList.remove('dragging');
     const { handle, listing } = dropped(event.dataTransfer.items, event.dataTransfer.files);
     folderHandle = null;
-    readAgain.hidden = true;
+    readAgain.hidden = watchButton.hidden = true;
     handle.then((h) => {
       folderHandle = h;
-      readAgain.hidden = h === null;
+      readAgain.hidden = watchButton.hidden = h === null;
     }, () => {});
     show(listing);
   });

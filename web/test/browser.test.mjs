@@ -336,6 +336,67 @@ test('where the browser has a folder picker the button uses it, and Read again',
   await page.close();
 });
 
+test('Watch this folder reads it every 10 seconds while the page is shown and marks what is new; ' +
+     'the board view steps through the tables', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const page = await browser.context.newPage();
+  await page.clock.install();
+  await page.goto(browser.url);
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  await dropFolder(page, dir);
+  await shownResult(page);
+  await page.getByRole('button', { name: 'Watch this folder' }).click();
+  const arrive = (name, base) => {
+    for (let course = 1; course <= 8; ++course) writeFile(dir, `${name}.cd${course}`, recordHeader(base + course));
+  };
+  arrive('GUNNAR', 1500);
+  await page.clock.runFor(9000);
+  await page.waitForTimeout(200);
+  assert.equal(await page.locator('#status').textContent(), '6 entrants, complete.');
+  await page.clock.runFor(1000);
+  await page.locator('#watch-note', { hasText: /^8 new results at \d\d:\d\d, marked in the course tables\.$/ }).waitFor();
+  assertSameAsLinux(await shownResult(page), runLinux(dir), '');
+  await assertTablesAsJson(page, linuxResults(dir));
+  assert.deepEqual(await page.locator('tr.new td.name').allTextContents(), Array(8).fill('GUNNAR'));
+  // No read while the page is hidden; the next one once it is shown.
+  const visibility = (state) => page.evaluate((value) => {
+    Object.defineProperty(document, 'visibilityState', { value, configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, state);
+  await visibility('hidden');
+  arrive('HEDDA', 1600);
+  await page.clock.runFor(30000);
+  await page.waitForTimeout(200);
+  assert.equal(await page.locator('#status').textContent(), '7 entrants, complete.');
+  await visibility('visible');
+  await page.clock.runFor(10000);
+  await page.locator('#status', { hasText: '8 entrants, complete.' }).waitFor();
+  // One control stops it.
+  await page.getByRole('button', { name: 'Stop watching' }).click();
+  arrive('INGRID', 1700);
+  await page.clock.runFor(30000);
+  await page.waitForTimeout(200);
+  assert.equal(await page.locator('#status').textContent(), '8 entrants, complete.');
+  assert.equal(await page.locator('#watch-note').textContent(), '');
+  // The board view: the grid first, then each course table, one at a time.
+  await page.getByRole('button', { name: 'Board view' }).click();
+  const onBoard = () => page.locator('#results section').evaluateAll((all) => all
+    .filter((section) => getComputedStyle(section).display !== 'none').map((section) => section.id));
+  assert.deepEqual(await onBoard(), ['total']);
+  for (const scheme of ['light', 'dark']) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await assertAccessible(page, `the board view, ${scheme}`);
+  }
+  await page.clock.runFor(12000);
+  assert.deepEqual(await onBoard(), ['course-1']);
+  await page.keyboard.press('ArrowRight');
+  assert.deepEqual(await onBoard(), ['course-2']);
+  await page.keyboard.press('Escape');
+  assert.equal((await onBoard()).length, 10);
+  await page.close();
+});
+
 test('a dropped folder keeps to the files directly in it, with or without a folder handle',
      async (t) => {
   const dir = scratchFolder(t);
@@ -1066,7 +1127,7 @@ test('the page works by keyboard, names its controls and follows the dark scheme
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.textContent));
   }
-  assert.deepEqual(order, ['folder', 'save', 'save-csv', 'save-page', 'copy', 'Rules', 'Total ranking']);
+  assert.deepEqual(order, ['folder', 'save', 'save-csv', 'save-page', 'copy', 'board', 'Rules']);
   // The report's disclosure opens by keyboard, and the report takes focus.
   await page.locator('#report-view summary').focus();
   await page.keyboard.press('Enter');

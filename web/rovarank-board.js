@@ -1,0 +1,101 @@
+// The live board: a watched folder read again every WATCH_SECONDS while
+// the page is visible, what changed since the read before, and a
+// full-screen view that steps through the grid and the course tables for
+// a screen at the venue.
+
+const WATCH_SECONDS = 10;
+const BOARD_SECONDS = 12;
+
+/// The results of after (the module's JSON) that before did not hold: the
+/// rows with a time, as "course:entrant" keys.
+export function newResults(before, after) {
+  const key = (course, row) => `${course.course}:${row.entrant}`;
+  const had = new Set();
+  for (const course of before.courses) {
+    for (const row of course.results) if (row.time !== null) had.add(key(course, row));
+  }
+  const added = [];
+  for (const course of after.courses) {
+    for (const row of course.results) if (row.time !== null && !had.has(key(course, row))) added.push(key(course, row));
+  }
+  return added;
+}
+
+/// Marks the rows of the course tables in container that the keys name.
+export function markNew(container, keys) {
+  for (const key of keys) {
+    const [course, entrant] = key.split(':');
+    container.querySelector(`table.course-table[data-course="${course}"] tr[data-entrant="${entrant}"]`)
+      ?.classList.add('new');
+  }
+}
+
+/// Calls read() every WATCH_SECONDS while the page is visible, never two
+/// at once and none while it is hidden; returns stop().
+export function watch(read) {
+  let timer = null;
+  let reading = false;
+  let stopped = false;
+  const schedule = () => {
+    clearTimeout(timer);
+    if (!stopped && document.visibilityState === 'visible') timer = setTimeout(tick, WATCH_SECONDS * 1000);
+  };
+  const tick = async () => {
+    if (reading || stopped || document.visibilityState !== 'visible') return;
+    reading = true;
+    try {
+      await read();
+    } finally {
+      reading = false;
+      schedule();
+    }
+  };
+  document.addEventListener('visibilitychange', schedule);
+  schedule();
+  return () => {
+    stopped = true;
+    clearTimeout(timer);
+    document.removeEventListener('visibilitychange', schedule);
+  };
+}
+
+/// Shows container's sections one at a time, the grid first, a step every
+/// BOARD_SECONDS or at an arrow key, full-screen where the browser allows;
+/// leaving full screen or pressing Escape ends it.  Returns stop().
+export function boardView(container) {
+  let at = -1;
+  const sections = () => [...container.querySelectorAll('section[id]')].filter((s) => s.id !== 'chart');
+  const step = (by) => {
+    const all = sections();
+    if (all.length === 0) return;
+    at = (at + by + all.length) % all.length;
+    all.forEach((section, i) => section.classList.toggle('on-board', i === at));
+  };
+  container.classList.add('board');
+  step(1);
+  let timer = setInterval(() => step(1), BOARD_SECONDS * 1000);
+  const keys = (event) => {
+    if (event.key === 'ArrowRight' || event.key === 'ArrowLeft') {
+      step(event.key === 'ArrowRight' ? 1 : -1);
+      clearInterval(timer);
+      timer = setInterval(() => step(1), BOARD_SECONDS * 1000);
+    } else if (event.key === 'Escape') {
+      stop();
+    }
+  };
+  const left = () => {
+    if (document.fullscreenElement !== container) stop();
+  };
+  function stop() {
+    clearInterval(timer);
+    document.removeEventListener('keydown', keys);
+    document.removeEventListener('fullscreenchange', left);
+    container.classList.remove('board');
+    for (const section of container.querySelectorAll('.on-board')) section.classList.remove('on-board');
+    if (document.fullscreenElement === container) document.exitFullscreen().catch(() => {});
+    container.dispatchEvent(new Event('boardend'));
+  }
+  document.addEventListener('keydown', keys);
+  container.requestFullscreen?.().then(() => document.addEventListener('fullscreenchange', left), () => {});
+  return stop;
+}

@@ -1,14 +1,60 @@
 // Benchmark, not a test: the 512-entrant season in headless Chromium, from
 // picking the folder to the painted tables, by the folder input and by a
-// dropped folder, beside the Linux program on the same files.  Prints the
-// medians of RUNS runs (default 9) and removes its season folder.
+// dropped folder, beside its floor (a page that lists and reads the same
+// files through the same browser calls and does nothing else) and the
+// Linux program on the same files.  Prints the medians of RUNS runs
+// (default 9), then the renderer's memory over BOARD_READS reads of the
+// watched folder (default 300), and removes its season folder.
 //   node web/test/bench.mjs
 import assert from 'node:assert/strict';
-import { rmSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { makeCrowdedSeason, rankInPage, runLinux, scratchFolder, startBrowser } from './support.mjs';
+import { pathToFileURL } from 'node:url';
+import {
+  PAGE, dropFolder, makeCrowdedSeason, rankInPage, runLinux, scratchFolder, shownResult, startBrowser,
+} from './support.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 9);
+const BOARD_READS = Number(process.env.BOARD_READS ?? 300);
+const SITE = process.env.ROVARANK_SITE ?? path.join(path.dirname(PAGE), 'site');
+
+// The floor: the page's own reading of a folder (its rovarank-files.js,
+// inlined), then one line painted.
+function floorPage(dir) {
+  const files = readFileSync(path.join(SITE, 'rovarank-files.js'), 'utf8').replace(/^export /gm, '');
+  const page = `<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>floor</title></head>
+<body><main id="drop-zone" style="min-height: 100vh">
+<input type="file" id="folder" webkitdirectory multiple><p id="status"></p>
+<pre id="report"></pre><div id="diagnostic"></div></main>
+<script type="module">
+${files}
+const status = document.getElementById('status');
+async function go(listing) {
+  performance.mark('rovarank-picked');
+  const { files } = await listing;
+  performance.mark('rovarank-listed');
+  const read = await readHeads(files, 12, () => {});
+  performance.mark('rovarank-read');
+  status.textContent = read.files.length + ' files read';
+  status.dataset.exit = '0';
+  requestAnimationFrame(() => setTimeout(() => performance.mark('rovarank-shown')));
+}
+const input = document.getElementById('folder');
+input.addEventListener('change', () => go(Promise.resolve(pickedFolderFiles(input.files))));
+window.addEventListener('dragover', (event) => event.preventDefault());
+window.addEventListener('drop', (event) => {
+  event.preventDefault();
+  go(dropped(event.dataTransfer.items, event.dataTransfer.files).listing);
+});
+document.documentElement.dataset.module = 'ready';
+</script></body></html>
+`;
+  const file = path.join(dir, 'floor.html');
+  writeFileSync(file, page);
+  return pathToFileURL(file).href;
+}
 // The ways of picking the folder timed: input, drop or both (the default).
 const PATHS = (process.env.BENCH_PATHS ?? 'input,drop').split(',');
 
@@ -25,9 +71,9 @@ function median(values) {
 
 const format = (ms) => `${ms.toFixed(1).padStart(8)} ms`;
 
-async function pageRun(browser, dir, how) {
+async function pageRun(browser, dir, how, floor = false) {
   const started = performance.now();
-  const shown = await rankInPage(browser, dir, how);
+  const shown = await rankInPage(floor ? { ...browser, url: floor } : browser, dir, how);
   const outside = performance.now() - started;
   // The page marks the pick, the headers read and, once the frame with the
   // results is painted, the end.
@@ -37,22 +83,64 @@ async function pageRun(browser, dir, how) {
     const at = (name) => performance.getEntriesByName(`rovarank-${name}`)[0].startTime;
     const since = ['picked', ...names.slice(1)];
     return [at('shown') - at('picked'), ...names.slice(1).map((name, i) => at(name) - at(since[i]))];
-  }, STEPS.map(([name]) => name));
-  assert.match(shown.status, /^512 entrants, complete\.$/);
+  }, (floor ? STEPS.slice(0, 3) : STEPS).map(([name]) => name));
+  assert.match(shown.status, floor ? /^4,?099 files read$|^4099 files read$/ : /^512 entrants, complete\.$/);
   await shown.page.close();
   return { inside: steps[0], steps: steps.slice(1), outside };
 }
 
+// The renderer's JavaScript heap and DOM after a collection, through the
+// DevTools protocol.
+async function memory(cdp) {
+  await cdp.send('HeapProfiler.collectGarbage');
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  const metric = (name) => metrics.find((m) => m.name === name).value;
+  return { heap: metric('JSHeapUsedSize'), nodes: metric('Nodes'), listeners: metric('JSEventListeners') };
+}
+
+// The watched folder read again reads times, as Read again does.
+async function boardMemory(browser, dir, reads) {
+  const page = await browser.context.newPage();
+  await page.goto(browser.url);
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  await dropFolder(page, dir);
+  await shownResult(page);
+  await page.locator('#read-again').waitFor({ state: 'visible' });
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const readAgain = async () => {
+    await page.evaluate(() => document.getElementById('status').removeAttribute('data-exit'));
+    await page.click('#read-again');
+    await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached' });
+  };
+  for (let i = 0; i < 3; ++i) await readAgain();
+  const before = await memory(cdp);
+  for (let i = 0; i < reads; ++i) await readAgain();
+  const after = await memory(cdp);
+  await cdp.detach();
+  await page.close();
+  return { before, after };
+}
+
 const dir = scratchFolder();
+const floorDir = scratchFolder();
 let browser;
 try {
   makeCrowdedSeason(dir);
   browser = await startBrowser();
+  const floorUrl = floorPage(floorDir);
   const results = {};
+  const floors = {};
   for (const how of PATHS) {
     await pageRun(browser, dir, how); // warms the caches and the compiled module
+    await pageRun(browser, dir, how, floorUrl);
     results[how] = [];
-    for (let i = 0; i < RUNS; ++i) results[how].push(await pageRun(browser, dir, how));
+    floors[how] = [];
+    // Page and floor in turn, so that both meet the same state of the caches.
+    for (let i = 0; i < RUNS; ++i) {
+      results[how].push(await pageRun(browser, dir, how));
+      floors[how].push(await pageRun(browser, dir, how, floorUrl));
+    }
   }
   const linux = [];
   for (let i = 0; i < RUNS; ++i) {
@@ -67,9 +155,20 @@ try {
     STEPS.slice(1).forEach(([, step], i) =>
       line(`  ${step}`, results[how].map((r) => ({ step: r.steps[i] })), 'step'));
     line(`  with loading the page and picking`, results[how], 'outside');
+    line(`floor, ${label}: listed and read`, floors[how], 'inside');
+    const ratio = median(results[how].map((r) => r.inside)) / median(floors[how].map((r) => r.inside));
+    console.log(`  ${'page / floor'.padEnd(44)}${ratio.toFixed(2).padStart(8)} x`);
   }
   console.log(`  ${'Linux program, started to exited'.padEnd(44)}${format(median(linux))}`);
+  if (BOARD_READS > 0) {
+    const { before, after } = await boardMemory(browser, dir, BOARD_READS);
+    const mb = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
+    console.log(`The watched folder read ${BOARD_READS} times more, after a collection:`);
+    console.log(`  JavaScript heap ${mb(before.heap)} to ${mb(after.heap)} (${mb(after.heap - before.heap)} more), ` +
+                `DOM nodes ${before.nodes} to ${after.nodes}, listeners ${before.listeners} to ${after.listeners}`);
+  }
 } finally {
   await browser?.close();
   rmSync(dir, { recursive: true, force: true });
+  rmSync(floorDir, { recursive: true, force: true });
 }

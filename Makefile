@@ -47,7 +47,7 @@ test-windows: build
 # $(WEB_BUILD)/site/, built for WebAssembly; its tests run the test suite
 # under Node's WASI and the page in headless Chromium against the Linux
 # program.  WEB_PORT is where web-serve listens on 127.0.0.1; web-screenshot
-# writes its four screenshots into SCREENSHOTS.
+# writes its six screenshots into SCREENSHOTS.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
 SCREENSHOTS ?= docs

@@ -30,7 +30,7 @@ function entrantOrder(results, points) {
 }
 
 // How many entrants the chart draws in colour: the top of the total.
-export const FEATURED = 10;
+const FEATURED = 10;
 const LABEL_GAP = 13;
 
 // The labels' heights at the lines' ends, each at least LABEL_GAP from the
@@ -118,7 +118,8 @@ export function chartSection(results, room) {
   const others = element('input', { type: 'checkbox', id: 'chart-others' });
   others.addEventListener('change', () => svg.classList.toggle('show-others', others.checked));
   controls.append(others, element('label', { for: 'chart-others' }, 'Show the other entrants in grey'));
-  made.append(controls, svg);
+  if (featured.length < points.size) made.append(controls);
+  made.append(svg);
   const details = element('details', { id: 'chart-data' });
   details.append(element('summary', {}, 'The chart as a table'));
   details.append(resultTable(

@@ -5,7 +5,7 @@
 
 const KEYS = ['missing', 'ties', 'best', 'points', 'title'];
 const STORE = 'rovarank-rules:';
-export const DESIGN_POINTS = 'design';
+const DESIGN_POINTS = 'design';
 
 /// The command line's options for rules, a map of the keys the user set
 /// to their values.
@@ -25,6 +25,9 @@ export function rememberedRules(name) {
   }
 }
 
+/// Keeps rules for the folder's name in this browser, or forgets them when
+/// there are none; it cannot fail (a browser that keeps nothing keeps
+/// nothing).
 export function rememberRules(name, rules) {
   if (name === null) return;
   try {
@@ -48,9 +51,10 @@ export function rulesSentence(rules) {
     `points ${points}; ${rules.best === 8 ? 'all 8 courses count' : `the best ${rules.best} of 8 courses count`}.`;
 }
 
-/// Ties the panel's controls (by id) to rules, a map the panel changes;
-/// onChange() runs after each change.  Returns show(jsonRules, title),
-/// which sets the controls to the rules the results were ranked with.
+/// Ties the panel's controls to the map of rules getRules() gives, which
+/// each change sets a key of (reset empties it) before onChange() runs.
+/// Returns show(jsonRules, title), which sets the controls to the rules
+/// the results were ranked with.
 export function setupRules(onChange, getRules) {
   const control = (id) => document.getElementById(id);
   const missing = control('rule-missing');

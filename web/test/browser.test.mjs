@@ -1167,19 +1167,24 @@ test('axe-core finds no violation before and after a run, light and dark', async
   }
 });
 
-test('screenshots of the page, desktop and phone, light and dark', { skip: !process.env.ROVARANK_SCREENSHOTS },
-     async (t) => {
+test('screenshots of the page, desktop and phone, light and dark, the board view and a print page',
+     { skip: !process.env.ROVARANK_SCREENSHOTS }, async (t) => {
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
+  writeFile(dir, 'rovarank.ini', Buffer.from('title = Spring League 2024\n'));
   const shots = process.env.ROVARANK_SCREENSHOTS;
+  const open = async (width, height, scheme) => {
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width, height });
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.goto(browser.url);
+    await page.setInputFiles('#folder', dir);
+    await shownResult(page);
+    return page;
+  };
   for (const [name, width, height] of [['page', 1000, 1300], ['phone', 375, 1400]]) {
     for (const scheme of ['light', 'dark']) {
-      const page = await browser.context.newPage();
-      await page.setViewportSize({ width, height });
-      await page.emulateMedia({ colorScheme: scheme });
-      await page.goto(browser.url);
-      await page.setInputFiles('#folder', dir);
-      await shownResult(page);
+      const page = await open(width, height, scheme);
       await page.locator('#total-table button', { hasText: 'FREYA' }).click();
       await page.evaluate(() => {
         document.activeElement.blur();
@@ -1190,4 +1195,14 @@ test('screenshots of the page, desktop and phone, light and dark', { skip: !proc
       await page.close();
     }
   }
+  const board = await open(1280, 720, 'dark');
+  await board.getByRole('button', { name: 'Board view' }).click();
+  await board.evaluate(() => document.activeElement.blur());
+  await board.locator('#results').screenshot({ path: path.join(shots, 'rovarank-board.png') });
+  await board.close();
+  const print = await open(1000, 1300, 'light');
+  const pdf = await printed(print, scratchFolder(t));
+  poppler('pdftoppm', ['-f', '1', '-l', '1', '-r', '80', '-png', '-singlefile', pdf,
+                       path.join(shots, 'rovarank-print')]);
+  await print.close();
 });

@@ -92,8 +92,8 @@ TEST(CommandLine, HelpAndVersionAreWholeAndEndTheirLines) {
     EXPECT_EQ(version.out, "rovarank " ROVARANK_VERSION "\n");
     const RunResult help = run_program(dir.path(), {"--help"});
     ASSERT_EQ(help.status, 0);
-    for (const char* piece :
-         {"--format=FORMAT", "json", "csv", "-V, --version", "Exit status", " 2 ", "manual"})
+    for (const char* piece : {"--format=FORMAT", "json", "csv", "--bom", "--generate=KIND",
+                              "complete-fish", "-V, --version", "Exit status", " 2 ", "manual"})
         EXPECT_NE(help.out.find(piece), std::string::npos) << piece;
     EXPECT_EQ(help.out.back(), '\n');
 }

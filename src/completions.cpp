@@ -125,17 +125,30 @@ void write_bash(std::FILE* out) {
 
 // One specification of _arguments: the exclusions, the names, the
 // description and, for an option with a value, its message and values.
+// The pieces are appended one by one: GCC 12 warns falsely about a sum
+// of them (-Wrestrict).
 std::string zsh_spec(const LongOption& option) {
     const std::string exclusions = ends_the_run(option) ? "(- :)" : "";
-    const std::string name = std::string("--") + option.name + (option.takes_value ? "=" : "");
+    std::string name = "--";
+    name += option.name;
+    if (option.takes_value) name += '=';
     std::string rest = zsh_description(option.help);
     if (option.takes_value) {
         const std::string values = option.values;
-        rest += ":" + std::string(option.name) + ":" + (values.empty() ? " " : "(" + values + ")");
+        rest += ':';
+        rest += option.name;
+        rest += ':';
+        rest += values.empty() ? " " : "(" + values + ")";
     }
     if (option.short_name == '\0') return single_quoted(exclusions + name + rest);
-    return single_quoted(exclusions) + "{-" + std::string(1, option.short_name) + "," + name + "}" +
-           single_quoted(rest);
+    std::string spec = single_quoted(exclusions);
+    spec += "{-";
+    spec += option.short_name;
+    spec += ',';
+    spec += name;
+    spec += '}';
+    spec += single_quoted(rest);
+    return spec;
 }
 
 void write_zsh(std::FILE* out) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform.hpp"
 #include "sink.hpp"
 
 namespace {
@@ -185,7 +186,9 @@ void write_fish(std::FILE* out) {
 
 }  // namespace
 
+// The shells read LF line ends only, also under Windows (Git Bash, MSYS2).
 void write_completion_script(std::FILE* out, Generated script) {
+    if (script != Generated::nothing) use_binary_report(out);
     switch (script) {
         case Generated::complete_bash:
             write_bash(out);

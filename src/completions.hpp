@@ -9,7 +9,8 @@
 
 /// Writes the completion script that script names (bash's, zsh's or
 /// fish's; nothing for Generated::nothing) to out through the report
-/// stream; write failures are kept for finish_report.
+/// stream, with LF line ends on every system; write failures are kept for
+/// finish_report.
 void write_completion_script(std::FILE* out, Generated script);
 
 #endif

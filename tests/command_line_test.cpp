@@ -238,7 +238,8 @@ TEST(CommandLine, BomStartsCsvAndGridOutputWithAByteOrderMark) {
     }
 }
 
-// Each script is whole and names the program; the kind is checked as any
+// Each script is whole, names the program and ends its lines in LF alone
+// (on Windows too, for the shells there); the kind is checked as any
 // option's value is, and the script is all that is written.
 TEST(CommandLine, GenerateWritesAShellsCompletionScriptAndNothingElse) {
     ScratchDir dir;
@@ -255,6 +256,7 @@ TEST(CommandLine, GenerateWritesAShellsCompletionScriptAndNothingElse) {
         EXPECT_NE(run.raw_out.find(line), std::string::npos) << kind;
         EXPECT_EQ(run.raw_out.find("COURSE"), std::string::npos) << kind;
         EXPECT_EQ(run.raw_out.back(), '\n') << kind;
+        EXPECT_EQ(run.raw_out.find('\r'), std::string::npos) << kind;
         EXPECT_EQ(run.err, "") << kind;
     }
     EXPECT_EQ(run_program(dir.path(), {"--generate", "complete-zsh"}).raw_out,

@@ -50,18 +50,24 @@ Step fail(const Parse& parse, const char* what, const char* name, const char* af
     return Step::fail;
 }
 
-// The position of value among the option's blank-separated values, or -1.
-int value_index(const LongOption& option, const char* value) {
-    const std::size_t length = std::strlen(value);
-    int index = 0;
-    for (const char* word = option.values; *word != '\0'; ++index) {
-        const std::size_t word_length = std::strcspn(word, " ");
-        if (length != 0 && word_length == length && std::strncmp(word, value, length) == 0)
-            return index;
-        word += word_length;
+// The value at index among the option's blank-separated values, empty past
+// the last.
+std::string value_at(const LongOption& option, std::size_t index) {
+    const char* word = option.values;
+    for (; index > 0 && *word != '\0'; --index) {
+        word += std::strcspn(word, " ");
         word += *word == ' ' ? 1 : 0;
     }
-    return -1;
+    return std::string(word, std::strcspn(word, " "));
+}
+
+// The position of value among the option's values, or -1.
+int value_index(const LongOption& option, const char* value) {
+    for (std::size_t index = 0;; ++index) {
+        const std::string word = value_at(option, index);
+        if (word.empty()) return -1;
+        if (word == value) return static_cast<int>(index);
+    }
 }
 
 // The values as a reader lists them: "a, b or c".
@@ -174,20 +180,18 @@ Step take_folder(Parse& parse, const char* argument) {
     return Step::go_on;
 }
 
-// The value of the option at index among its values.
-std::string value_at(OptionId id, std::size_t index) {
+const LongOption& option_of(OptionId id) {
     const LongOption* option = LONG_OPTIONS;
     while (option->id != id) ++option;
-    const char* word = option->values;
-    for (; index > 0; --index) word = std::strchr(word, ' ') + 1;
-    return std::string(word, std::strcspn(word, " "));
+    return *option;
 }
 
 // The check writes no CSV, and a byte-order mark is for spreadsheets alone.
 int16_t check_combination(const Parse& parse) {
     const ReportFormat format = parse.options.format;
     const bool data = format == ReportFormat::csv || format == ReportFormat::grid;
-    const std::string name = value_at(OptionId::format, static_cast<std::size_t>(format));
+    const std::string name =
+        value_at(option_of(OptionId::format), static_cast<std::size_t>(format));
     if (parse.options.check && data) {
         fail(parse, "--check writes text or json, not '--format=", name.c_str());
         return -1;

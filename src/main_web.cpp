@@ -96,8 +96,9 @@ ROVARANK_EXPORT(rovarank_set_season_file) int32_t rovarank_set_season_file(int32
     return 0;
 }
 
-// The page has no folder to name; help and version print as they do for
-// the command.
+// The page has no folder to name and no shell to complete in; help and
+// version print as they do for the command, and --bom goes with CSV and
+// the grid as it does there.
 ROVARANK_EXPORT(rovarank_run_arguments) int32_t rovarank_run_arguments(int32_t count) {
     const char* arguments[256];
     if (count < 0 || count > 256) return USAGE_EXIT_STATUS;

@@ -42,12 +42,33 @@ std::string zsh_description(const char* text) {
     return "[" + escaped + "]";
 }
 
+// How many options have a name that starts with the first length bytes of
+// name.
+int options_starting_with(const char* name, std::size_t length) {
+    int count = 0;
+    for (const LongOption& option : LONG_OPTIONS)
+        count += std::string(option.name).compare(0, length, name, length) == 0 ? 1 : 0;
+    return count;
+}
+
+// The names the parse reads as option's: the whole name and each
+// abbreviation no other option shares, as case patterns.
+std::string bash_patterns(const LongOption& option) {
+    const std::string name = option.name;
+    std::string patterns;
+    for (std::size_t length = 1; length <= name.size(); ++length) {
+        if (length < name.size() && options_starting_with(option.name, length) > 1) continue;
+        patterns += (patterns.empty() ? "--" : "|--") + name.substr(0, length);
+    }
+    return patterns;
+}
+
 std::string bash_value_cases() {
     std::string cases;
     for (const LongOption& option : LONG_OPTIONS) {
         if (!option.takes_value) continue;
-        cases += "        --" + std::string(option.name) + ") echo " +
-                 single_quoted(option.values) + " ;;\n";
+        cases +=
+            "        " + bash_patterns(option) + ") echo " + single_quoted(option.values) + " ;;\n";
     }
     return cases;
 }
@@ -70,8 +91,8 @@ void write_bash(std::FILE* out) {
     report_text(out,
                 "# Bash completion for rovarank, written by rovarank --generate=complete-bash.\n"
                 "\n"
-                "# _rovarank_values OPTION: the values OPTION offers; fails for an option\n"
-                "# that takes none.\n"
+                "# _rovarank_values OPTION: the values OPTION (or an abbreviation the\n"
+                "# program reads as it) offers; fails for an option that takes none.\n"
                 "_rovarank_values() {\n"
                 "    case $1 in\n");
     report_text(out, bash_value_cases().c_str());

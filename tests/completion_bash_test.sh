@@ -2,7 +2,8 @@
 # Sources the bash completion script the program writes and runs its
 # completion function on typed prefixes, with COMP_WORDS split as bash
 # splits a line (an = is a word of its own) and as one word each: the
-# values of each option, the options, and only folders for the operand.
+# values of each option (named in full or abbreviated as the program reads
+# it), the options, and only folders for the operand.
 set -uo pipefail
 program=$1
 dir=$(mktemp -d)
@@ -47,6 +48,10 @@ expect '--ties = s' 'share'
 expect '--points =' 'design'
 expect '--best =' '1 2 3 4 5 6 7 8'
 expect '--generate = complete-' 'complete-bash complete-fish complete-zsh'
+expect '--form = c' 'csv'
+expect '--gen=complete-z' '--gen=complete-zsh'
+expect '--tie = ' 'place share'
+expect '--b =' ''
 expect '--title =' ''
 expect '--title ' ''
 expect '--mi' '--missing='

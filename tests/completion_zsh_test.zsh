@@ -15,23 +15,30 @@ $program --generate=complete-zsh >$dir/functions/_rovarank
 cd $dir/work && mkdir season seasons-old && touch seasons.txt
 failed=0
 
-# drained [PATTERN]: what the shell writes until it has written PATTERN and
-# then been quiet for a while (a few seconds at most).
+# cleaned TEXT: TEXT without the terminal's control sequences and the
+# characters that a backspace takes back.
+cleaned() {
+    local text=${1//$'\e'\[[0-9;?]#[A-Za-z]/}
+    print -rn -- ${text//?$'\b'/}
+}
+
+# drained PATTERN: what the shell writes, cleaned, once it holds PATTERN and
+# the shell has been quiet for a while after (at most ten seconds).
 drained() {
     local screen= piece quiet=0
     for i in {1..200}; do
         if zpty -r -t rovarank piece; then
             screen+=$piece quiet=0
         else
-            [[ -n $screen && $screen == ${~1:-*} ]] && (( ++quiet > 6 )) && break
+            [[ $(cleaned "$screen") == ${~1} ]] && (( ++quiet > 6 )) && break
             sleep 0.05
         fi
     done
-    print -rn -- $screen
+    cleaned "$screen"
 }
 
-# shown KEYS: the screen after KEYS, typed into a fresh interactive zsh
-# with the completion ready, without its terminal's control sequences.
+# shown KEYS PATTERN: the screen after KEYS, typed into a fresh interactive
+# zsh with the completion ready, once it holds PATTERN.
 shown() {
     zpty rovarank zsh -f -i
     zpty -w rovarank "PS1='> '; fpath=($dir/functions \$fpath); autoload -Uz compinit;" \
@@ -40,15 +47,13 @@ shown() {
         "'lc=<' 'rc=>' 'ec=<END>'; print READY"
     drained "*"$'\n'"READY*> *" >/dev/null
     zpty -w -n rovarank $1
-    local screen=$(drained)
+    drained $2
     zpty -d rovarank
-    screen=${screen//$'\e'\[[0-9;?]#[A-Za-z]/}
-    print -r -- ${screen//?$'\b'/}
 }
 
 # expect_line TYPED LINE: typing TYPED and a tab leaves the line ending in LINE.
 expect_line() {
-    local screen=$(shown "$1"$'\t')
+    local screen=$(shown "$1"$'\t' "*${(b)2}*")
     [[ $screen == *"$2" ]] || { print -r "'$1' + tab: '$screen', not '$2'"; failed=1; }
 }
 
@@ -56,7 +61,7 @@ expect_line() {
 # matches (the first word of each, without its description).
 expect_matches() {
     local typed=$1; shift
-    local screen=$(shown "$typed"$'\t\t')
+    local screen=$(shown "$typed"$'\t\t' '*<END>*')
     local -a found=(${(f)"$(print -r -- $screen | grep -o '<<[A-Z][A-Z]>>[^< ][^< ]*' |
         sed 's/^<<..>>//' | LC_ALL=C sort)"})
     [[ ${(j: :)found} == ${(j: :)@} ]] ||

@@ -77,8 +77,7 @@ ProgramResult run_season_as_text(const RunRequest& request) {
         write_problem_lines(stderr, stderr, problem_scope(request));
         std::fflush(stderr);
     }
-    const bool failed = written == -1 || (entrants == -1 && rules.missing == MissingRule::stop);
-    return {entrants, failed || entrants == -1 ? 1 : 0};
+    return {entrants, written == -1 || entrants == -1 ? 1 : 0};
 }
 
 ProgramResult run_check(const RunRequest& request) {
@@ -190,8 +189,7 @@ ProgramResult run_request(const RunRequest& request) {
     } else {
         const int16_t entrants = run_season_as_data(request, season_sink(request.format));
         const int16_t written = finish_report(stdout);
-        const bool stopped = entrants == -1 && request.rules.rules.missing == MissingRule::stop;
-        result = {entrants, written == -1 || stopped || entrants == -1 ? 1 : 0};
+        result = {entrants, written == -1 || entrants == -1 ? 1 : 0};
     }
     end_console();
     return result;

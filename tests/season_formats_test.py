@@ -192,6 +192,17 @@ class SeasonFormats(unittest.TestCase):
                                             "points": [10, 8, 6], "best": 7})
         self.assertEqual([r["points"] for r in results["total"]], [70, 70])
 
+    def test_a_write_error_fails_even_when_missing_files_do_not(self):
+        self.entrant(b"able", [1000] * 8, leave_out=(3,))
+        for fmt in ("text", "json", "csv", "grid"):
+            with open("/dev/full", "wb") as full:
+                done = subprocess.run([formats.PROGRAM, "--missing=dns", "--format=" + fmt],
+                                      cwd=self.folder, env=formats.ZONE, stdout=full,
+                                      stderr=subprocess.PIPE)
+            self.assertEqual(done.returncode, 1, fmt)
+            self.assertIn(b"rovarank: write error: No space left on device\n", done.stderr)
+        self.assertEqual(run(self.folder, "--missing=dns")[0], 0)
+
 
 if __name__ == "__main__":
     formats.PROGRAM = os.path.abspath(sys.argv.pop(1))

@@ -256,24 +256,30 @@ TEST(Check, ListsEveryProblemAtOnceInEntrantAndCourseOrder) {
     write_dated("HACK.cd2", -1, 0, 0);
     write_file("ANNA.cd3", record_header(1, 2, 3).substr(0, 7));
     fs::remove("ZED.cd1");
-    write_dated(std::string("NOTES\x07.CD2"), 1, 0, 0);
     const std::string course_lines =
         "ANNA.cd3: only 7 of the header's 12 bytes\n"
         "ELSA: no course 5 file (ELSA.cd5)\n"
         "ERIK.cd3: not record data\n"
         "ERIK.cd4: empty\n"
         "HACK.cd2: impossible time -1'00\"00\n";
+#ifndef _WIN32
+    // Windows holds no such name, though a folder it reads from elsewhere may.
+    write_dated(std::string("NOTES\x07.CD2"), 1, 0, 0);
     const std::string name_rule =
-        "NOTES\xEF\xBF\xBD.CD2: left out: its name holds a character no "
-        "entrant name may hold\n";
+        "NOTES\xEF\xBF\xBD.CD2: left out: its name holds a character no entrant name may hold\n";
+    const std::string problems = "7 problems";
+#else
+    const std::string name_rule;
+    const std::string problems = "6 problems";
+#endif
     const RunResult stop = run_program(".", {"--check"});
     EXPECT_EQ(stop.status, 1);
     EXPECT_EQ(stop.out, course_lines + "ZED: left out: no usable course 1 file\n" + name_rule +
-                            "7 problems; 4 entrants\n");
+                            problems + "; 4 entrants\n");
     const RunResult dns = run_program(".", {"--check", "--missing=dns"});
     EXPECT_EQ(dns.status, 1);
-    EXPECT_EQ(dns.out, course_lines + "ZED: no course 1 file (ZED.cd1)\n" + name_rule +
-                           "7 problems; 5 entrants\n");
+    EXPECT_EQ(dns.out, course_lines + "ZED: no course 1 file (ZED.cd1)\n" + name_rule + problems +
+                           "; 5 entrants\n");
 }
 
 TEST(Check, ASoundSeasonHasNoProblemAndExitsZero) {
@@ -303,4 +309,25 @@ TEST(Check, AFileThatCannotBeOpenedSaysWhy) {
     EXPECT_EQ(ranked.raw_out, std::string(GRID_HEADER) +
                                   "1,A,2,2,2,2,2,1,2,2,15\r\n"
                                   "2,ERIK,1,1,1,1,1,,1,1,7\r\n");
+}
+
+TEST(Check, AFolderThatCannotBeListedSaysWhyOnStandardError) {
+    ScratchDir dir;
+    make_directory("season");
+    write_field({"A"});
+    fs::rename("A.cd1", "season/A.cd1");
+    fs::permissions("season", fs::perms::owner_write | fs::perms::owner_exec);
+    std::error_code unlisted;
+    fs::directory_iterator probe("season", unlisted);
+    if (!unlisted) {
+        fs::permissions("season", fs::perms::owner_all);
+        GTEST_SKIP() << "this user can list any folder";
+    }
+    const RunResult run = run_program(".", {"--check", "season"});
+    const RunResult plain = run_program(".", {"season"});
+    fs::permissions("season", fs::perms::owner_all);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "1 problem; 0 entrants\n");
+    EXPECT_EQ(run.err, "rovarank: season: cannot be listed: Permission denied\n");
+    EXPECT_EQ(plain.out, "ROVA data not found.");
 }

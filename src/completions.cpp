@@ -197,12 +197,12 @@ void write_fish(std::FILE* out) {
     report_text(out,
                 "# Fish completion for rovarank, written by rovarank --generate=complete-fish.\n"
                 "\n"
-                "# No files, only the options and a folder.\n"
+                "# No files, only the options and, for a word that is no option, a folder.\n"
                 "complete -c rovarank -f\n");
     for (const LongOption& option : LONG_OPTIONS) report_text(out, fish_line(option).c_str());
     report_text(out,
-                "complete -c rovarank -a '(__fish_complete_directories (commandline -ct) "
-                "folder)'\n");
+                "complete -c rovarank -n 'not string match -q -- \"-*\" (commandline -ct)' \\\n"
+                "    -a '(__fish_complete_directories (commandline -ct) folder)'\n");
 }
 
 }  // namespace

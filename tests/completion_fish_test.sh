@@ -33,4 +33,5 @@ expect 'rovarank --b' '--best --bom'
 expect 'rovarank -' '--best --bom --check --format --generate --help --missing --points --ties --title --version -V -h'
 expect 'rovarank sea' 'season/ seasons-old/'
 expect 'rovarank --check s' 'season/ seasons-old/'
+expect 'rovarank --form=' ''
 exit $status

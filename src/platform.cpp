@@ -141,7 +141,9 @@ uint32_t capped_size(uint64_t size) {
     return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
 }
 
-int16_t find_first_entry(const char* pattern, uint16_t /*mask*/, DirEntry& entry) {
+namespace {
+
+int16_t start_search(const char* pattern, DirEntry& entry, bool describe) {
     const std::string wanted(pattern);  // taken in before entry, which may hold it, is written
     // What a wildcard listing left out stays known through the exact
     // look-ups that follow it.
@@ -149,7 +151,7 @@ int16_t find_first_entry(const char* pattern, uint16_t /*mask*/, DirEntry& entry
     search.next = 0;
     if (has_wildcard(wanted.c_str())) {
         search.left_out = LeftOutFiles{};
-        list_directory(wanted.c_str(), search.files, search.left_out);
+        list_directory(wanted.c_str(), search.files, search.left_out, describe);
         std::sort(search.left_out.name_rule.begin(), search.left_out.name_rule.end());
         std::sort(search.left_out.unopenable.begin(), search.left_out.unopenable.end());
         // Byte order of the UTF-8 names, so every system numbers the
@@ -165,6 +167,16 @@ int16_t find_first_entry(const char* pattern, uint16_t /*mask*/, DirEntry& entry
     fill_entry(search.files[0], entry);
     search.next = 1;
     return 0;
+}
+
+}  // namespace
+
+int16_t find_first_entry(const char* pattern, uint16_t /*mask*/, DirEntry& entry) {
+    return start_search(pattern, entry, true);
+}
+
+int16_t find_first_name(const char* pattern, DirEntry& entry) {
+    return start_search(pattern, entry, false);
 }
 
 const LeftOutFiles& latest_left_out() {

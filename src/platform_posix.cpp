@@ -159,7 +159,10 @@ int with_case_fallback(const char* name, Attempt attempt) {
 
 // A listing starts the index's trust afresh: in-process runs switch or
 // reuse directories, and every run begins with a listing.
-void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out) {
+// The directory says which entries are regular files; a name-only listing
+// then spares a stat for each.
+void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out,
+                    bool describe) {
     folded_index.trusted = false;
     DirHandle handle(".");
     if (handle.get() == nullptr) {
@@ -169,8 +172,13 @@ void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOut
     ListedFile file;
     while (const dirent* item = readdir(handle.get())) {
         if (!match_pattern(pattern, item->d_name) || item->d_name[0] == '.') continue;
-        struct stat info {};
-        if (stat(item->d_name, &info) != 0 || !describe_stat(item->d_name, info, file)) continue;
+        if (!describe && item->d_type == DT_REG) {
+            file = ListedFile{item->d_name};
+        } else {
+            struct stat info {};
+            if (stat(item->d_name, &info) != 0 || !describe_stat(item->d_name, info, file))
+                continue;
+        }
         if (listable_name(item->d_name))
             files.push_back(file);
         else
@@ -238,7 +246,11 @@ const char* latest_open_failure() {
     return open_failure.c_str();
 }
 
+// The settings file's name is matched as spelled: a look-up ignoring case
+// would read the whole folder on every run, with rules or without.
 int16_t read_season_file(const char* name, std::string& text, std::string& reason) {
+    struct stat info {};
+    if (stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return 1;
     return read_whole_file(name, text, reason);
 }
 

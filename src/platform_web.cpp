@@ -141,7 +141,8 @@ std::size_t web_open_file_count() {
                                                   [](const OpenFile& f) { return f.used; }));
 }
 
-void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out) {
+void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out,
+                    bool) {
     sort_folder();
     for (const FolderFile& file : folder.files) {
         const char* name = file.listed.name.c_str();

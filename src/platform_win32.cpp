@@ -272,7 +272,8 @@ void note_left_out(const WIN32_FIND_DATAW& data, const char* pattern, LeftOutFil
 // match a pattern against the short 8.3 names as well ("*.cd1" finds
 // "abc.cd1x" through "ABC~1.CD1"), and the names of the other files serve
 // the exact look-ups that follow.
-void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out) {
+void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out,
+                    bool) {
     listed_names = ListedNames{};
     WIN32_FIND_DATAW data{};
     FindHandle search(L"*", data);

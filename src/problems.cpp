@@ -175,9 +175,12 @@ void write_line(const Problem& problem, void* context) {
     if (problem.kind == ProblemKind::beyond_512) {
         if (!writer.beyond_said) {
             const int32_t all = writer.scope.files.entrant_count;
-            report_format(out, "a folder with %d entrants: the %d after the %dth are left out\n",
+            char line[PROBLEM_MESSAGE_SIZE];
+            std::snprintf(line, sizeof line,
+                          "a folder with %d entrants: the %d after the %dth are left out\n",
                           static_cast<int>(all), static_cast<int>(all - MAX_ENTRANTS),
                           static_cast<int>(MAX_ENTRANTS));
+            report_text(out, line);
             writer.beyond_said = true;
         }
         write_clean(out, problem.name, problem.name_length);

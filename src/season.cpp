@@ -24,20 +24,33 @@ char course_digit_of(const DirEntry& entry) {
 }
 
 // Files of one name ignoring ASCII case stand together, each name's courses
-// in order, so a name's course 1 files come first.
+// in order, so a name's course 1 files come first.  The first eight folded
+// bytes decide most comparisons without reading the names.
 bool files_before(const SeasonFiles& files, int32_t a, int32_t b) {
-    const DirEntry& x = files.files[a];
-    const DirEntry& y = files.files[b];
-    const std::size_t xl = stem_length(x);
-    const std::size_t yl = stem_length(y);
-    for (std::size_t i = 0; i < xl && i < yl; ++i) {
-        const char fx = fold_ascii(x.name[i]);
-        const char fy = fold_ascii(y.name[i]);
-        if (fx != fy) return static_cast<unsigned char>(fx) < static_cast<unsigned char>(fy);
+    if (files.sort_key[a] != files.sort_key[b]) return files.sort_key[a] < files.sort_key[b];
+    const char* x = files.files[a].name;
+    const char* y = files.files[b].name;
+    const std::size_t xl = files.stem[a];
+    const std::size_t yl = files.stem[b];
+    for (std::size_t i = 8; i < xl && i < yl; ++i) {
+        const auto fx = static_cast<unsigned char>(fold_ascii(x[i]));
+        const auto fy = static_cast<unsigned char>(fold_ascii(y[i]));
+        if (fx != fy) return fx < fy;
     }
     if (xl != yl) return xl < yl;
-    if (course_digit_of(x) != course_digit_of(y)) return course_digit_of(x) < course_digit_of(y);
-    return std::strcmp(x.name, y.name) < 0;
+    if (x[xl] != y[yl]) return x[xl] < y[yl];
+    return std::strcmp(x, y) < 0;
+}
+
+// The first eight bytes of the folded stem, the first the most significant,
+// zeros past its end.
+uint64_t folded_key(const char* name, std::size_t stem) {
+    uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const auto byte = i < stem ? static_cast<unsigned char>(fold_ascii(name[i])) : 0u;
+        key = key << 8 | byte;
+    }
+    return key;
 }
 
 bool same_name(const SeasonFiles& files, int32_t a, int32_t b) {
@@ -66,7 +79,7 @@ void list_course_files(SeasonFiles& files) {
     files.file_count = 0;
     files.overflow = false;
     DirEntry entry;
-    for (int16_t found = find_first_entry("*.cd?", 0, entry); found == 0;
+    for (int16_t found = find_first_name("*.cd?", entry); found == 0;
          found = find_next_entry(entry)) {
         const char digit = course_digit_of(entry);
         if (digit < '1' || digit > '8') continue;
@@ -74,9 +87,11 @@ void list_course_files(SeasonFiles& files) {
             files.overflow = true;
             break;
         }
-        files.files[files.file_count] = entry;
-        files.sorted[files.file_count] = files.file_count;
-        ++files.file_count;
+        const int32_t at = files.file_count++;
+        files.files[at] = entry;
+        files.sorted[at] = at;
+        files.stem[at] = static_cast<uint16_t>(stem_length(entry));
+        files.sort_key[at] = folded_key(entry.name, files.stem[at]);
     }
     std::sort(files.sorted, files.sorted + files.file_count,
               [&](int32_t a, int32_t b) { return files_before(files, a, b); });
@@ -153,22 +168,27 @@ bool has_result(const SeasonTable& season, int16_t entrant, int16_t course) {
 }
 
 // The ranked by time, ties in entrant order, then the others in entrant
-// order: a stable insertion sort, as the plain run's.
+// order: the ranked gathered first, then the plain run's stable insertion
+// sort over them alone.
 void order_results(const EntrantTable& table, const SeasonTable& season, int16_t course,
                    RankOrder& order) {
-    const auto after = [&](int16_t a, int16_t b) {
-        const bool ra = has_result(season, a, course);
-        const bool rb = has_result(season, b, course);
-        if (ra != rb) return rb;
-        return ra && table.records[a].total_ticks > table.records[b].total_ticks;
-    };
-    for (int16_t i = 0; i < table.count; ++i) {
+    int16_t ranked = 0;
+    for (int16_t e = 0; e < table.count; ++e) {
+        if (has_result(season, e, course)) order[ranked++] = e;
+    }
+    int16_t others = ranked;
+    for (int16_t e = 0; e < table.count; ++e) {
+        if (!has_result(season, e, course)) order[others++] = e;
+    }
+    for (int16_t i = 1; i < ranked; ++i) {
+        const int16_t entrant = order[i];
+        const int32_t ticks = table.records[entrant].total_ticks;
         int16_t j = static_cast<int16_t>(i - 1);
-        while (j >= 0 && after(order[j], i)) {
+        while (j >= 0 && table.records[order[j]].total_ticks > ticks) {
             order[j + 1] = order[j];
             --j;
         }
-        order[j + 1] = i;
+        order[j + 1] = entrant;
     }
 }
 

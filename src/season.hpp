@@ -50,11 +50,13 @@ struct SeasonTable {
 struct SeasonFiles {
     DirEntry files[MAX_COURSE_FILES];
     int32_t file_count;
-    bool overflow;                       // more course files than MAX_COURSE_FILES
-    int32_t sorted[MAX_COURSE_FILES];    // files by folded base, course, name
-    int32_t entrants[MAX_COURSE_FILES];  // each entrant's file, in entrant order
-    int32_t entrant_count;               // all of them, those beyond MAX_ENTRANTS too
-    int32_t left_out[MAX_COURSE_FILES];  // a file of each name without a usable course 1 file
+    bool overflow;                        // more course files than MAX_COURSE_FILES
+    int32_t sorted[MAX_COURSE_FILES];     // files by folded base, course, name
+    uint64_t sort_key[MAX_COURSE_FILES];  // each file's first folded bytes, for the sort
+    uint16_t stem[MAX_COURSE_FILES];      // bytes of each file's name before its course digit
+    int32_t entrants[MAX_COURSE_FILES];   // each entrant's file, in entrant order
+    int32_t entrant_count;                // all of them, those beyond MAX_ENTRANTS too
+    int32_t left_out[MAX_COURSE_FILES];   // a file of each name without a usable course 1 file
     int32_t left_out_count;
 };
 

@@ -29,7 +29,7 @@ const escapeHtml = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').r
 export function resultsPage(page, summary) {
   const copy = page.getElementById('results').cloneNode(true);
   for (const button of copy.querySelectorAll('td.name button, th button')) button.replaceWith(...button.childNodes);
-  for (const marked of copy.querySelectorAll('.picked')) marked.classList.remove('picked');
+  for (const marked of copy.querySelectorAll('.picked, .later')) marked.classList.remove('picked', 'later');
   for (const hint of copy.querySelectorAll('.hint, .chart-controls')) hint.remove();
   const title = page.getElementById('season-title');
   const heading = title.hidden ? 'Season results' : title.textContent;

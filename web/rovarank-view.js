@@ -7,7 +7,8 @@ import { stoppedCourse, totalSection } from './rovarank-grid.js';
 const COURSES = 8;
 
 /// Builds the results view from the module's JSON results into container,
-/// and the jump links into nav.
+/// and the jump links into nav; the sections after the grid stand as
+/// class "later" until showLater(container).
 export function showResults(results, container, nav) {
   const parts = [];
   const total = totalSection(results);
@@ -32,12 +33,19 @@ export function showResults(results, container, nav) {
     after.append(note);
     parts.push(after);
   }
+  // The grid first: the sections after it are laid out once it is painted.
+  for (const part of parts.slice(1)) part.classList.add('later');
   container.replaceChildren(...parts);
   const links = [...container.querySelectorAll('section[id]')]
     .filter((part) => part.id !== 'stopped')
     .map((part) => element('a', { href: `#${part.id}` }, part.querySelector('h2').textContent));
   links.push(element('a', { href: '#report-view' }, 'Text report'));
   nav.replaceChildren(...links);
+}
+
+/// Lays out the sections showResults held back.
+export function showLater(container) {
+  for (const part of container.querySelectorAll('section.later')) part.classList.remove('later');
 }
 
 // One line on the run for the saved results page.

@@ -11,7 +11,9 @@ import { handSeason, modulePromise } from './rovarank-module.js';
 import { rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules } from './rovarank-rules.js';
 import { stoppedCourse } from './rovarank-grid.js';
 import { download, resultsPage } from './rovarank-save.js';
-import { emptyFolderAdvice, problemNodes, reportNodes, showResults, summary } from './rovarank-view.js';
+import {
+  emptyFolderAdvice, problemNodes, reportNodes, showLater, showResults, summary,
+} from './rovarank-view.js';
 
 // Marks the page's script as started, for the loader's check at the page's
 // load; modules run after those they import, so this runs last of all.
@@ -32,6 +34,7 @@ function setupPage() {
   const watchButton = document.getElementById('watch');
   const watchNote = document.getElementById('watch-note');
   let stopWatching = null;
+  let scrollToResults = false;
   const note = document.getElementById('action-note');
   const problemsView = document.getElementById('problems-view');
   const problemList = document.getElementById('problems');
@@ -60,8 +63,14 @@ function setupPage() {
   function finish(exitStatus, ...statusText) {
     status.replaceChildren(...statusText);
     status.dataset.exit = String(exitStatus);
-    // After the frame with the results is painted, for the benchmark.
-    requestAnimationFrame(() => setTimeout(() => performance.mark('rovarank-shown')));
+    // After the frame with the results is painted, for the benchmark; then
+    // the rest of the results.
+    requestAnimationFrame(() => setTimeout(() => {
+      performance.mark('rovarank-shown');
+      showLater(resultsView);
+      if (scrollToResults) resultsView.scrollIntoView({ block: 'start' });
+      scrollToResults = false;
+    }));
   }
 
   function clear() {
@@ -215,9 +224,9 @@ function setupPage() {
         `Nothing was ranked, for the reason below. Put that right and ${again()}` +
         `${rankAnyway.hidden ? '' : ', or rank anyway, with missing results as DNS'}.`]));
     }
-    // On a narrow screen the results begin below the first screen.
-    if (scroll && ranked && window.matchMedia('(max-width: 40rem)').matches)
-      document.getElementById('results').scrollIntoView({ block: 'start' });
+    // On a narrow screen the results begin below the first screen: once
+    // they are all laid out, the page scrolls to them.
+    scrollToResults = scroll && ranked && window.matchMedia('(max-width: 40rem)').matches;
   }
 
   // A change in the Rules panel ranks again at once, and is kept for the folder.

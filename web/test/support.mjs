@@ -167,10 +167,12 @@ export async function dropPaths(page, paths, at) {
   await cdp.detach();
 }
 
-/// Waits for the page's run to finish; returns what the page shows.
+/// Waits for the page's run to finish and its results to be laid out;
+/// returns what the page shows.
 export async function shownResult(page) {
   const status = page.locator('#status[data-exit]');
   await status.waitFor({ state: 'attached' });
+  await page.locator('#results section.later').first().waitFor({ state: 'detached' });
   return {
     page,
     report: await page.locator('#report').textContent(),

@@ -3,6 +3,7 @@
 import { element, nameNode, section } from './rovarank-dom.js';
 
 const COURSES = 8;
+const FIRST_ROWS = 40;
 
 // The course on which a run stopped: the first one it did not rank.
 export const stoppedCourse = (results) => results.courses.length + 1;
@@ -67,7 +68,7 @@ function sortBy(table, column) {
   for (const head of heads) head.setAttribute('aria-sort', 'none');
   heads[column].setAttribute('aria-sort', ascending ? 'ascending' : 'descending');
   const body = table.tBodies[0];
-  const keyed = [...body.rows].map((row) =>
+  const keyed = [...table.tBodies].flatMap((part) => [...part.rows]).map((row) =>
     [row, row.cells[column].dataset.sort, Number(row.dataset.order)]);
   const collator = new Intl.Collator(undefined, { numeric: true });
   keyed.sort((a, b) => {
@@ -75,6 +76,7 @@ function sortBy(table, column) {
     return (ascending ? order : -order) || a[2] - b[2];
   });
   body.replaceChildren(...keyed.map(([row]) => row));
+  for (const rest of [...table.tBodies].slice(1)) rest.remove();
 }
 
 function gridTable(results) {
@@ -97,9 +99,17 @@ function gridTable(results) {
   thead.append(head);
   table.append(thead);
   const status = courseStatus(results);
+  const rows = results.total.map((row, order) => gridRow(row, order, status));
+  // The rows past the first screen wait in a body of their own until the
+  // first rows are painted.
   const body = element('tbody');
-  body.append(...results.total.map((row, order) => gridRow(row, order, status)));
+  body.append(...rows.slice(0, FIRST_ROWS));
   table.append(body);
+  if (rows.length > FIRST_ROWS) {
+    const rest = element('tbody', { class: 'later' });
+    rest.append(...rows.slice(FIRST_ROWS));
+    table.append(rest);
+  }
   box.append(table);
   return box;
 }

@@ -6,25 +6,30 @@ import { stoppedCourse, totalSection } from './rovarank-grid.js';
 
 const COURSES = 8;
 
+// The course tables of each results view, to build once the grid is painted.
+const pending = new WeakMap();
+
 /// Builds the results view from the module's JSON results into container,
-/// and the jump links into nav; the sections after the grid stand as
-/// class "later" until showLater(container).
+/// and the jump links into nav; the course tables, and the sections after
+/// the grid laid out, wait for showLater(container).
 export function showResults(results, container, nav) {
   const parts = [];
   const total = totalSection(results);
   parts.push(total);
   if (results.courses.length > 0) parts.push(chartSection(results, container.clientWidth));
+  const builders = [];
   for (const course of results.courses) {
     const k = course.course;
     const part = section(`course-${k}`, `Course ${k}`);
-    part.append(resultTable(
+    builders.push(() => part.append(resultTable(
       { class: 'course-table', 'data-course': String(k) }, `Course ${k}, by time`,
       [['Rank', 'number'], ['Name', 'name'], ['Time', 'time'], ['Points', 'number'], ['Date', 'date']],
       course.results.map((row) => [row.entrant, row.rank === null ? '' : String(row.rank), row.name,
                                    row.time ?? 'DNS', String(row.points), row.date ?? '']),
-      !results.total && k === results.courses[0].course));
+      !results.total && k === results.courses[0].course)));
     parts.push(part);
   }
+  pending.set(container, builders);
   if (!results.complete && results.courses.length > 0) {
     const after = section(`stopped`, `Course ${stoppedCourse(results)}`);
     const note = element('p', { class: 'stop-note' });
@@ -43,9 +48,12 @@ export function showResults(results, container, nav) {
   nav.replaceChildren(...links);
 }
 
-/// Lays out the sections showResults held back.
+/// Builds the course tables and lays out the sections and the grid's rows
+/// showResults held back; it cannot fail.
 export function showLater(container) {
-  for (const part of container.querySelectorAll('section.later')) part.classList.remove('later');
+  for (const build of pending.get(container) ?? []) build();
+  pending.delete(container);
+  for (const part of container.querySelectorAll('.later')) part.classList.remove('later');
 }
 
 // One line on the run for the saved results page.

@@ -131,6 +131,7 @@ function setupPage() {
     const scrolled = window.scrollY;
     rank(!watched);
     if (!watched) return;
+    showLater(resultsView);
     window.scrollTo(0, scrolled);
     const added = before ? newResults(before, latestResult.results) : [];
     markNew(resultsView, added);

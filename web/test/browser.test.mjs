@@ -48,7 +48,8 @@ function assertSameAsLinux(shown, linux, diagnostic) {
 /// The cell texts of each row of the table matched by selector.
 function tableRows(page, selector) {
   return page.locator(selector).evaluateAll((tables) => tables.flatMap((table) =>
-    [...table.tBodies[0].rows].map((row) => [...row.cells].map((cell) => cell.textContent))));
+    [...table.tBodies].flatMap((body) => [...body.rows])
+      .map((row) => [...row.cells].map((cell) => cell.textContent))));
 }
 
 // A course table's row as the page shows the JSON's row: a DNS row has no

@@ -172,7 +172,7 @@ export async function dropPaths(page, paths, at) {
 export async function shownResult(page) {
   const status = page.locator('#status[data-exit]');
   await status.waitFor({ state: 'attached' });
-  await page.locator('#results section.later').first().waitFor({ state: 'detached' });
+  await page.locator('#results .later').first().waitFor({ state: 'detached' });
   return {
     page,
     report: await page.locator('#report').textContent(),

@@ -95,6 +95,19 @@ TEST(CommandLine, HelpAndVersionAreWholeAndEndTheirLines) {
     EXPECT_EQ(help.out.back(), '\n');
 }
 
+#ifndef _WIN32
+// Help and version are output like the report: one that cannot be written
+// fails the run.
+TEST(CommandLine, HelpAndVersionIntoAFullDeviceFail) {
+    ScratchDir dir;
+    for (const std::string option : {"--help", "--version", "-h", "-V"}) {
+        const RunResult run = run_program(dir.path(), {option}, "/dev/full");
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.err, "rovarank: write error: No space left on device\n") << option;
+    }
+}
+#endif
+
 // The report of a folder named on the command line is, byte for byte, the
 // report of the same folder run in it: names, dates, diagnostics, status.
 TEST(CommandLine, AFolderGivesTheReportOfRunningInIt) {

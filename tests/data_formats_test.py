@@ -160,6 +160,14 @@ class DataFormats(unittest.TestCase):
         self.assertEqual([row[2] for row in rows if row[0] == "8"], totals)
         self.assertIn(b'"\'=HYPERLINK(""x"",""click"")"', cout)
 
+    def test_a_name_of_a_hundred_stray_bytes_is_a_hundred_replacement_marks(self):
+        write_entrant(self.folder, b"\xff" * 100, [100] * 8)
+        _, (jstatus, jout, _), (cstatus, cout, _) = self.runs()
+        self.assertEqual((jstatus, cstatus), (0, 0))
+        rows = self.read_csv(cout)
+        self.assertEqual([row[2] for row in rows[1:]], ["\ufffd" * 100] * 9)
+        self.assertEqual(json.loads(jout)["total"][0]["name"], "\ufffd" * 100)
+
     def test_a_run_stopped_on_course_four_keeps_three_courses(self):
         write_entrant(self.folder, b"able", [100, 200, 300, 400, 500, 600, 700, 800])
         write_entrant(self.folder, b"baker", [110, 190, 310, 390, 510, 590, 710, 790])

@@ -68,6 +68,7 @@ TEST(QuoteCsv, QuotesOnlyFieldsThatNeedItAndDoublesTheirQuotes) {
     const std::pair<std::string, std::string> cases[] = {
         {"ASTRID", "ASTRID"},         {"o'neil jr", "o'neil jr"},   {"neil, jr", "\"neil, jr\""},
         {"o\"neil", "\"o\"\"neil\""}, {"cr\rlf\n", "\"cr\rlf\n\""}, {"bad\xFF", "bad" + FFFD},
+        {"lone\rcr", "\"lone\rcr\""},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(as_csv(text), expected) << text;
 }

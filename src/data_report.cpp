@@ -49,8 +49,8 @@ struct DataRow {
 
 using RowWriter = void (*)(std::FILE* out, int16_t course, const DataRow& row);
 
-// Refreshes each entrant's date from its course file, as the text report
-// does; a course's points are its place counted from the last.
+// Each row's date is the one load_course took from the file it read, as in
+// the text report; a course's points are its place counted from the last.
 void write_course_rows(std::FILE* out, EntrantTable& table, int16_t course, const RankOrder& order,
                        RowWriter write) {
     const char digit = static_cast<char>('1' + course);

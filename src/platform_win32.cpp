@@ -415,6 +415,25 @@ int16_t RecordFile::open(const char* name) {
     return 0;
 }
 
+// By the handle: the name may reach another file by now.  The basic and
+// standard information only, as in open.
+int16_t RecordFile::describe(DirEntry& entry) const {
+    const auto file = reinterpret_cast<HANDLE>(handle_);
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (handle_ == -1 || !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard))
+        return -1;
+    const FILETIME written{basic.LastWriteTime.LowPart,
+                           static_cast<DWORD>(basic.LastWriteTime.HighPart)};
+    ListedFile described;
+    describe_file({}, basic.FileAttributes, written,
+                  static_cast<DWORD>(standard.EndOfFile.HighPart), standard.EndOfFile.LowPart,
+                  described);
+    copy_description(described, entry);
+    return 0;
+}
+
 int32_t RecordFile::read(void* buffer, std::size_t size) {
     auto* bytes = static_cast<char*>(buffer);
     const auto file = reinterpret_cast<HANDLE>(handle_);

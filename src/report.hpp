@@ -15,10 +15,9 @@
 /// 1980 to 1999, then 0 upward from 2000); it cannot fail.
 int two_digit_year(uint16_t date);
 
-/// Writes the table of course (0 to 7) to out in the given order, first
-/// refreshing each entrant's date from its course file (a file no longer
-/// found keeps the date the entry held); write failures are kept for
-/// finish_report.
+/// Writes the table of course (0 to 7) to out in the given order, each
+/// row's date the one its entry holds (load_course takes it from the file
+/// it reads); write failures are kept for finish_report.
 void print_course_report(std::FILE* out, EntrantTable& table, int16_t course,
                          const RankOrder& order);
 

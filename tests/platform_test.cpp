@@ -401,26 +401,39 @@ TEST(RecordFileOpen, DescribesTheFileItOpenedWhateverItsNameReachesNow) {
     ScratchDir dir;
     write_file("racer.cd3", std::string(37, 'x'));
     set_file_date("racer.cd3", 2003, 7, 4, 17, 42);
-    fs::permissions("racer.cd3", fs::perms::owner_read);
     write_record("newer.cd3", 0, 0, 0);
     set_file_date("newer.cd3", 2011, 1, 2);
+    fs::permissions("newer.cd3", fs::perms::owner_read);
     DirEntry listed{};
     ASSERT_EQ(find_first_entry("racer.cd3", 0, listed), 0);
-    RecordFile file;
     DirEntry described = sentinel_entry();
-    EXPECT_EQ(file.describe(described), -1);
-    EXPECT_TRUE(same_entry(described, sentinel_entry()));
-    ASSERT_EQ(file.open("racer.cd3"), 0);
-    fs::rename("newer.cd3", "racer.cd3");
-    ASSERT_EQ(file.describe(described), 0);
+    {
+        RecordFile file;
+        EXPECT_EQ(file.describe(described), -1);
+        EXPECT_TRUE(same_entry(described, sentinel_entry()));
+        ASSERT_EQ(file.open("racer.cd3"), 0);
+#ifndef _WIN32
+        fs::rename("newer.cd3", "racer.cd3");
+#else
+        fs::remove("racer.cd3");  // Windows replaces no open file, and removes it once closed
+#endif
+        ASSERT_EQ(file.describe(described), 0);
+    }
     EXPECT_STREQ(described.name, "untouched");
-    EXPECT_EQ(described.attribute, 0x01);
+    EXPECT_EQ(described.attribute, 0);
     EXPECT_EQ(described.size, 37u);
     EXPECT_EQ(described.date, dos_date(2003, 7, 4));
     EXPECT_EQ(described.time, dos_time(17, 42, 0));
     EXPECT_EQ(described.time, listed.time);
-    ASSERT_EQ(find_first_entry("racer.cd3", 0, listed), 0);
-    EXPECT_EQ(listed.date, dos_date(2011, 1, 2));
+#ifdef _WIN32
+    fs::rename("newer.cd3", "racer.cd3");
+#endif
+    RecordFile newer;
+    ASSERT_EQ(newer.open("racer.cd3"), 0);
+    ASSERT_EQ(newer.describe(described), 0);
+    EXPECT_EQ(described.attribute, 0x01);
+    EXPECT_EQ(described.size, 12u);
+    EXPECT_EQ(described.date, dos_date(2011, 1, 2));
 }
 
 #ifndef _WIN32

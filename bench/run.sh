@@ -3,7 +3,8 @@
 # 64-entrant seasons in each letter-case mix and times rovarank against
 # the I/O floor on them: medians, the median of the per-pair ratios, the
 # 512/64 cost growth of rovarank and its peak resident memory.  Then, on the
-# 512-entrant seasons, rovarank --format=json beside the text report, and
+# 512-entrant seasons, rovarank --format=json and the run with rules
+# (--missing=dns --best=6 --format=json) beside the text report, and
 # with BENCH_BASELINE naming another build of rovarank, the text report head
 # to head with that build.
 set -euo pipefail
@@ -46,6 +47,8 @@ head_to_head() {
 
 head_to_head "--format=json beside the text report" json text "$bin/rovarank --format=json" \
     "$bin/rovarank"
+head_to_head "--missing=dns --best=6 --format=json beside the text report" rules text \
+    "$bin/rovarank --missing=dns --best=6 --format=json" "$bin/rovarank"
 if [ -n "${BENCH_BASELINE:-}" ]; then
     head_to_head "the text report head to head with $BENCH_BASELINE" this baseline \
         "$bin/rovarank" "$BENCH_BASELINE"

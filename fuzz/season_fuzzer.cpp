@@ -26,7 +26,10 @@
 #include "display_width.hpp"
 #include "driver.hpp"
 #include "platform.hpp"
+#include "problems.hpp"
 #include "report.hpp"
+#include "season.hpp"
+#include "season_report.hpp"
 
 namespace fs = std::filesystem;
 
@@ -616,6 +619,115 @@ std::string run_json() {
     return json;
 }
 
+// The same season under rules that drop and share: text and JSON of one
+// run each, in-process.
+struct RulesRun {
+    std::string text;
+    std::string json;
+};
+
+std::string run_rules(const Rules& rules, const SeasonSink& sink) {
+    static EntrantTable table;
+    static SeasonTable season;
+    static SeasonFiles files;
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&data, &size);
+    check(out != nullptr);
+    hold_console_output(true);
+    sink.begin(out, rules);
+    const int16_t entrants = run_season(table, season, files, rules, out, sink);
+    hold_console_output(false);
+    const ProblemScope scope{rules, table, season, files, "."};
+    sink.end(out, {table.count, entrants != -1, "", &scope});
+    check(finish_report(out) == 0);
+    std::string result(data, size);
+    std::fclose(out);
+    std::free(data);
+    return result;
+}
+
+RulesRun run_with_rules() {
+    Rules rules;
+    rules.missing = MissingRule::dns;
+    rules.ties = TieRule::share;
+    rules.best = 6;
+    return {run_rules(rules, SEASON_TEXT_SINK), run_rules(rules, SEASON_JSON_SINK)};
+}
+
+// A grid cell as the text report writes it from the JSON's numbers.
+std::string grid_cell(int points, bool counted, bool result) {
+    char cell[16];
+    if (!result) return "      -";
+    if (counted)
+        std::snprintf(cell, sizeof cell, " %6d", points);
+    else
+        std::snprintf(cell, sizeof cell, " %6s", ("(" + std::to_string(points) + ")").c_str());
+    return cell;
+}
+
+void check_rules_course(const nlohmann::json& course, const std::vector<std::string>& lines,
+                        std::size_t& line, std::vector<std::vector<bool>>& results) {
+    line += 4;
+    const int k = course.at("course").get<int>() - 1;
+    bool dns_seen = false;
+    for (const nlohmann::json& row : course.at("results")) {
+        const std::string& text = lines.at(line++);
+        const bool ok = row.at("status").get<std::string>() == "ok";
+        results.at(row.at("entrant").get<std::size_t>()).at(static_cast<std::size_t>(k)) = ok;
+        check(!(ok && dns_seen));  // the ranked first
+        dns_seen = dns_seen || !ok;
+        if (ok) {
+            check(text.compare(0, 8, rank_field(row.at("rank").get<int>())) == 0);
+        } else {
+            check(text.compare(0, 8, "     -  ") == 0 && text.size() >= 5 &&
+                  text.compare(text.size() - 5, 5, "  DNS") == 0);
+            check(row.at("rank").is_null() && row.at("points").get<int>() == 0);
+        }
+    }
+}
+
+void check_rules_total(const nlohmann::json& total, const std::vector<std::string>& lines,
+                       std::size_t& line, const std::vector<std::vector<bool>>& results) {
+    line += 4;
+    for (const nlohmann::json& row : total) {
+        const std::string& text = lines.at(line++);
+        check(text.compare(0, 8, rank_field(row.at("rank").get<int>())) == 0);
+        const auto& points = row.at("course_points");
+        const auto& counted = row.at("counted");
+        std::string cells;
+        int sum = 0, kept = 0;
+        for (std::size_t k = 0; k < COURSE_COUNT; ++k) {
+            const bool result = results.at(row.at("entrant").get<std::size_t>()).at(k);
+            cells += grid_cell(points.at(k).get<int>(), counted.at(k).get<bool>(), result);
+            if (counted.at(k).get<bool>()) sum += points.at(k).get<int>(), ++kept;
+        }
+        char end[16];
+        std::snprintf(end, sizeof end, "  %6d", row.at("points").get<int>());
+        check(kept == 6 && sum == row.at("points").get<int>());
+        check(text.size() >= 64 && text.compare(text.size() - 64, 64, cells + end) == 0);
+    }
+}
+
+// Every course row of the JSON against the text of the same rules, and the
+// grid's cells and totals against the JSON's numbers.
+void check_rules(const RulesRun& run, std::size_t entrants) {
+    const nlohmann::json results = nlohmann::json::parse(run.json, nullptr, false);
+    check(!results.is_discarded());
+    const std::vector<std::string> lines = split_lines(run.text);
+    if (entrants == 0) {
+        check(results.at("complete").get<bool>() == false && lines.empty());
+        return;
+    }
+    check(results.at("complete").get<bool>());
+    std::vector<std::vector<bool>> ok(entrants, std::vector<bool>(COURSE_COUNT, false));
+    std::size_t line = 0;
+    for (const nlohmann::json& course : results.at("courses"))
+        check_rules_course(course, lines, line, ok);
+    check_rules_total(results.at("total"), lines, line, ok);
+    check(line == lines.size());
+}
+
 std::string scratch_dir;
 std::string season_dir;
 int console_fd = -1;
@@ -666,5 +778,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::vector<Entrant> entrants = expected_entrants(season);
     check_run(run, entrants);
     check_json(run_json(), run, entrants);
+    const RulesRun rules = run_with_rules();
+    const nlohmann::json counted = nlohmann::json::parse(rules.json, nullptr, false);
+    check(!counted.is_discarded());
+    check_rules(rules, counted.at("entrants").get<std::size_t>());
     return 0;
 }

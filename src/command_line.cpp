@@ -39,5 +39,7 @@ int run_command_line(int argc, char** argv) {
         std::fprintf(stderr, "rovarank: %s: %s\n", options.folder, reason.c_str());
         return USAGE_EXIT_STATUS;
     }
-    return run_executable(options.format).exit_status;
+    RunRequest request{options.format, options.check, {}, options.folder ? options.folder : "."};
+    if (settle_rules(options, request.rules, stderr) != 0) return USAGE_EXIT_STATUS;
+    return run_request(request).exit_status;
 }

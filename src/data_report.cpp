@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform.hpp"
+#include "problems.hpp"
 
 namespace {
 
@@ -45,6 +46,8 @@ struct DataRow {
     int16_t points_so_far;       // after this course, in a course table
     const CourseRecord* record;  // nullptr in the total
     CivilDate date;
+    const SeasonTable* season = nullptr;  // with rules, else nullptr
+    CourseStatus status = CourseStatus::ok;
 };
 
 using RowWriter = void (*)(std::FILE* out, int16_t course, const DataRow& row);
@@ -89,20 +92,44 @@ void begin_json(std::FILE* out) {
     report_text(out, "{\"courses\":[");
 }
 
-// Each formatted piece stays under the 64 bytes a formatted write may take.
-void write_json_row(std::FILE* out, int16_t, const DataRow& row) {
-    report_format(out, "%s{\"rank\":%d,\"entrant\":%d,\"name\":", row.position == 0 ? "" : ",",
-                  row.rank, row.entrant);
-    write_json_name(out, row.name);
-    if (row.record == nullptr) {
-        report_format(out, ",\"points\":%d}", row.points);
+void write_json_flags(std::FILE* out, const SeasonTable& season, int16_t entrant) {
+    report_text(out, ",\"course_points\":[");
+    for (int16_t k = 0; k < COURSE_COUNT; ++k)
+        report_format(out, "%s%d", k == 0 ? "" : ",", season.course_points[entrant][k]);
+    report_text(out, "],\"counted\":[");
+    for (int16_t k = 0; k < COURSE_COUNT; ++k)
+        report_format(out, "%s%s", k == 0 ? "" : ",",
+                      season.counted[entrant][k] ? "true" : "false");
+    report_text(out, "]");
+}
+
+void write_json_result(std::FILE* out, const DataRow& row) {
+    if (row.status != CourseStatus::ok) {
+        report_format(out, ",\"time\":null,\"ticks\":null,\"points\":0,\"points_so_far\":%d,",
+                      row.points_so_far);
+        report_format(out, "\"date\":null,\"status\":\"%s\"}", course_status_name(row.status));
         return;
     }
     const CourseRecord& record = *row.record;
     report_format(out, ",\"time\":\"%d'%.2d\\\"%.2d\",\"ticks\":%d,", record.minutes,
                   record.seconds, hundredths_of_ticks(record.ticks), record.total_ticks);
-    report_format(out, "\"points\":%d,\"points_so_far\":%d,\"date\":\"%04d-%02d-%02d\"}",
-                  row.points, row.points_so_far, row.date.year, row.date.month, row.date.day);
+    report_format(out, "\"points\":%d,\"points_so_far\":%d,\"date\":\"%04d-%02d-%02d\"", row.points,
+                  row.points_so_far, row.date.year, row.date.month, row.date.day);
+    report_text(out, row.season != nullptr ? ",\"status\":\"ok\"}" : "}");
+}
+
+// Each formatted piece stays under the 64 bytes a formatted write may take.
+void write_json_row(std::FILE* out, int16_t, const DataRow& row) {
+    report_text(out, row.position == 0 ? "{\"rank\":" : ",{\"rank\":");
+    if (row.status == CourseStatus::ok)
+        report_format(out, "%d,\"entrant\":%d,\"name\":", row.rank, row.entrant);
+    else
+        report_format(out, "null,\"entrant\":%d,\"name\":", row.entrant);
+    write_json_name(out, row.name);
+    if (row.record != nullptr) return write_json_result(out, row);
+    report_format(out, ",\"points\":%d", row.points);
+    if (row.season != nullptr) write_json_flags(out, *row.season, row.entrant);
+    report_text(out, "}");
 }
 
 void print_course_json(std::FILE* out, EntrantTable& table, int16_t course,
@@ -118,18 +145,25 @@ void print_total_json(std::FILE* out, const EntrantTable& table, const RankOrder
     report_text(out, "]");
 }
 
+void write_json_text(std::FILE* out, const char* text, std::size_t length) {
+    char quoted[JSON_TEXT_SIZE];
+    quote_json(text, length, quoted);
+    report_text(out, quoted);
+}
+
 // The total's writer closes the courses' list; a stopped run closes it here.
-void end_json(std::FILE* out, const RunOutcome& outcome) {
+void end_json_members(std::FILE* out, const RunOutcome& outcome) {
     if (!outcome.complete) report_text(out, "],\"total\":null");
     report_format(out, ",\"complete\":%s,\"entrants\":%d,\"diagnostic\":",
                   outcome.complete ? "true" : "false", outcome.entrants);
-    if (outcome.diagnostic[0] == '\0') {
-        report_text(out, "null}\n");
-        return;
-    }
-    char quoted[JSON_TEXT_SIZE];
-    quote_json(outcome.diagnostic, std::strlen(outcome.diagnostic), quoted);
-    report_text(out, quoted);
+    if (outcome.diagnostic[0] == '\0')
+        report_text(out, "null");
+    else
+        write_json_text(out, outcome.diagnostic, std::strlen(outcome.diagnostic));
+}
+
+void end_json(std::FILE* out, const RunOutcome& outcome) {
+    end_json_members(out, outcome);
     report_text(out, "}\n");
 }
 
@@ -139,11 +173,19 @@ void begin_csv(std::FILE* out) {
     report_text(out, "table,rank,name,time,ticks,points,date\r\n");
 }
 
+// With rules every row ends in a status; the total's is empty.
 void write_csv_row(std::FILE* out, int16_t course, const DataRow& row) {
+    const char* status_end = row.season == nullptr ? "\r\n" : ",ok\r\n";
     if (row.record == nullptr) {
         report_format(out, "total,%d,", row.rank);
         write_csv_name(out, row.name);
-        report_format(out, ",,,%d,\r\n", row.points);
+        report_format(out, ",,,%d,%s\r\n", row.points, row.season == nullptr ? "" : ",");
+        return;
+    }
+    if (row.status != CourseStatus::ok) {
+        report_format(out, "%d,,", course + 1);
+        write_csv_name(out, row.name);
+        report_format(out, ",,,0,,%s\r\n", course_status_name(row.status));
         return;
     }
     const CourseRecord& record = *row.record;
@@ -151,8 +193,8 @@ void write_csv_row(std::FILE* out, int16_t course, const DataRow& row) {
     write_csv_name(out, row.name);
     report_format(out, ",\"%d'%.2d\"\"%.2d\",%d,", record.minutes, record.seconds,
                   hundredths_of_ticks(record.ticks), record.total_ticks);
-    report_format(out, "%d,%04d-%02d-%02d\r\n", row.points, row.date.year, row.date.month,
-                  row.date.day);
+    report_format(out, "%d,%04d-%02d-%02d%s", row.points, row.date.year, row.date.month,
+                  row.date.day, status_end);
 }
 
 void print_course_csv(std::FILE* out, EntrantTable& table, int16_t course, const RankOrder& order) {
@@ -163,7 +205,152 @@ void print_total_csv(std::FILE* out, const EntrantTable& table, const RankOrder&
     write_total_rows(out, table, order, write_csv_row);
 }
 
+// The rows with a result as the plain run writes them, then the others,
+// which have no rank, time or date.
+void write_season_course_rows(std::FILE* out, EntrantTable& table, const SeasonTable& season,
+                              int16_t course, const RankOrder& order, RowWriter write) {
+    const char digit = static_cast<char>('1' + course);
+    RankState state;
+    for (int16_t position = 0; position < table.count; ++position) {
+        const int16_t entrant = order[position];
+        DirEntry& entry = table.entries[entrant];
+        const CourseRecord& record = table.records[entrant];
+        DataRow row{position,
+                    0,
+                    entrant,
+                    entry.name,
+                    season.course_points[entrant][course],
+                    table.points[entrant],
+                    &record,
+                    {},
+                    &season,
+                    season.status[entrant][course]};
+        if (position < season.ranked[course]) {
+            refresh_date(entry, digit);
+            row.rank = shared_rank(state, position, record.total_ticks);
+            row.date = civil_date(entry.date);
+        }
+        write(out, course, row);
+    }
+}
+
+void write_season_total_rows(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
+                             const RankOrder& order, RowWriter write) {
+    RankState state;
+    for (int16_t position = 0; position < table.count; ++position) {
+        const int16_t entrant = order[position];
+        const int16_t points = table.points[entrant];
+        write(out, COURSE_COUNT,
+              {position,
+               shared_rank(state, position, points),
+               entrant,
+               table.entries[entrant].name,
+               points,
+               points,
+               nullptr,
+               {},
+               &season,
+               CourseStatus::ok});
+    }
+}
+
+void write_json_rules(std::FILE* out, const Rules& rules) {
+    report_format(out, ",\"rules\":{\"missing\":\"%s\",\"ties\":\"%s\",\"points\":",
+                  rules.missing == MissingRule::dns ? "dns" : "stop",
+                  rules.ties == TieRule::share ? "share" : "place");
+    if (rules.points_count == 0) report_text(out, "\"design\"");
+    for (int16_t place = 0; place < rules.points_count; ++place)
+        report_format(out, "%s%d", place == 0 ? "[" : ",", rules.points[place]);
+    if (rules.points_count > 0) report_text(out, "]");
+    report_format(out, ",\"best\":%d}", rules.best);
+}
+
+void begin_season_json(std::FILE* out, const Rules& rules) {
+    report_text(out, "{\"title\":");
+    if (rules.has_title)
+        write_json_text(out, rules.title, std::strlen(rules.title));
+    else
+        report_text(out, "null");
+    write_json_rules(out, rules);
+    report_text(out, ",\"courses\":[");
+}
+
+void print_season_course_json(std::FILE* out, EntrantTable& table, const SeasonTable& season,
+                              int16_t course, const RankOrder& order) {
+    report_format(out, "%s{\"course\":%d,\"results\":[", course == 0 ? "" : ",", course + 1);
+    write_season_course_rows(out, table, season, course, order, write_json_row);
+    report_text(out, "]}");
+}
+
+void print_season_total_json(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
+                             const RankOrder& order) {
+    report_text(out, "],\"total\":[");
+    write_season_total_rows(out, table, season, order, write_json_row);
+    report_text(out, "]");
+}
+
+void end_season_json(std::FILE* out, const SeasonOutcome& outcome) {
+    end_json_members(out, {outcome.entrants, outcome.complete, outcome.diagnostic});
+    report_text(out, ",\"problems\":");
+    write_problems_json(out, *outcome.problems);
+    report_text(out, "}\n");
+}
+
+void begin_season_csv(std::FILE* out, const Rules&) {
+    use_binary_report(out);
+    report_text(out, "table,rank,name,time,ticks,points,date,status\r\n");
+}
+
+void print_season_course_csv(std::FILE* out, EntrantTable& table, const SeasonTable& season,
+                             int16_t course, const RankOrder& order) {
+    write_season_course_rows(out, table, season, course, order, write_csv_row);
+}
+
+void print_season_total_csv(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
+                            const RankOrder& order) {
+    write_season_total_rows(out, table, season, order, write_csv_row);
+}
+
+void end_season_csv(std::FILE*, const SeasonOutcome&) {}
+
+void begin_grid(std::FILE* out, const Rules&) {
+    use_binary_report(out);
+    report_text(out,
+                "rank,name,course_1,course_2,course_3,course_4,course_5,course_6,course_7,"
+                "course_8,total\r\n");
+}
+
+void print_grid_course(std::FILE*, EntrantTable&, const SeasonTable&, int16_t, const RankOrder&) {}
+
+// A dropped score in parentheses, no result as an empty field.
+void write_grid_row(std::FILE* out, int16_t, const DataRow& row) {
+    const SeasonTable& season = *row.season;
+    report_format(out, "%d,", row.rank);
+    write_csv_name(out, row.name);
+    for (int16_t k = 0; k < COURSE_COUNT; ++k) {
+        const int points = season.course_points[row.entrant][k];
+        if (season.status[row.entrant][k] != CourseStatus::ok)
+            report_text(out, ",");
+        else
+            report_format(out, season.counted[row.entrant][k] ? ",%d" : ",(%d)", points);
+    }
+    report_format(out, ",%d\r\n", row.points);
+}
+
+void print_grid_total(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
+                      const RankOrder& order) {
+    write_season_total_rows(out, table, season, order, write_grid_row);
+}
+
 }  // namespace
+
+const SeasonSink SEASON_JSON_SINK = {begin_season_json, print_season_course_json,
+                                     print_season_total_json, end_season_json};
+
+const SeasonSink SEASON_CSV_SINK = {begin_season_csv, print_season_course_csv,
+                                    print_season_total_csv, end_season_csv};
+
+const SeasonSink GRID_SINK = {begin_grid, print_grid_course, print_grid_total, end_season_csv};
 
 const ReportSink JSON_SINK = {begin_json, print_course_json, print_total_json, end_json};
 

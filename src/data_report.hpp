@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform.hpp"
+#include "season.hpp"
 #include "sink.hpp"
 #include "text.hpp"
 
@@ -19,6 +20,20 @@ extern const ReportSink JSON_SINK;
 /// Writes the results as RFC 4180 CSV with CR LF line ends: a header line,
 /// the rows of each course ranked, then the total's rows.
 extern const ReportSink CSV_SINK;
+
+/// The results with rules as JSON: "title", "rules", then the members of
+/// JSON_SINK with each course row's "status" (rank, time, ticks and date
+/// null without a result), each total row's "course_points" and "counted",
+/// and "problems" last.
+extern const SeasonSink SEASON_JSON_SINK;
+
+/// The results with rules as CSV_SINK writes them, with a last column
+/// "status" (empty for the total's rows).
+extern const SeasonSink SEASON_CSV_SINK;
+
+/// The standings grid as CSV: rank, name, each course's points (a dropped
+/// one in parentheses, none without a result) and the total.
+extern const SeasonSink GRID_SINK;
 
 /// The longest text the data formats write: a diagnostic, a name and its
 /// message.

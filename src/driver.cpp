@@ -2,13 +2,17 @@
 
 #include "data_report.hpp"
 #include "platform.hpp"
+#include "problems.hpp"
 #include "ranking.hpp"
 #include "records.hpp"
 #include "report.hpp"
+#include "season_report.hpp"
 
 namespace {
 
 EntrantTable entrant_table;
+SeasonTable season_table;
+SeasonFiles season_files;
 
 int16_t not_found() {
     console_write("ROVA data not found.");
@@ -20,6 +24,78 @@ int16_t run_as_data(const ReportSink& sink) {
     const char* diagnostic = held_console_text();
     if (diagnostic[0] != '\0') std::fprintf(stderr, "%s\n", diagnostic);
     return entrants;
+}
+
+const SeasonSink& season_sink(ReportFormat format) {
+    switch (format) {
+        case ReportFormat::json:
+            return SEASON_JSON_SINK;
+        case ReportFormat::csv:
+            return SEASON_CSV_SINK;
+        case ReportFormat::grid:
+            return GRID_SINK;
+        case ReportFormat::text:
+            break;
+    }
+    return SEASON_TEXT_SINK;
+}
+
+ProblemScope problem_scope(const RunRequest& request) {
+    return {request.rules.rules, entrant_table, season_table, season_files, request.folder};
+}
+
+// With missing stop the run may end before a course is read, so the
+// problems come from reading every course again.
+int16_t run_season_as_data(const RunRequest& request, const SeasonSink& sink) {
+    const Rules& rules = request.rules.rules;
+    hold_console_output(true);
+    entrant_table.count = 0;
+    sink.begin(stdout, rules);
+    const int16_t entrants =
+        run_season(entrant_table, season_table, season_files, rules, stdout, sink);
+    const int16_t found = entrant_table.count;
+    if (rules.missing == MissingRule::stop)
+        examine_season(rules, entrant_table, season_table, season_files);
+    const ProblemScope scope = problem_scope(request);
+    sink.end(stdout, {found, entrants != -1, held_console_text(), &scope});
+    hold_console_output(false);
+    const char* diagnostic = held_console_text();
+    if (diagnostic[0] != '\0') std::fprintf(stderr, "%s\n", diagnostic);
+    return entrants;
+}
+
+// The report first, then the problems of a season ranked without the
+// files they name.
+ProgramResult run_season_as_text(const RunRequest& request) {
+    const Rules& rules = request.rules.rules;
+    SEASON_TEXT_SINK.begin(stdout, rules);
+    const int16_t entrants =
+        run_season(entrant_table, season_table, season_files, rules, stdout, SEASON_TEXT_SINK);
+    const int16_t written = finish_report(stdout);
+    if (entrants == -1) close_console_line();
+    if (entrants != -1 && rules.missing == MissingRule::dns) {
+        write_problem_lines(stderr, stderr, problem_scope(request));
+        std::fflush(stderr);
+    }
+    return {entrants, written == -1 || entrants == -1 ? 1 : 0};
+}
+
+ProgramResult run_check(const RunRequest& request) {
+    const int16_t entrants =
+        examine_season(request.rules.rules, entrant_table, season_table, season_files);
+    const ProblemScope scope = problem_scope(request);
+    int32_t problems = 0;
+    if (request.format == ReportFormat::json) {
+        report_format(stdout, "{\"entrants\":%d,\"problems\":", entrants);
+        problems = write_problems_json(stdout, scope);
+        report_text(stdout, "}\n");
+    } else {
+        problems = write_problem_lines(stdout, stderr, scope);
+        report_format(stdout, "%d problem%s; %d entrant%s\n", static_cast<int>(problems),
+                      problems == 1 ? "" : "s", entrants, entrants == 1 ? "" : "s");
+    }
+    const int16_t written = finish_report(stdout);
+    return {entrants, written == -1 || problems > 0 ? 1 : 0};
 }
 
 }  // namespace
@@ -85,4 +161,21 @@ ProgramResult run_executable(ReportFormat format) {
     if (entrants == -1 && format == ReportFormat::text) close_console_line();
     end_console();
     return {entrants, entrants == -1 || written == -1 ? 1 : 0};
+}
+
+ProgramResult run_request(const RunRequest& request) {
+    if (!request.check && !request.rules.in_force) return run_executable(request.format);
+    begin_console();
+    ProgramResult result{};
+    if (request.check) {
+        result = run_check(request);
+    } else if (request.format == ReportFormat::text) {
+        result = run_season_as_text(request);
+    } else {
+        const int16_t entrants = run_season_as_data(request, season_sink(request.format));
+        const int16_t written = finish_report(stdout);
+        result = {entrants, written == -1 || entrants == -1 ? 1 : 0};
+    }
+    end_console();
+    return result;
 }

@@ -9,6 +9,7 @@
 #include "options.hpp"
 #include "report.hpp"
 #include "rovarank/types.hpp"
+#include "season.hpp"
 
 /// Returns 0 when the named file opens, delivers at least one byte and
 /// starts with RECORD_MAGIC, else -1; it writes no message.
@@ -53,5 +54,22 @@ struct ProgramResult {
 /// into the data and, with a line end, to standard error.  Returns the
 /// entrant count and the exit status.
 ProgramResult run_executable(ReportFormat format = ReportFormat::text);
+
+/// What a run of the program is asked for beyond the plain run.
+struct RunRequest {
+    ReportFormat format = ReportFormat::text;
+    bool check = false;        // list the problems, rank nothing
+    RunRules rules;            // not in force: the plain run
+    const char* folder = ".";  // as the user named it, for the problems
+};
+
+/// Runs the program as run_executable does, with the request's rules when
+/// they are in force (the problems after a text report on standard error
+/// with missing dns, in the data formats as "problems"), or its check:
+/// every problem on standard output and a summary line, or one JSON object.
+/// Returns the entrant count and the exit status: with missing dns 0
+/// unless the results could not be written; with the check 1 when there is
+/// a problem.
+ProgramResult run_request(const RunRequest& request);
 
 #endif

@@ -8,13 +8,19 @@
 // files handed over so far, in the format 0 (text), 1 (JSON) or 2 (CSV),
 // the results going to standard output (in JSON and CSV the diagnostic
 // also to standard error, with a line end); it returns the exit status,
-// or -1 for another format.  rovarank_entrants gives the count ranked (-1
+// or -1 for another format.  rovarank_run_arguments(count) runs as the
+// command line would on count NUL-terminated UTF-8 arguments that the page
+// wrote into rovarank_argument_buffer() (no folder among them), after
+// rovarank_set_season_file(length) gave the folder's rovarank.ini from the
+// same buffer (-1: none).  rovarank_entrants gives the count ranked (-1
 // when the run stopped) and rovarank_diagnostic the run's NUL-terminated
 // diagnostic, empty when none.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "driver.hpp"
+#include "options.hpp"
 #include "platform.hpp"
 #include "platform_web.hpp"
 
@@ -24,7 +30,11 @@ namespace {
 // three bytes in UTF-8, and the NUL.
 constexpr std::size_t NAME_BUFFER_SIZE = 1024;
 
+// Room for the arguments of a run, or the bytes of a season file.
+constexpr std::size_t ARGUMENT_BUFFER_SIZE = 65536 + 1;
+
 char name_buffer[NAME_BUFFER_SIZE];
+char argument_buffer[ARGUMENT_BUFFER_SIZE];
 unsigned char head_buffer[HEADER_SIZE];
 int16_t entrants = -1;
 ReportFormat latest_format = ReportFormat::text;
@@ -67,6 +77,51 @@ ROVARANK_EXPORT(rovarank_run_format) int32_t rovarank_run_format(int32_t format)
     latest_format = static_cast<ReportFormat>(format);
     web_clear_console();
     const ProgramResult result = run_executable(latest_format);
+    entrants = result.entrants;
+    return result.exit_status;
+}
+
+ROVARANK_EXPORT(rovarank_argument_buffer) char* rovarank_argument_buffer() {
+    return argument_buffer;
+}
+
+ROVARANK_EXPORT(rovarank_argument_buffer_size) uint32_t rovarank_argument_buffer_size() {
+    return ARGUMENT_BUFFER_SIZE - 1;
+}
+
+ROVARANK_EXPORT(rovarank_set_season_file) int32_t rovarank_set_season_file(int32_t length) {
+    if (length > static_cast<int32_t>(ARGUMENT_BUFFER_SIZE - 1)) return -1;
+    web_set_season_file(length < 0 ? nullptr : argument_buffer,
+                        static_cast<std::size_t>(length < 0 ? 0 : length));
+    return 0;
+}
+
+// The page has no folder to name; help and version print as they do for
+// the command.
+ROVARANK_EXPORT(rovarank_run_arguments) int32_t rovarank_run_arguments(int32_t count) {
+    const char* arguments[256];
+    if (count < 0 || count > 256) return USAGE_EXIT_STATUS;
+    const char* at = argument_buffer;
+    argument_buffer[ARGUMENT_BUFFER_SIZE - 1] = '\0';
+    for (int32_t i = 0; i < count; ++i, at += std::strlen(at) + 1) {
+        if (at >= argument_buffer + ARGUMENT_BUFFER_SIZE - 1) return USAGE_EXIT_STATUS;
+        arguments[i] = at;
+    }
+    Options options;
+    if (parse_options(count, arguments, false, options, stderr) != 0) return USAGE_EXIT_STATUS;
+    if (options.folder != nullptr) {
+        std::fprintf(stderr, "rovarank: the page takes no folder ('%s')\n", options.folder);
+        return USAGE_EXIT_STATUS;
+    }
+    if (options.help || options.version) {
+        options.help ? write_usage(stdout, false) : write_version(stdout);
+        return finish_report(stdout) == 0 ? 0 : 1;
+    }
+    RunRequest request{options.format, options.check, {}, "."};
+    if (settle_rules(options, request.rules, stderr) != 0) return USAGE_EXIT_STATUS;
+    latest_format = options.format == ReportFormat::text ? ReportFormat::text : ReportFormat::json;
+    web_clear_console();
+    const ProgramResult result = run_request(request);
     entrants = result.entrants;
     return result.exit_status;
 }

@@ -5,15 +5,25 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "rules.hpp"
+
 /// How the results are written.
-enum class ReportFormat { text, json, csv };
+enum class ReportFormat { text, json, csv, grid };
 
 /// What the command line asks for.
 struct Options {
     ReportFormat format = ReportFormat::text;
-    const char* folder = nullptr;  // the season's folder; nullptr: the current one
-    bool help = false;             // show the usage text, and nothing else
-    bool version = false;          // show the version, and nothing else
+    const char* folder = nullptr;            // the season's folder; nullptr: the current one
+    bool help = false;                       // show the usage text, and nothing else
+    bool version = false;                    // show the version, and nothing else
+    bool check = false;                      // list the season's problems, rank nothing
+    const char* rules[RULE_KEY_COUNT] = {};  // each rule's value as given, nullptr when not
+};
+
+/// The rules a run goes by, and whether any option or a season file set them.
+struct RunRules {
+    Rules rules;
+    bool in_force = false;
 };
 
 /// The exit status of a command line that cannot be run.
@@ -27,6 +37,12 @@ constexpr int USAGE_EXIT_STATUS = 2;
 /// "Try 'rovarank --help'." to err.
 int16_t parse_options(int count, const char* const* arguments, bool slash_help, Options& options,
                       std::FILE* err);
+
+/// Settles the rules of a run in the current folder: those of its season
+/// file (rovarank.ini) when there is one, then those options gives; returns
+/// 0, or -1 after writing "rovarank: rovarank.ini:LINE: " and what is wrong,
+/// or why the file cannot be read, and "Try 'rovarank --help'." to err.
+int16_t settle_rules(const Options& options, RunRules& run, std::FILE* err);
 
 /// Writes the usage text (with slash_help, naming "/?" and the Windows
 /// manual) to out through the report stream; write failures are kept for

@@ -145,11 +145,17 @@ uint32_t capped_size(uint64_t size) {
     return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
 }
 
-int16_t find_first_entry(const char* pattern, uint16_t /*mask*/, DirEntry& entry) {
+namespace {
+
+int16_t start_search(const char* pattern, DirEntry& entry, bool describe) {
     const std::string wanted(pattern);  // taken in before entry, which may hold it, is written
-    search = SearchState{};
+    // What a wildcard listing left out stays known through the exact
+    // look-ups that follow it.
+    search.files.clear();
+    search.next = 0;
     if (has_wildcard(wanted.c_str())) {
-        list_directory(wanted.c_str(), search.files, search.left_out);
+        search.left_out = LeftOutFiles{};
+        list_directory(wanted.c_str(), search.files, search.left_out, describe);
         std::sort(search.left_out.name_rule.begin(), search.left_out.name_rule.end());
         std::sort(search.left_out.unopenable.begin(), search.left_out.unopenable.end());
         // Byte order of the UTF-8 names, so every system numbers the
@@ -165,6 +171,16 @@ int16_t find_first_entry(const char* pattern, uint16_t /*mask*/, DirEntry& entry
     fill_entry(search.files[0], entry);
     search.next = 1;
     return 0;
+}
+
+}  // namespace
+
+int16_t find_first_entry(const char* pattern, uint16_t /*mask*/, DirEntry& entry) {
+    return start_search(pattern, entry, true);
+}
+
+int16_t find_first_name(const char* pattern, DirEntry& entry) {
+    return start_search(pattern, entry, false);
 }
 
 const LeftOutFiles& latest_left_out() {
@@ -197,4 +213,29 @@ void hold_console_output(bool hold) {
 
 const char* held_console_text() {
     return held_console.text;
+}
+
+int16_t read_whole_file(const char* name, std::string& text, std::string& reason) {
+    constexpr std::size_t LIMIT = 65536;
+    RecordFile file;
+    if (file.open(name) != 0) {
+        ListedFile found;
+        if (!describe_exact(name, found)) return 1;
+        reason = std::string("cannot be opened: ") + latest_open_failure();
+        return -1;
+    }
+    text.clear();
+    char chunk[4096];
+    for (int32_t got; (got = file.read(chunk, sizeof chunk)) != 0;) {
+        if (got < 0) {
+            reason = "cannot be read";
+            return -1;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+        if (text.size() > LIMIT) {
+            reason = "longer than 65536 bytes";
+            return -1;
+        }
+    }
+    return 0;
 }

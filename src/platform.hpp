@@ -23,6 +23,12 @@
 /// the first entry equal to it ignoring ASCII case, in byte order.
 int16_t find_first_entry(const char* pattern, uint16_t mask, DirEntry& entry);
 
+/// Starts a search as find_first_entry does, but where the system would
+/// describe each file with a call of its own it may fill only the names
+/// (attribute, time, date and size 0); find_next_entry goes on with it;
+/// returns as find_first_entry.
+int16_t find_first_name(const char* pattern, DirEntry& entry);
+
 /// What the latest wildcard search could not list: the files that match its
 /// pattern but whose names no entrant may hold, and the folder's failure.
 struct LeftOutFiles {
@@ -32,7 +38,7 @@ struct LeftOutFiles {
 };
 
 /// Returns what the latest wildcard search left out, names in byte order;
-/// empty after an exact search; it cannot fail.
+/// exact searches keep it; it cannot fail.
 const LeftOutFiles& latest_left_out();
 
 /// Fills entry with the next file of the latest search; returns 0, or a
@@ -96,6 +102,15 @@ void begin_console();
 /// has a console window of its own, asks for Enter before it closes; it
 /// cannot fail.
 void end_console();
+
+/// Returns the system's words for why the latest RecordFile::open failed
+/// ("Permission denied"), empty before any failure; it cannot fail.
+const char* latest_open_failure();
+
+/// Reads the whole of the named settings file (at most 65536 bytes) of the
+/// current folder into text; returns 0, 1 when there is no such file, or
+/// -1 with reason saying why it cannot be read.
+int16_t read_season_file(const char* name, std::string& text, std::string& reason);
 
 /// A record file open for reading; closed when the object goes away.
 class RecordFile {

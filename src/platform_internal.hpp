@@ -119,14 +119,21 @@ uint32_t capped_size(uint64_t size);
 /// name) holds and that is an ordinary file to the system, described, and
 /// notes in left_out the ordinary files that match pattern but are not
 /// listed for their names (hidden ones apart); appends nothing, with
-/// left_out's reason set, when the directory cannot be read.  Each system
-/// provides it.
-void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out);
+/// left_out's reason set, when the directory cannot be read.  Without
+/// describe a file may be listed by its name alone (its attribute, time,
+/// date and size 0) where describing it would cost a call of its own.  Each
+/// system provides it.
+void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out,
+                    bool describe = true);
 
 /// Describes the ordinary file that the exact name (no wildcard) reaches
 /// under the system's rules for letter case, when its name is listable;
 /// returns false when there is none.  Each system provides it.
 bool describe_exact(const char* name, ListedFile& file);
+
+/// Reads the named file of the current folder as read_season_file does,
+/// through RecordFile; the systems that read files themselves use it.
+int16_t read_whole_file(const char* name, std::string& text, std::string& reason);
 
 /// Writes text to standard output at once, unbuffered and unchanged;
 /// returns 0, or -1 when the write fails.  Each system provides it.

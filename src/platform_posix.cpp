@@ -59,6 +59,9 @@ struct FoldedIndex {
 
 FoldedIndex folded_index;
 
+// Why the latest open failed, for the problems of a season.
+std::string open_failure;
+
 bool to_local(int64_t seconds, CivilTime& local) {
     const auto moment = static_cast<time_t>(seconds);
     tm parts{};
@@ -160,7 +163,10 @@ int with_case_fallback(const char* name, Attempt attempt) {
 
 // A listing starts the index's trust afresh: in-process runs switch or
 // reuse directories, and every run begins with a listing.
-void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out) {
+// The directory says which entries are regular files; a name-only listing
+// then spares a stat for each.
+void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out,
+                    bool describe) {
     folded_index.trusted = false;
     DirHandle handle(".");
     if (handle.get() == nullptr) {
@@ -170,8 +176,13 @@ void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOut
     ListedFile file;
     while (const dirent* item = readdir(handle.get())) {
         if (!match_pattern(pattern, item->d_name) || item->d_name[0] == '.') continue;
-        struct stat info {};
-        if (stat(item->d_name, &info) != 0 || !describe_stat(item->d_name, info, file)) continue;
+        if (!describe && item->d_type == DT_REG) {
+            file = ListedFile{item->d_name};
+        } else {
+            struct stat info {};
+            if (stat(item->d_name, &info) != 0 || !describe_stat(item->d_name, info, file))
+                continue;
+        }
         if (listable_name(item->d_name))
             files.push_back(file);
         else
@@ -235,13 +246,29 @@ RecordFile::~RecordFile() {
     if (handle_ >= 0) close(static_cast<int>(handle_));
 }
 
+const char* latest_open_failure() {
+    return open_failure.c_str();
+}
+
+// The settings file's name is matched as spelled: a look-up ignoring case
+// would read the whole folder on every run, with rules or without.
+int16_t read_season_file(const char* name, std::string& text, std::string& reason) {
+    struct stat info {};
+    if (stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return 1;
+    return read_whole_file(name, text, reason);
+}
+
 int16_t RecordFile::open(const char* name) {
     constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     const int fd = with_case_fallback(
         name, [](const char* held) { return retry_eintr([&] { return ::open(held, flags); }); });
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        open_failure = std::strerror(errno);
+        return -1;
+    }
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        open_failure = "not a regular file";
         close(fd);
         return -1;
     }

@@ -35,6 +35,14 @@ struct Folder {
 
 Folder folder;
 
+// The folder's season file as the page handed it over.
+struct SeasonText {
+    bool present = false;
+    std::string text;
+};
+
+SeasonText season_text;
+
 // A table of open files, as a system keeps its descriptors; each keeps
 // the description of the file it was opened on, as a descriptor does.
 struct OpenFile {
@@ -135,7 +143,8 @@ std::size_t web_open_file_count() {
                                                   [](const OpenFile& f) { return f.used; }));
 }
 
-void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out) {
+void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out,
+                    bool) {
     sort_folder();
     for (const FolderFile& file : folder.files) {
         const char* name = file.listed.name.c_str();
@@ -181,6 +190,21 @@ RecordFile::~RecordFile() {
 
 // A file the browser could not read opens as a file without read
 // permission does on the other systems: it is listed, but does not open.
+void web_set_season_file(const char* text, std::size_t length) {
+    season_text.present = text != nullptr;
+    season_text.text.assign(text != nullptr ? text : "", text != nullptr ? length : 0);
+}
+
+const char* latest_open_failure() {
+    return "the browser could not read it";
+}
+
+int16_t read_season_file(const char*, std::string& text, std::string&) {
+    if (!season_text.present) return 1;
+    text = season_text.text;
+    return 0;
+}
+
 int16_t RecordFile::open(const char* name) {
     const FolderFile* held = find_held(name);
     if (held == nullptr || !held->readable) return -1;

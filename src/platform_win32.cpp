@@ -250,6 +250,9 @@ std::string system_message(DWORD error) {
     return message;
 }
 
+// Why the latest open failed, for the problems of a season.
+std::string open_failure;
+
 // The console's output code page before the program changed it, or 0.
 UINT saved_code_page = 0;
 
@@ -299,7 +302,8 @@ void note_left_out(const WIN32_FIND_DATAW& data, const char* pattern, LeftOutFil
 // match a pattern against the short 8.3 names as well ("*.cd1" finds
 // "abc.cd1x" through "ABC~1.CD1"), and the names of the other files serve
 // the exact look-ups that follow.
-void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out) {
+void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOutFiles& left_out,
+                    bool) {
     listed_names = ListedNames{};
     WIN32_FIND_DATAW data{};
     FindHandle search(L"*", data);
@@ -425,6 +429,14 @@ RecordFile::~RecordFile() {
     if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
+const char* latest_open_failure() {
+    return open_failure.c_str();
+}
+
+int16_t read_season_file(const char* name, std::string& text, std::string& reason) {
+    return read_whole_file(name, text, reason);
+}
+
 // By its full path a name opens the file itself, never the device a device
 // name (CON, NUL, COM1, with any extension) stands for by the Win32 rules;
 // whatever else a handle reaches that is no disk file, a directory or a
@@ -435,7 +447,10 @@ int16_t RecordFile::open(const char* name) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return -1;
+    if (file == INVALID_HANDLE_VALUE) {
+        open_failure = system_message(GetLastError());
+        return -1;
+    }
     // The basic information alone: the whole (GetFileInformationByHandle)
     // holds the volume's serial number, which Wine asks its mount manager
     // for on every call.

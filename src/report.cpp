@@ -6,16 +6,6 @@
 
 namespace {
 
-void write_rank_field(std::FILE* out, RankState& state, int16_t position, int32_t value) {
-    report_format(out, "   %3d  ", shared_rank(state, position, value));
-}
-
-void write_name_column(std::FILE* out, const char* name) {
-    char column[NAME_COLUMN_SIZE];
-    format_name_column(name, column);
-    report_text(out, column);
-}
-
 void write_time_column(std::FILE* out, const CourseRecord& record) {
     report_format(out, "  %2.1d'%2.2d\"%2.2d", record.minutes, record.seconds,
                   hundredths_of_ticks(record.ticks));
@@ -29,6 +19,32 @@ void write_date_column(std::FILE* out, DirEntry& entry, char course_digit) {
 
 }  // namespace
 
+void write_rank_field(std::FILE* out, RankState& state, int16_t position, int32_t value) {
+    report_format(out, "   %3d  ", shared_rank(state, position, value));
+}
+
+void write_name_column(std::FILE* out, const char* name) {
+    char column[NAME_COLUMN_SIZE];
+    format_name_column(name, column);
+    report_text(out, column);
+}
+
+void write_course_heading(std::FILE* out, int16_t course) {
+    char heading[] = "\nCOURSE  \n";
+    heading[8] = static_cast<char>('1' + course);
+    report_text(out, heading);
+    report_text(out, "  Rank    Name      Time      Date\n");
+    report_text(out, "--------------------------------------\n");
+}
+
+void write_course_row(std::FILE* out, EntrantTable& table, RankState& state, int16_t position,
+                      int16_t entrant, int16_t course) {
+    write_rank_field(out, state, position, table.records[entrant].total_ticks);
+    write_name_column(out, table.entries[entrant].name);
+    write_time_column(out, table.records[entrant]);
+    write_date_column(out, table.entries[entrant], static_cast<char>('1' + course));
+}
+
 int two_digit_year(uint16_t date) {
     int years = date >> 9;
     return years < 20 ? years + 80 : years - 20;
@@ -36,20 +52,10 @@ int two_digit_year(uint16_t date) {
 
 void print_course_report(std::FILE* out, EntrantTable& table, int16_t course,
                          const RankOrder& order) {
-    const char digit = static_cast<char>('1' + course);
-    char heading[] = "\nCOURSE  \n";
-    heading[8] = digit;
-    report_text(out, heading);
-    report_text(out, "  Rank    Name      Time      Date\n");
-    report_text(out, "--------------------------------------\n");
+    write_course_heading(out, course);
     RankState state;
-    for (int16_t position = 0; position < table.count; ++position) {
-        const int16_t entrant = order[position];
-        write_rank_field(out, state, position, table.records[entrant].total_ticks);
-        write_name_column(out, table.entries[entrant].name);
-        write_time_column(out, table.records[entrant]);
-        write_date_column(out, table.entries[entrant], digit);
-    }
+    for (int16_t position = 0; position < table.count; ++position)
+        write_course_row(out, table, state, position, order[position], course);
 }
 
 void print_total_report(std::FILE* out, const EntrantTable& table, const RankOrder& order) {

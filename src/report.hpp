@@ -15,6 +15,25 @@
 /// 1980 to 1999, then 0 upward from 2000); it cannot fail.
 int two_digit_year(uint16_t date);
 
+/// Writes the rank field of the row at position (0 first) with its ranking
+/// value: three blanks, the shared rank in three columns, two blanks; write
+/// failures are kept for finish_report.
+void write_rank_field(std::FILE* out, RankState& state, int16_t position, int32_t value);
+
+/// Writes the name column of a listed file name: its base in eight display
+/// columns; write failures are kept for finish_report.
+void write_name_column(std::FILE* out, const char* name);
+
+/// Writes the line break, heading, header line and rule that open the
+/// table of course (0 to 7); write failures are kept for finish_report.
+void write_course_heading(std::FILE* out, int16_t course);
+
+/// Writes the row of entrant at position on course (0 to 7): rank, name,
+/// time and the date its entry holds, that of the course file read; write
+/// failures are kept for finish_report.
+void write_course_row(std::FILE* out, EntrantTable& table, RankState& state, int16_t position,
+                      int16_t entrant, int16_t course);
+
 /// Writes the table of course (0 to 7) to out in the given order, each
 /// row's date the one its entry holds (load_course takes it from the file
 /// it reads); write failures are kept for finish_report.

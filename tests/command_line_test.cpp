@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string USAGE_FIRST_LINE = "Usage: rovarank [--format=FORMAT] [FOLDER]";
+const std::string USAGE_FIRST_LINE = "Usage: rovarank [OPTION]... [FOLDER]";
 const std::string TRY_HELP = "Try 'rovarank --help'.\n";
 
 std::string first_line(const std::string& text) {
@@ -51,7 +51,7 @@ TEST(CommandLine, EachArgumentListGivesItsOutcome) {
         {{"--format=xml=1"},
          2,
          "",
-         "rovarank: unknown format 'xml=1' (text, json or csv)\n" + TRY_HELP},
+         "rovarank: unknown format 'xml=1' (text, json, csv or grid)\n" + TRY_HELP},
         {{"-x"}, 2, "", "rovarank: invalid option -- 'x'\n" + TRY_HELP},
         {{"-hx"}, 0, USAGE_FIRST_LINE, ""},
         {{"-xh"}, 2, "", "rovarank: invalid option -- 'x'\n" + TRY_HELP},
@@ -62,8 +62,11 @@ TEST(CommandLine, EachArgumentListGivesItsOutcome) {
         {{"--format=xml", "season"},
          2,
          "",
-         "rovarank: unknown format 'xml' (text, json or csv)\n" + TRY_HELP},
-        {{"--format="}, 2, "", "rovarank: unknown format '' (text, json or csv)\n" + TRY_HELP},
+         "rovarank: unknown format 'xml' (text, json, csv or grid)\n" + TRY_HELP},
+        {{"--format="},
+         2,
+         "",
+         "rovarank: unknown format '' (text, json, csv or grid)\n" + TRY_HELP},
         {{"--version=2"},
          2,
          "",

@@ -11,7 +11,9 @@
 
 #include "data_report.hpp"
 #include "driver.hpp"
+#include "options.hpp"
 #include "platform.hpp"
+#include "problems.hpp"
 #include "record_files.hpp"
 
 namespace {
@@ -212,4 +214,42 @@ TEST_F(WebFolder, DataRunsHoldTheirDiagnosticApartFromTheConsoleText) {
     EXPECT_EQ(out.text().substr(0, 35), "{\"courses\":[{\"course\":1,\"results\":[");
     EXPECT_EQ(run_rankings(*table, out.get()), -1);
     EXPECT_STREQ(web_console_text(), "solo.cd2 open error.");
+}
+
+// The page hands over the folder's season file apart from the record
+// files; the runs with rules and the check then read it as the command does.
+TEST_F(WebFolder, TheSeasonFileHandedOverSetsTheRulesOfTheRunAndTheCheck) {
+    hand("solo.cd1", record_header(0, 0, 0));
+    hand("solo.cd2");
+    hand_unreadable("solo.cd3");
+    const std::string ini = "missing = dns\nbest = 2\n";
+    web_set_season_file(ini.data(), ini.size());
+    Options options;
+    RunRules run;
+    ASSERT_EQ(settle_rules(options, run, stderr), 0);
+    EXPECT_TRUE(run.in_force);
+    EXPECT_EQ(run.rules.best, 2);
+    auto table = std::make_unique<EntrantTable>();
+    auto season = std::make_unique<SeasonTable>();
+    auto files = std::make_unique<SeasonFiles>();
+    MemoryStream out;
+    SEASON_JSON_SINK.begin(out.get(), run.rules);
+    EXPECT_EQ(run_season(*table, *season, *files, run.rules, out.get(), SEASON_JSON_SINK), 1);
+    examine_season(run.rules, *table, *season, *files);
+    const ProblemScope scope{run.rules, *table, *season, *files, "."};
+    SEASON_JSON_SINK.end(out.get(), {1, true, "", &scope});
+    const std::string json = out.text();
+    EXPECT_NE(json.find("\"rules\":{\"missing\":\"dns\",\"ties\":\"place\",\"points\":"
+                        "\"design\",\"best\":2}"),
+              std::string::npos);
+    EXPECT_NE(json.find("{\"name\":\"solo\",\"course\":3,\"file\":\"solo.cd3\",\"problem\":"
+                        "\"unreadable\",\"message\":\"cannot be opened: the browser could not "
+                        "read it\"}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"counted\":[true,true,false,false,false,false,false,false]"),
+              std::string::npos);
+    web_set_season_file(nullptr, 0);
+    ASSERT_EQ(settle_rules(options, run, stderr), 0);
+    EXPECT_FALSE(run.in_force);
 }

@@ -109,6 +109,24 @@ std::string read_file(const std::string& path);
 /// Returns text with every CR LF read as LF.
 std::string lf_lines(const std::string& text);
 
+/// Keeps other processes from opening the named file for reading while the
+/// object lives: on Windows a handle that shares nothing, elsewhere no read
+/// permission; works() is false where that cannot be done (a POSIX
+/// superuser reads any file, WASI has no processes).
+class ReadLock {
+public:
+    explicit ReadLock(const std::string& name);
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+    ~ReadLock();
+    bool works() const { return works_; }
+
+private:
+    std::string name_;
+    bool works_ = false;
+    void* handle_ = nullptr;  // Windows' handle
+};
+
 /// What one run of the program gave.
 struct RunResult {
     int status = -1;      // exit status, or -1 when it did not exit in time

@@ -121,3 +121,11 @@ std::string CapturedStdout::finish() {
     std::remove(path_.c_str());
     return text;
 }
+
+ReadLock::ReadLock(const std::string& name) : name_(name) {
+    works_ = chmod(name.c_str(), 0) == 0 && access(name.c_str(), R_OK) != 0;
+}
+
+ReadLock::~ReadLock() {
+    chmod(name_.c_str(), 0644);
+}

@@ -154,3 +154,7 @@ std::string CapturedStdout::finish() {
     saved_ = -1;
     return text;
 }
+
+ReadLock::ReadLock(const std::string& name) : name_(name) {}
+
+ReadLock::~ReadLock() = default;

@@ -237,3 +237,14 @@ std::string CapturedStdout::finish() {
     fs::remove_all(fs::path(path_).parent_path(), ignored);
     return text;
 }
+
+ReadLock::ReadLock(const std::string& name) : name_(name) {
+    const HANDLE file = CreateFileW(utf8_path(name).c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    works_ = file != INVALID_HANDLE_VALUE;
+    handle_ = works_ ? file : nullptr;
+}
+
+ReadLock::~ReadLock() {
+    if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
+}

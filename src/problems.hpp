@@ -1,0 +1,78 @@
+// The problems of a season: every file that gives an entrant no result or
+// is left out, listed at once, as lines or as JSON, and the check that
+// lists them without ranking.
+#ifndef ROVARANK_PROBLEMS_HPP
+#define ROVARANK_PROBLEMS_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "rules.hpp"
+#include "season.hpp"
+
+/// The kinds of problem, in the order of their names in the data.
+enum class ProblemKind : uint8_t {
+    missing,
+    unreadable,
+    empty,
+    not_record_data,
+    short_header,
+    impossible_time,
+    no_course_1,
+    beyond_512,
+    name_rule,
+    folder,
+    unopenable,
+};
+
+/// Bytes of a problem's message, with the NUL.
+constexpr std::size_t PROBLEM_MESSAGE_SIZE = REASON_SIZE + 64;
+
+/// One problem: whose, which course and file, and what is wrong.
+struct Problem {
+    ProblemKind kind;
+    const char* name;  // the entrant's name, a left-out file's base, or the folder
+    std::size_t name_length;
+    int16_t course;    // 1 to 8, or 0 for none
+    const char* file;  // the file's name, or nullptr for none
+    char message[PROBLEM_MESSAGE_SIZE];
+};
+
+/// What the problems of a season are read from.
+struct ProblemScope {
+    const Rules& rules;
+    EntrantTable& table;
+    const SeasonTable& season;
+    const SeasonFiles& files;
+    const char* folder;  // as the user named it, "." for the current one
+};
+
+/// Called for each problem in turn.
+using ProblemVisitor = void (*)(const Problem& problem, void* context);
+
+/// Calls visit for every problem of scope (the folder's, then each
+/// entrant's by course in entrant order, then the files left out); returns
+/// their count; it cannot fail.
+int32_t visit_problems(const ProblemScope& scope, ProblemVisitor visit, void* context);
+
+/// Returns the name of kind as the data gives it ("not-record-data"); it
+/// cannot fail.
+const char* problem_kind_name(ProblemKind kind);
+
+/// Writes every problem of scope to out, one line each ("ELSA: no course 5
+/// file (ELSA.cd5)"), the folder's to err; returns their count; write
+/// failures are kept for finish_report.
+int32_t write_problem_lines(std::FILE* out, std::FILE* err, const ProblemScope& scope);
+
+/// Writes every problem of scope to out as a JSON array of objects with
+/// "name", "course", "file", "problem" and "message"; returns their count;
+/// write failures are kept for finish_report.
+int32_t write_problems_json(std::FILE* out, const ProblemScope& scope);
+
+/// Lists the season's files and reads every course of every entrant into
+/// season, writing nothing; returns the entrant count; it cannot fail.
+int16_t examine_season(const Rules& rules, EntrantTable& table, SeasonTable& season,
+                       SeasonFiles& files);
+
+#endif

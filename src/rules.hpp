@@ -1,0 +1,76 @@
+// The league's rules: what a missing result means, how ties and places
+// earn points, how many courses count, the season's title, and their
+// reading from options and the season file.
+#ifndef ROVARANK_RULES_HPP
+#define ROVARANK_RULES_HPP
+
+#include <cstddef>
+#include <cstdint>
+
+#include "rovarank/types.hpp"
+
+/// What a course without a usable file does to the run.
+enum class MissingRule : uint8_t { stop, dns };
+
+/// What equal times on a course earn.
+enum class TieRule : uint8_t { place, share };
+
+/// The rules a season file or an option may set.
+enum class RuleKey : uint8_t { title, missing, ties, points, best };
+
+/// How many rule keys there are.
+constexpr std::size_t RULE_KEY_COUNT = 5;
+
+/// Most places a points table may list, and most points for one place.
+constexpr int16_t MAX_POINTS_PLACES = MAX_ENTRANTS;
+constexpr int16_t MAX_PLACE_POINTS = 1000;
+
+/// Bytes of a title, its NUL included.
+constexpr std::size_t TITLE_SIZE = 256;
+
+/// Bytes of the words that say what is wrong with a rule, with the NUL.
+constexpr std::size_t RULE_ERROR_SIZE = 160;
+
+/// The rules of a run; the defaults are the plain run's.
+struct Rules {
+    MissingRule missing = MissingRule::stop;
+    TieRule ties = TieRule::place;
+    int16_t points_count = 0;  // places the table lists; 0: count of ranked minus place
+    int16_t points[MAX_POINTS_PLACES] = {};
+    int16_t best = COURSE_COUNT;  // course scores that count
+    bool has_title = false;
+    char title[TITLE_SIZE] = {};
+};
+
+/// Returns the rule key named name (exactly, as the season file spells it),
+/// or false when there is none.
+bool find_rule_key(const char* name, RuleKey& key);
+
+/// Returns the name of key as the season file spells it; it cannot fail.
+const char* rule_key_name(RuleKey key);
+
+/// Sets key in rules from value; returns 0, or -1 with error holding what
+/// is wrong (naming the rule as label, "--best" or "best") and rules as
+/// they were.
+int16_t apply_rule(Rules& rules, RuleKey key, const char* value, const char* label,
+                   char (&error)[RULE_ERROR_SIZE]);
+
+/// Sets rules from the text of a season file (UTF-8, "key = value" lines,
+/// blank lines and lines starting with # ignored, CR LF or LF, a leading
+/// byte-order mark skipped); returns 0, or -1 with error holding the line
+/// number and what is wrong with it ("3: unknown key 'bset'").
+int16_t read_season_rules(const char* text, std::size_t length, Rules& rules,
+                          char (&error)[RULE_ERROR_SIZE]);
+
+/// Returns the points of place (0 first) on a course that ranks ranked
+/// entrants: ranked - place by default, else the table's number for that
+/// place, 0 past its end; it cannot fail.
+int16_t place_points(const Rules& rules, int16_t ranked, int16_t place);
+
+/// Marks in counted which of the eight scores make the total (the best
+/// highest, the earlier course first among equal scores) and returns their
+/// sum; it cannot fail.
+int16_t best_total(const Rules& rules, const int16_t (&scores)[COURSE_COUNT],
+                   bool (&counted)[COURSE_COUNT]);
+
+#endif

@@ -1,0 +1,282 @@
+#include "season.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "driver.hpp"
+#include "platform.hpp"
+#include "platform_internal.hpp"
+#include "ranking.hpp"
+#include "records.hpp"
+#include "sink.hpp"
+
+namespace {
+
+constexpr const char* STATUS_NAMES[] = {
+    "ok", "missing", "unreadable", "empty", "not-record-data", "short", "impossible-time"};
+
+std::size_t stem_length(const DirEntry& entry) {
+    return std::strlen(entry.name) - 1;
+}
+
+char course_digit_of(const DirEntry& entry) {
+    return entry.name[stem_length(entry)];
+}
+
+// Files of one name ignoring ASCII case stand together, each name's courses
+// in order, so a name's course 1 files come first.  The first eight folded
+// bytes decide most comparisons without reading the names.
+bool files_before(const SeasonFiles& files, int32_t a, int32_t b) {
+    if (files.sort_key[a] != files.sort_key[b]) return files.sort_key[a] < files.sort_key[b];
+    const char* x = files.files[a].name;
+    const char* y = files.files[b].name;
+    const std::size_t xl = files.stem[a];
+    const std::size_t yl = files.stem[b];
+    for (std::size_t i = 8; i < xl && i < yl; ++i) {
+        const auto fx = static_cast<unsigned char>(fold_ascii(x[i]));
+        const auto fy = static_cast<unsigned char>(fold_ascii(y[i]));
+        if (fx != fy) return fx < fy;
+    }
+    if (xl != yl) return xl < yl;
+    if (x[xl] != y[yl]) return x[xl] < y[yl];
+    return std::strcmp(x, y) < 0;
+}
+
+// The first eight bytes of the folded stem, the first the most significant,
+// zeros past its end.
+uint64_t folded_key(const char* name, std::size_t stem) {
+    uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const auto byte = i < stem ? static_cast<unsigned char>(fold_ascii(name[i])) : 0u;
+        key = key << 8 | byte;
+    }
+    return key;
+}
+
+bool same_name(const SeasonFiles& files, int32_t a, int32_t b) {
+    const DirEntry& x = files.files[a];
+    const DirEntry& y = files.files[b];
+    const std::size_t length = stem_length(x);
+    if (length != stem_length(y)) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (fold_ascii(x.name[i]) != fold_ascii(y.name[i])) return false;
+    }
+    return true;
+}
+
+// The order the listing would give each entrant if its chosen file were
+// its course 1 file: the bytes before the course digit.
+bool entrant_before(const SeasonFiles& files, int32_t a, int32_t b) {
+    const DirEntry& x = files.files[a];
+    const DirEntry& y = files.files[b];
+    const std::size_t xl = stem_length(x);
+    const std::size_t yl = stem_length(y);
+    const int order = std::memcmp(x.name, y.name, std::min(xl, yl));
+    return order != 0 ? order < 0 : xl < yl;
+}
+
+void list_course_files(SeasonFiles& files) {
+    files.file_count = 0;
+    files.overflow = false;
+    DirEntry entry;
+    for (int16_t found = find_first_name("*.cd?", entry); found == 0;
+         found = find_next_entry(entry)) {
+        const char digit = course_digit_of(entry);
+        if (digit < '1' || digit > '8') continue;
+        if (files.file_count == MAX_COURSE_FILES) {
+            files.overflow = true;
+            break;
+        }
+        const int32_t at = files.file_count++;
+        files.files[at] = entry;
+        files.sorted[at] = at;
+        files.stem[at] = static_cast<uint16_t>(stem_length(entry));
+        files.sort_key[at] = folded_key(entry.name, files.stem[at]);
+    }
+    std::sort(files.sorted, files.sorted + files.file_count,
+              [&](int32_t a, int32_t b) { return files_before(files, a, b); });
+}
+
+// One name's files, sorted[first] to sorted[last - 1]: each usable course 1
+// file is an entrant, as in the plain run; without one the name is left
+// out, or with dns an entrant under its first file's spelling.
+void pick_entrants(const Rules& rules, SeasonFiles& files, int32_t first, int32_t last) {
+    bool usable = false;
+    for (int32_t at = first; at < last && course_digit_of(files.files[files.sorted[at]]) == '1';
+         ++at) {
+        if (probe_record_file(files.files[files.sorted[at]].name) != 0) continue;
+        files.entrants[files.entrant_count++] = files.sorted[at];
+        usable = true;
+    }
+    if (usable) return;
+    files.left_out[files.left_out_count++] = files.sorted[first];
+    if (rules.missing == MissingRule::dns)
+        files.entrants[files.entrant_count++] = files.sorted[first];
+}
+
+bool impossible_time(const CourseRecord& record) {
+    return record.minutes < 0 || record.seconds < 0 || record.ticks < 0 || record.seconds >= 60 ||
+           record.ticks >= TICKS_PER_SECOND;
+}
+
+uint8_t keep_reason(SeasonTable& season, const char* what, const char* reason) {
+    char text[REASON_SIZE];
+    std::snprintf(text, sizeof text, "%s: %s", what, reason);
+    for (std::size_t i = 0; i < season.reason_count; ++i) {
+        if (std::strcmp(season.reasons[i], text) == 0) return static_cast<uint8_t>(i);
+    }
+    if (season.reason_count == MAX_REASONS) return static_cast<uint8_t>(MAX_REASONS - 1);
+    std::memcpy(season.reasons[season.reason_count], text, sizeof text);
+    return static_cast<uint8_t>(season.reason_count++);
+}
+
+CourseStatus open_failure(SeasonTable& season, int16_t entrant, int16_t course, const char* name,
+                          const char* reason) {
+    DirEntry found{};
+    if (find_first_entry(name, 0, found) != 0) return CourseStatus::missing;
+    season.reason[entrant][course] = keep_reason(season, "cannot be opened", reason);
+    return CourseStatus::unreadable;
+}
+
+CourseStatus examine_file(EntrantTable& table, SeasonTable& season, int16_t entrant,
+                          int16_t course) {
+    const char* name = table.entries[entrant].name;
+    CourseRecord& record = table.records[entrant];
+    record = CourseRecord{};
+    unsigned char header[HEADER_SIZE] = {};
+    RecordFile file;
+    if (file.open(name) != 0)
+        return open_failure(season, entrant, course, name, latest_open_failure());
+    // The row's date is that of the file read, taken through the open file.
+    const int32_t delivered =
+        file.describe(table.entries[entrant]) == 0 ? file.read(header, HEADER_SIZE) : -1;
+    if (delivered < 0) {
+        season.reason[entrant][course] = keep_reason(season, "cannot be read", "read error");
+        return CourseStatus::unreadable;
+    }
+    if (delivered == 0) return CourseStatus::empty;
+    decode_header(header, record);
+    season.delivered[entrant][course] = static_cast<uint8_t>(delivered);
+    season.time[entrant][course][0] = record.minutes;
+    season.time[entrant][course][1] = record.seconds;
+    season.time[entrant][course][2] = record.ticks;
+    if (!has_record_magic(header)) return CourseStatus::not_record_data;
+    if (delivered < static_cast<int32_t>(HEADER_SIZE)) return CourseStatus::short_header;
+    return impossible_time(record) ? CourseStatus::impossible_time : CourseStatus::ok;
+}
+
+bool has_result(const SeasonTable& season, int16_t entrant, int16_t course) {
+    return season.status[entrant][course] == CourseStatus::ok;
+}
+
+// The ranked by time, ties in entrant order, then the others in entrant
+// order: the ranked gathered first, then the plain run's stable insertion
+// sort over them alone.
+void order_results(const EntrantTable& table, const SeasonTable& season, int16_t course,
+                   RankOrder& order) {
+    int16_t ranked = 0;
+    for (int16_t e = 0; e < table.count; ++e) {
+        if (has_result(season, e, course)) order[ranked++] = e;
+    }
+    int16_t others = ranked;
+    for (int16_t e = 0; e < table.count; ++e) {
+        if (!has_result(season, e, course)) order[others++] = e;
+    }
+    for (int16_t i = 1; i < ranked; ++i) {
+        const int16_t entrant = order[i];
+        const int32_t ticks = table.records[entrant].total_ticks;
+        int16_t j = static_cast<int16_t>(i - 1);
+        while (j >= 0 && table.records[order[j]].total_ticks > ticks) {
+            order[j + 1] = order[j];
+            --j;
+        }
+        order[j + 1] = entrant;
+    }
+}
+
+void award_points(EntrantTable& table, SeasonTable& season, const Rules& rules, int16_t course,
+                  const RankOrder& order) {
+    int16_t ranked = 0;
+    while (ranked < table.count && has_result(season, order[ranked], course)) ++ranked;
+    season.ranked[course] = ranked;
+    int16_t points = 0;
+    for (int16_t place = 0; place < table.count; ++place) {
+        const int16_t entrant = order[place];
+        const bool tie =
+            place > 0 && place < ranked && rules.ties == TieRule::share &&
+            table.records[entrant].total_ticks == table.records[order[place - 1]].total_ticks;
+        if (place >= ranked)
+            points = 0;
+        else if (!tie)
+            points = place_points(rules, ranked, place);
+        season.course_points[entrant][course] = points;
+        table.points[entrant] = static_cast<int16_t>(table.points[entrant] + points);
+    }
+}
+
+int16_t load_with_rules(EntrantTable& table, SeasonTable& season, const Rules& rules,
+                        int16_t course) {
+    if (rules.missing == MissingRule::dns) {
+        examine_course(table, season, course);
+        return 0;
+    }
+    if (load_course(table, course) != 0) return -1;
+    for (int16_t e = 0; e < table.count; ++e) season.status[e][course] = CourseStatus::ok;
+    return 0;
+}
+
+}  // namespace
+
+int16_t discover_season(const Rules& rules, EntrantTable& table, SeasonFiles& files) {
+    list_course_files(files);
+    files.entrant_count = 0;
+    files.left_out_count = 0;
+    for (int32_t first = 0; first < files.file_count;) {
+        int32_t last = first + 1;
+        while (last < files.file_count && same_name(files, files.sorted[first], files.sorted[last]))
+            ++last;
+        pick_entrants(rules, files, first, last);
+        first = last;
+    }
+    std::stable_sort(files.entrants, files.entrants + files.entrant_count,
+                     [&](int32_t a, int32_t b) { return entrant_before(files, a, b); });
+    table.count = static_cast<int16_t>(std::min<int32_t>(files.entrant_count, MAX_ENTRANTS));
+    for (int16_t e = 0; e < table.count; ++e) {
+        table.entries[e] = files.files[files.entrants[e]];
+        table.points[e] = 0;
+    }
+    return table.count;
+}
+
+void examine_course(EntrantTable& table, SeasonTable& season, int16_t course) {
+    for (int16_t e = 0; e < table.count; ++e) {
+        DirEntry& entry = table.entries[e];
+        entry.name[std::strlen(entry.name) - 1] = static_cast<char>('1' + course);
+        season.status[e][course] = examine_file(table, season, e, course);
+    }
+}
+
+int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files, const Rules& rules,
+                   std::FILE* out, const SeasonSink& sink) {
+    season.reason_count = 0;
+    if (discover_season(rules, table, files) == 0) {
+        console_write("ROVA data not found.");
+        return -1;
+    }
+    RankOrder order;
+    for (int16_t course = 0; course < COURSE_COUNT; ++course) {
+        if (load_with_rules(table, season, rules, course) != 0) return -1;
+        order_results(table, season, course, order);
+        award_points(table, season, rules, course, order);
+        sink.course(out, table, season, course, order);
+    }
+    for (int16_t e = 0; e < table.count; ++e)
+        table.points[e] = best_total(rules, season.course_points[e], season.counted[e]);
+    order_total(table, order);
+    sink.total(out, table, season, order);
+    return table.count;
+}
+
+const char* course_status_name(CourseStatus status) {
+    return STATUS_NAMES[static_cast<std::size_t>(status)];
+}

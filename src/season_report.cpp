@@ -1,0 +1,69 @@
+#include "season_report.hpp"
+
+#include <cstdio>
+
+#include "report.hpp"
+#include "sink.hpp"
+
+namespace {
+
+void begin_text(std::FILE* out, const Rules& rules) {
+    if (!rules.has_title) return;
+    report_text(out, rules.title);
+    report_text(out, "\n");
+}
+
+void print_course_text(std::FILE* out, EntrantTable& table, const SeasonTable& season,
+                       int16_t course, const RankOrder& order) {
+    write_course_heading(out, course);
+    RankState state;
+    const int16_t ranked = season.ranked[course];
+    for (int16_t position = 0; position < ranked; ++position)
+        write_course_row(out, table, state, position, order[position], course);
+    for (int16_t position = ranked; position < table.count; ++position) {
+        report_text(out, "     -  ");
+        write_name_column(out, table.entries[order[position]].name);
+        report_text(out, "  DNS\n");
+    }
+}
+
+// Each course's cell is seven columns, so even "(1000)" keeps the grid in
+// 80.
+void write_grid_cell(std::FILE* out, const SeasonTable& season, int16_t entrant, int16_t course) {
+    const int points = season.course_points[entrant][course];
+    if (season.status[entrant][course] != CourseStatus::ok)
+        report_text(out, "      -");
+    else if (season.counted[entrant][course])
+        report_format(out, " %6d", points);
+    else {
+        char dropped[16];
+        std::snprintf(dropped, sizeof dropped, "(%d)", points);
+        report_format(out, " %6s", dropped);
+    }
+}
+
+void print_total_text(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
+                      const RankOrder& order) {
+    report_text(out, "\nTotal Ranking\n");
+    report_text(out,
+                "  Rank    Name        1      2      3      4      5      6      7      8"
+                "   Total\n");
+    report_text(out,
+                "-----------------------------------------------------------------------"
+                "---------\n");
+    RankState state;
+    for (int16_t position = 0; position < table.count; ++position) {
+        const int16_t entrant = order[position];
+        write_rank_field(out, state, position, table.points[entrant]);
+        write_name_column(out, table.entries[entrant].name);
+        for (int16_t course = 0; course < COURSE_COUNT; ++course)
+            write_grid_cell(out, season, entrant, course);
+        report_format(out, "  %6d\n", table.points[entrant]);
+    }
+}
+
+void end_text(std::FILE*, const SeasonOutcome&) {}
+
+}  // namespace
+
+const SeasonSink SEASON_TEXT_SINK = {begin_text, print_course_text, print_total_text, end_text};

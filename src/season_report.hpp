@@ -1,0 +1,17 @@
+// The text report with rules: the title, the course tables with the
+// entrants without a result after the ranked, and the standings grid.
+#ifndef ROVARANK_SEASON_REPORT_HPP
+#define ROVARANK_SEASON_REPORT_HPP
+
+#include <cstdio>
+
+#include "season.hpp"
+
+/// The text report with rules: a title line when there is one; each course
+/// table as the plain report lays it out, then a row "     -  NAME      DNS"
+/// for each entrant without a result; then the standings grid: rank, name,
+/// each course's points ("(n)" when dropped, "-" without a result) and the
+/// total, 80 columns.
+extern const SeasonSink SEASON_TEXT_SINK;
+
+#endif

@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Seasons run with rules, their JSON, CSV and grid read back with Python's
+own parsers and held against the text report of the same run: every ranked
+row, every row without a result, every course's points and the totals of
+the best courses.
+
+Usage: season_formats_test.py PROGRAM
+"""
+import csv
+import io
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import data_formats_test as formats
+from data_formats_test import header, run, split_name_column, two_digit_date, write
+
+STATUSES = {"ok", "missing", "unreadable", "empty", "not-record-data", "short", "impossible-time"}
+
+
+def season_tables(report):
+    """The course tables of a text report with rules, and its grid."""
+    courses, grid, current = [], None, None
+    for line in report.decode("utf-8").split("\n"):
+        if line.startswith("COURSE "):
+            current = []
+            courses.append(current)
+        elif line == "Total Ranking":
+            current = grid = []
+        elif current is None or not line[:8].strip() or line.startswith(("  Rank", "---")):
+            continue
+        elif grid is None:
+            name, rest = split_name_column(line[8:])
+            rank = line[:8].strip()
+            current.append((None if rank == "-" else int(rank), name, rest.split()))
+        else:
+            name, rest = split_name_column(line[8:])
+            cells = [rest[7 * k:7 * k + 7].strip() for k in range(8)]
+            grid.append((int(line[:8]), name, cells, int(rest[56:])))
+    return courses, grid
+
+
+def grid_cell(points, counted, status):
+    if status != "ok":
+        return ""
+    return str(points) if counted else "(%d)" % points
+
+
+class SeasonFormats(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="rovarank-season-")
+
+    def tearDown(self):
+        subprocess.run(["rm", "-rf", self.folder], check=True)
+
+    def entrant(self, base, ticks, leave_out=()):
+        for course, t in enumerate(ticks, 1):
+            if course not in leave_out:
+                write(self.folder, base + b".cd%d" % course, header(t), course)
+
+    def read_csv(self, data):
+        self.assertNotIn(b"\n", data.replace(b"\r\n", b""), "every line ends in CR LF")
+        return list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
+
+    def check_season(self, *rules):
+        """Runs the folder in every format with rules; returns the JSON."""
+        status, text, err = run(self.folder, *rules)
+        jstatus, jout, _ = run(self.folder, "--format=json", *rules)
+        cstatus, cout, _ = run(self.folder, "--format=csv", *rules)
+        gstatus, gout, _ = run(self.folder, "--format=grid", *rules)
+        self.assertEqual((status, jstatus, cstatus, gstatus), (0, 0, 0, 0), err)
+        results = json.loads(jout)
+        self.assert_text_agrees(season_tables(text), results)
+        self.assert_csv_agrees(self.read_csv(cout), results)
+        self.assert_grid_agrees(self.read_csv(gout), results)
+        self.assert_points_add_up(results)
+        lines = ["%s: %s" % (p["name"] if p["problem"] == "missing" else p["file"], p["message"])
+                 for p in results["problems"]]
+        self.assertEqual(err.decode("utf-8").splitlines(), lines)
+        return results
+
+    def assert_text_agrees(self, tables, results):
+        courses, grid = tables
+        self.assertEqual(len(courses), len(results["courses"]))
+        for table, course in zip(courses, results["courses"]):
+            self.assertEqual(len(table), len(course["results"]))
+            for (rank, name, rest), row in zip(table, course["results"]):
+                self.assertIn(row["status"], STATUSES)
+                self.assertTrue(row["name"].startswith(name), (row["name"], name))
+                self.assertEqual(row["rank"], rank)
+                if row["status"] == "ok":
+                    self.assertEqual(rest, [row["time"], two_digit_date(row["date"])])
+                else:
+                    self.assertEqual(rest, ["DNS"])
+                    self.assertEqual((row["time"], row["ticks"], row["date"], row["points"]),
+                                     (None, None, None, 0))
+        self.assertEqual(len(grid), len(results["total"]))
+        for (rank, name, cells, total), row in zip(grid, results["total"]):
+            self.assertEqual((rank, total), (row["rank"], row["points"]))
+            statuses = self.statuses_of(results, row["entrant"])
+            self.assertEqual(cells, [grid_cell(p, c, s) or "-" for p, c, s in
+                                     zip(row["course_points"], row["counted"], statuses)])
+
+    def statuses_of(self, results, entrant):
+        return [next(r["status"] for r in c["results"] if r["entrant"] == entrant)
+                for c in results["courses"]]
+
+    def assert_csv_agrees(self, rows, results):
+        self.assertEqual(rows[0], ["table", "rank", "name", "time", "ticks", "points", "date",
+                                   "status"])
+        expected = []
+        for course in results["courses"]:
+            for r in course["results"]:
+                shown = ["" if r[key] is None else str(r[key])
+                         for key in ("rank", "name", "time", "ticks", "points", "date")]
+                expected.append([str(course["course"])] + shown + [r["status"]])
+        expected += [["total", str(r["rank"]), r["name"], "", "", str(r["points"]), "", ""]
+                     for r in results["total"]]
+        self.assertEqual(rows[1:], expected)
+
+    def assert_grid_agrees(self, rows, results):
+        self.assertEqual(rows[0], ["rank", "name"] + ["course_%d" % k for k in range(1, 9)] +
+                         ["total"])
+        self.assertEqual(rows[1:], [[str(r["rank"]), r["name"]] +
+                                    [grid_cell(p, c, s) for p, c, s in
+                                     zip(r["course_points"], r["counted"],
+                                         self.statuses_of(results, r["entrant"]))] +
+                                    [str(r["points"])] for r in results["total"]])
+
+    def assert_points_add_up(self, results):
+        best = results["rules"]["best"]
+        for row in results["total"]:
+            self.assertEqual(sum(row["counted"]), best)
+            self.assertEqual(row["points"], sum(p for p, c in zip(row["course_points"],
+                                                                  row["counted"]) if c))
+            dropped = [p for p, c in zip(row["course_points"], row["counted"]) if not c]
+            kept = [p for p, c in zip(row["course_points"], row["counted"]) if c]
+            self.assertTrue(not dropped or max(dropped) <= min(kept))
+        for course in results["courses"]:
+            for r in course["results"]:
+                self.assertEqual(r["points"], next(t["course_points"][course["course"] - 1]
+                                                   for t in results["total"]
+                                                   if t["entrant"] == r["entrant"]))
+
+    def test_missing_and_bad_files_ranked_without_them(self):
+        self.entrant(b"ANNA", [900, 950, 1000, 1050, 1100, 1150, 1200, 1250])
+        self.entrant(b"ELSA", [910, 940, 1010, 1040, 1110, 1140, 1210, 1240], leave_out=(5,))
+        self.entrant(b"ZED", [920] * 8, leave_out=(1,))
+        self.entrant(b"ERIK", [905] * 8)
+        write(self.folder, b"ERIK.cd3", b"", 3)
+        write(self.folder, b"ERIK.cd4", b"plain text, not a record", 4)
+        write(self.folder, b"ERIK.cd6", header(905)[:9], 6)
+        write(self.folder, b"ERIK.cd7", b"ROVA\0\0\0\xff\0\0\0\0", 7)
+        results = self.check_season("--missing=dns")
+        self.assertEqual(results["rules"], {"missing": "dns", "ties": "place",
+                                            "points": "design", "best": 8})
+        self.assertEqual([(p["name"], p["course"], p["problem"]) for p in results["problems"]],
+                         [("ELSA", 5, "missing"), ("ERIK", 3, "empty"),
+                          ("ERIK", 4, "not-record-data"), ("ERIK", 6, "short"),
+                          ("ERIK", 7, "impossible-time"), ("ZED", 1, "missing")])
+        self.assertEqual(self.statuses_of(results, 2),
+                         ["ok", "ok", "empty", "not-record-data", "ok", "short",
+                          "impossible-time", "ok"])
+
+    def test_ties_shared_best_six_and_a_points_table(self):
+        for i, base in enumerate([b"able", b"baker", b"charlie", b"dog", b"easy"]):
+            self.entrant(base, [1000 + 10 * (i // 2)] * 4 + [1000 - 10 * i] * 4)
+        results = self.check_season("--ties=share", "--best=6", "--points=25,18,15,12")
+        first = results["courses"][0]["results"]
+        self.assertEqual([(r["name"], r["rank"], r["points"]) for r in first],
+                         [("able", 1, 25), ("baker", 1, 25), ("charlie", 3, 15),
+                          ("dog", 3, 15), ("easy", 5, 0)])
+        self.assertEqual(results["problems"], [])
+
+    def test_a_title_with_wide_names(self):
+        self.entrant("東京チーム".encode(), [1000] * 8)
+        self.entrant("Zoë".encode(), [1001] * 8, leave_out=(2, 3))
+        results = self.check_season("--title=Ligue d'été 2024", "--missing=dns", "--best=7")
+        self.assertEqual(results["title"], "Ligue d'été 2024")
+        self.assertEqual([r["name"] for r in results["total"]], ["東京チーム", "Zoë"])
+
+    def test_a_season_file_gives_the_rules(self):
+        self.entrant(b"able", [1000] * 8)
+        self.entrant(b"baker", [1000] * 8, leave_out=(8,))
+        with open(os.path.join(self.folder, "rovarank.ini"), "w") as ini:
+            ini.write("missing = dns\nties = share\npoints = 10,8,6\nbest = 7\n")
+        results = self.check_season()
+        self.assertEqual(results["rules"], {"missing": "dns", "ties": "share",
+                                            "points": [10, 8, 6], "best": 7})
+        self.assertEqual([r["points"] for r in results["total"]], [70, 70])
+
+    def test_a_write_error_fails_even_when_missing_files_do_not(self):
+        self.entrant(b"able", [1000] * 8, leave_out=(3,))
+        for fmt in ("text", "json", "csv", "grid"):
+            with open("/dev/full", "wb") as full:
+                done = subprocess.run([formats.PROGRAM, "--missing=dns", "--format=" + fmt],
+                                      cwd=self.folder, env=formats.ZONE, stdout=full,
+                                      stderr=subprocess.PIPE)
+            self.assertEqual(done.returncode, 1, fmt)
+            self.assertIn(b"rovarank: write error: No space left on device\n", done.stderr)
+        self.assertEqual(run(self.folder, "--missing=dns")[0], 0)
+
+
+if __name__ == "__main__":
+    formats.PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

@@ -1,0 +1,333 @@
+// Seasons as leagues have them, run by the built program with rules: files
+// missing or bad, ties, best courses, points tables, the season file, and
+// the check that lists every problem.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "record_files.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Entrants whose course k takes base + k seconds, so the entrant listed
+// first wins every course unless a test changes a file.
+void write_field(const std::vector<std::string>& names) {
+    int seconds = 60;
+    for (const std::string& name : names) {
+        EntrantSeason entrant{name, {}, 2024, 5, 1};
+        for (int course = 0; course < 8; ++course) entrant.ticks[course] = (seconds + course) * 14;
+        write_season(entrant);
+        seconds += 10;
+    }
+}
+
+void write_dated(const std::string& name, int minutes, int seconds, int ticks) {
+    write_record(name, minutes, seconds, ticks);
+    set_file_date(name, 2024, 5, 1);
+}
+
+std::string grid_of(const std::vector<std::string>& args) {
+    std::vector<std::string> all = args;
+    all.insert(all.begin(), "--format=grid");
+    const RunResult run = run_program(".", all);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.raw_out;
+}
+
+// The lines of text from the one starting with first up to the next empty
+// line.
+std::string table_from(const std::string& text, const std::string& first) {
+    const std::size_t start = text.find(first);
+    if (start == std::string::npos) return "";
+    const std::size_t end = text.find("\n\n", start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+}
+
+const char* const GRID_HEADER =
+    "rank,name,course_1,course_2,course_3,course_4,course_5,course_6,"
+    "course_7,course_8,total\r\n";
+
+}  // namespace
+
+TEST(Season, AMissingFileIsADnsThatStopsNothing) {
+    ScratchDir dir;
+    write_field({"ANNA", "BEN", "ELSA"});
+    fs::remove("ELSA.cd5");
+    const RunResult stopped = run_program(".", {});
+    EXPECT_EQ(stopped.status, 1);
+    const RunResult run = run_program(".", {"--missing=dns"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(table_from(run.out, "COURSE 5"),
+              "COURSE 5\n"
+              "  Rank    Name      Time      Date\n"
+              "--------------------------------------\n"
+              "     1  ANNA       1'04\"00  05/05/24\n"
+              "     2  BEN        1'14\"00  05/05/24\n"
+              "     -  ELSA      DNS\n");
+    EXPECT_EQ(table_from(run.out, "Total Ranking"),
+              "Total Ranking\n"
+              "  Rank    Name        1      2      3      4      5      6      7      8   Total\n"
+              "------------------------------------------------------------------------------"
+              "--\n"
+              "     1  ANNA          3      3      3      3      2      3      3      3      23\n"
+              "     2  BEN           2      2      2      2      1      2      2      2      15\n"
+              "     3  ELSA          1      1      1      1      -      1      1      1       7\n");
+    EXPECT_EQ(run.err, "ELSA: no course 5 file (ELSA.cd5)\n");
+}
+
+TEST(Season, EachRuleShapesTheStandingsGrid) {
+    struct GridCase {
+        const char* what;
+        std::vector<std::string> args;
+        std::string rows;
+    };
+    const std::vector<GridCase> cases = {
+        {"the plain points",
+         {},
+         "1,A,3,3,3,3,3,3,3,3,24\r\n2,B,2,2,2,2,2,2,2,2,16\r\n"
+         "3,C,1,1,1,1,1,1,1,1,8\r\n"},
+        {"a points table shorter than the field",
+         {"--points=25,18"},
+         "1,A,25,25,25,25,25,25,25,25,200\r\n2,B,18,18,18,18,18,18,18,18,144\r\n"
+         "3,C,0,0,0,0,0,0,0,0,0\r\n"},
+        {"best 6 of equal scores: the earlier courses count",
+         {"--best=6"},
+         "1,A,3,3,3,3,3,3,(3),(3),18\r\n2,B,2,2,2,2,2,2,(2),(2),12\r\n"
+         "3,C,1,1,1,1,1,1,(1),(1),6\r\n"},
+        {"best 6 with a table",
+         {"--best=6", "--points=10,5,1"},
+         "1,A,10,10,10,10,10,10,(10),(10),60\r\n2,B,5,5,5,5,5,5,(5),(5),30\r\n"
+         "3,C,1,1,1,1,1,1,(1),(1),6\r\n"},
+    };
+    for (const GridCase& c : cases) {
+        ScratchDir dir;
+        write_field({"A", "B", "C"});
+        EXPECT_EQ(grid_of(c.args), GRID_HEADER + c.rows) << c.what;
+    }
+}
+
+TEST(Season, EqualTimesSplitThePointsOrShareThem) {
+    ScratchDir dir;
+    write_field({"A", "B", "C"});
+    write_dated("B.cd1", 1, 0, 0);  // A's time on course 1
+    EXPECT_EQ(grid_of({}), std::string(GRID_HEADER) +
+                               "1,A,3,3,3,3,3,3,3,3,24\r\n"
+                               "2,B,2,2,2,2,2,2,2,2,16\r\n"
+                               "3,C,1,1,1,1,1,1,1,1,8\r\n");
+    EXPECT_EQ(grid_of({"--ties=share"}), std::string(GRID_HEADER) +
+                                             "1,A,3,3,3,3,3,3,3,3,24\r\n"
+                                             "2,B,3,2,2,2,2,2,2,2,17\r\n"
+                                             "3,C,1,1,1,1,1,1,1,1,8\r\n");
+    EXPECT_EQ(grid_of({"--ties=share", "--points=25,18,15"}),
+              std::string(GRID_HEADER) +
+                  "1,A,25,25,25,25,25,25,25,25,200\r\n"
+                  "2,B,25,18,18,18,18,18,18,18,151\r\n"
+                  "3,C,15,15,15,15,15,15,15,15,120\r\n");
+}
+
+TEST(Season, FilesWithoutAResultRankLastAndEarnNothing) {
+    ScratchDir dir;
+    write_field({"A", "B", "C", "D", "E", "F"});
+    write_file("B.cd2", "");                                 // empty
+    write_file("C.cd3", "not a record file, just notes\n");  // no magic
+    write_file("D.cd4", record_header(0, 30, 0).substr(0, 9));
+    write_dated("E.cd5", -1, 0, 0);
+    write_dated("F.cd6", 0, 75, 0);
+    fs::remove("A.cd1");
+    EXPECT_EQ(grid_of({"--missing=dns"}), std::string(GRID_HEADER) +
+                                              "1,A,,5,5,5,5,5,6,6,37\r\n"
+                                              "2,B,5,,4,4,4,4,5,5,31\r\n"
+                                              "3,C,4,4,,3,3,3,4,4,25\r\n"
+                                              "4,D,3,3,3,,2,2,3,3,19\r\n"
+                                              "5,E,2,2,2,2,,1,2,2,13\r\n"
+                                              "6,F,1,1,1,1,1,,1,1,7\r\n");
+}
+
+TEST(Season, FilesWithoutAResultRankLastAndEarnNothingInOrder) {
+    ScratchDir dir;
+    write_field({"A", "B"});
+    fs::remove("A.cd1");
+    const RunResult run = run_program(".", {"--missing=dns", "--format=csv"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.raw_out.substr(0, run.raw_out.find("2,1,")),
+              "table,rank,name,time,ticks,points,date,status\r\n"
+              "1,1,B,\"1'10\"\"00\",980,1,2024-05-01,ok\r\n"
+              "1,,A,,,0,,missing\r\n");
+}
+
+TEST(Season, MoreThan512EntrantsRankTheFirst512) {
+    ScratchDir dir;
+    for (int i = 0; i < 600; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "E%03d", i);
+        for (int course = 1; course <= 8; ++course)
+            write_record(std::string(name) + ".cd" + std::to_string(course), 1, i % 60, 0);
+    }
+    const RunResult grid = run_program(".", {"--format=grid", "--missing=dns"});
+    EXPECT_EQ(grid.status, 0);
+    EXPECT_EQ(std::count(grid.raw_out.begin(), grid.raw_out.end(), '\n'), 513);
+    EXPECT_EQ(grid.raw_out.find("E512"), std::string::npos);
+    const RunResult check = run_program(".", {"--check"});
+    EXPECT_EQ(check.status, 1);
+    std::string expected = "a folder with 600 entrants: the 88 after the 512th are left out\n";
+    for (int i = 512; i < 600; ++i) expected += "E" + std::to_string(i) + "\n";
+    EXPECT_EQ(check.out, expected + "88 problems; 512 entrants\n");
+}
+
+TEST(Season, TheTitleComesFirstAndAWideNameKeepsTheColumns) {
+    ScratchDir dir;
+    write_field({utf8(u8"\u6771\u4eac\u30c1\u30fc\u30e0"), "BO"});
+    const RunResult run = run_program(".", {"--title=Spring League 2024"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.substr(0, 29), "Spring League 2024\n\nCOURSE 1\n");
+    EXPECT_NE(run.out.find(utf8(u8"     1  \u6771\u4eac\u30c1\u30fc      2      2")),
+              std::string::npos)
+        << run.out;
+    const RunResult json = run_program(".", {"--format=json", "--title=Spring League 2024"});
+    EXPECT_EQ(json.out.substr(0, 30), "{\"title\":\"Spring League 2024\",");
+}
+
+TEST(Season, TheSeasonFileSetsTheRulesAndOptionsWinOverIt) {
+    ScratchDir dir;
+    write_field({"A", "B", "C"});
+    fs::remove("C.cd2");
+    write_file("rovarank.ini",
+               "# league rules\ntitle = Autumn\nmissing = dns\npoints = 10,5\n"
+               "best = 7\nties = share\n");
+    const RunResult run = run_program(".", {"--format=json"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("{\"title\":\"Autumn\",\"rules\":{\"missing\":\"dns\",\"ties\":"
+                           "\"share\",\"points\":[10,5],\"best\":7},\"courses\":"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(grid_of({"--best=8", "--points=design"}),
+              std::string(GRID_HEADER) +
+                  "1,A,3,2,3,3,3,3,3,3,23\r\n2,B,2,1,2,2,2,2,2,2,15\r\n"
+                  "3,C,1,,1,1,1,1,1,1,7\r\n");
+    const RunResult stopped = run_program(".", {"--missing=stop"});
+    EXPECT_EQ(stopped.status, 1);
+    // The diagnostic goes out at once, ahead of the report still buffered.
+    EXPECT_EQ(stopped.out.substr(0, 25), "C.cd2 open error.Autumn\n\n");
+}
+
+TEST(Season, ABadSeasonFileOrRuleIsAUsageErrorAndRanksNothing) {
+    struct BadCase {
+        std::string ini;  // empty: no season file
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::string try_help = "Try 'rovarank --help'.\n";
+    const std::vector<BadCase> cases = {
+        {"best = 6\n\nbset = 6\n", {}, "rovarank: rovarank.ini:3: unknown key 'bset'\n"},
+        {"missing = maybe\n",
+         {"--missing=dns"},
+         "rovarank: rovarank.ini:1: missing: unknown value 'maybe' (stop or dns)\n"},
+        {"", {"--best=0"}, "rovarank: --best: not a number from 1 to 8: '0'\n"},
+        {"", {"--ties", "even"}, "rovarank: --ties: unknown value 'even' (place or share)\n"},
+        {"",
+         {"--points=1,x"},
+         "rovarank: --points: not 'design' or a list of numbers from 0 to 1000: '1,x'\n"},
+        {"",
+         {"--check", "--format=csv"},
+         "rovarank: --check writes text or json, not "
+         "'--format=csv'\n"},
+    };
+    for (const BadCase& c : cases) {
+        ScratchDir dir;
+        write_field({"A"});
+        if (!c.ini.empty()) write_file("rovarank.ini", c.ini);
+        const RunResult run = run_program(".", c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err + try_help);
+    }
+}
+
+TEST(Check, ListsEveryProblemAtOnceInEntrantAndCourseOrder) {
+    ScratchDir dir;
+    write_field({"ANNA", "ELSA", "ERIK", "HACK", "ZED"});
+    fs::remove("ELSA.cd5");
+    write_file("ERIK.cd3", "text\n");
+    write_file("ERIK.cd4", "");
+    write_dated("HACK.cd2", -1, 0, 0);
+    write_file("ANNA.cd3", record_header(1, 2, 3).substr(0, 7));
+    fs::remove("ZED.cd1");
+    const std::string course_lines =
+        "ANNA.cd3: only 7 of the header's 12 bytes\n"
+        "ELSA: no course 5 file (ELSA.cd5)\n"
+        "ERIK.cd3: not record data\n"
+        "ERIK.cd4: empty\n"
+        "HACK.cd2: impossible time -1'00\"00\n";
+#ifndef _WIN32
+    // Windows holds no such name, though a folder it reads from elsewhere may.
+    write_dated(std::string("NOTES\x07.CD2"), 1, 0, 0);
+    const std::string name_rule =
+        "NOTES\xEF\xBF\xBD.CD2: left out: its name holds a character no entrant name may hold\n";
+    const std::string problems = "7 problems";
+#else
+    const std::string name_rule;
+    const std::string problems = "6 problems";
+#endif
+    const RunResult stop = run_program(".", {"--check"});
+    EXPECT_EQ(stop.status, 1);
+    EXPECT_EQ(stop.out, course_lines + "ZED: left out: no usable course 1 file\n" + name_rule +
+                            problems + "; 4 entrants\n");
+    const RunResult dns = run_program(".", {"--check", "--missing=dns"});
+    EXPECT_EQ(dns.status, 1);
+    EXPECT_EQ(dns.out, course_lines + "ZED: no course 1 file (ZED.cd1)\n" + name_rule + problems +
+                           "; 5 entrants\n");
+}
+
+TEST(Check, ASoundSeasonHasNoProblemAndExitsZero) {
+    ScratchDir dir;
+    write_field({"A", "B"});
+    const RunResult run = run_program(".", {"--check"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "0 problems; 2 entrants\n");
+    const RunResult json = run_program(".", {"--check", "--format=json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out, "{\"entrants\":2,\"problems\":[]}\n");
+}
+
+TEST(Check, AFileThatCannotBeOpenedSaysWhy) {
+    ScratchDir dir;
+    write_field({"A", "ERIK"});
+    const ReadLock lock("ERIK.cd6");
+    if (!lock.works()) GTEST_SKIP() << "this user can read any file";
+    const RunResult run = run_program(".", {"--check", "--format=json"});
+    EXPECT_EQ(run.status, 1);
+    const std::string head =
+        "{\"entrants\":2,\"problems\":[{\"name\":\"ERIK\",\"course\":6,"
+        "\"file\":\"ERIK.cd6\",\"problem\":\"unreadable\",\"message\":"
+        "\"cannot be opened: ";
+    EXPECT_EQ(run.out.substr(0, head.size()), head) << run.out;
+    const RunResult ranked = run_program(".", {"--missing=dns", "--format=grid"});
+    EXPECT_EQ(ranked.raw_out, std::string(GRID_HEADER) +
+                                  "1,A,2,2,2,2,2,1,2,2,15\r\n"
+                                  "2,ERIK,1,1,1,1,1,,1,1,7\r\n");
+}
+
+TEST(Check, AFolderThatCannotBeListedSaysWhyOnStandardError) {
+    ScratchDir dir;
+    make_directory("season");
+    write_field({"A"});
+    fs::rename("A.cd1", "season/A.cd1");
+    fs::permissions("season", fs::perms::owner_write | fs::perms::owner_exec);
+    std::error_code unlisted;
+    fs::directory_iterator probe("season", unlisted);
+    if (!unlisted) {
+        fs::permissions("season", fs::perms::owner_all);
+        GTEST_SKIP() << "this user can list any folder";
+    }
+    const RunResult run = run_program(".", {"--check", "season"});
+    const RunResult plain = run_program(".", {"season"});
+    fs::permissions("season", fs::perms::owner_all);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "1 problem; 0 entrants\n");
+    EXPECT_EQ(run.err, "rovarank: season: cannot be listed: Permission denied\n");
+    EXPECT_EQ(plain.out, "ROVA data not found.");
+}

@@ -158,6 +158,9 @@ class DataFormats(unittest.TestCase):
         self.assertEqual(totals, ["'=HYPERLINK(\"x\",\"click\")", "'=1+2", "'-2+3",
                                   "'@SUM(1+1)", "'+A", "A=1+2"])
         self.assertEqual([row[2] for row in rows if row[0] == "8"], totals)
+        gstatus, gout, _ = run(self.folder, "--format=grid")
+        self.assertEqual(gstatus, 0)
+        self.assertEqual([row[1] for row in self.read_csv(gout)[1:]], totals)
         self.assertIn(b'"\'=HYPERLINK(""x"",""click"")"', cout)
 
     def test_a_name_of_a_hundred_stray_bytes_is_a_hundred_replacement_marks(self):

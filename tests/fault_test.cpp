@@ -14,6 +14,9 @@
 #include "record_files.hpp"
 #include "records.hpp"
 #include "report.hpp"
+#include "rules.hpp"
+#include "season.hpp"
+#include "season_report.hpp"
 #include "sink.hpp"
 
 #ifndef _WIN32
@@ -197,6 +200,37 @@ TEST(FaultAfterLoad, RowKeepsTheDateOfTheFileThatWasRead) {
             EXPECT_EQ(row_of(first.text(), "baker"), "     2  baker      0'00\"79  03/10/23");
             EXPECT_NE(second.text().find(format.baker_row), std::string::npos) << second.text();
         }
+    }
+}
+
+// The run with rules, disturbed through its writer: the table of course 2
+// is written just after baker.cd2 was replaced or removed, and still shows
+// the time and the date of the file read.
+TEST(FaultAfterLoad, ARunWithRulesKeepsTheDateOfTheFileThatWasRead) {
+    static void (*change)(const char*) = nullptr;
+    SeasonSink disturbing = SEASON_TEXT_SINK;
+    disturbing.course = [](std::FILE* out, EntrantTable& table, const SeasonTable& season,
+                           int16_t course, const RankOrder& order) {
+        if (course == 1) change("baker.cd2");
+        SEASON_TEXT_SINK.course(out, table, season, course, order);
+    };
+    for (auto each : {replace_file, remove_file}) {
+        change = each;
+        ScratchDir dir;
+        write_two_entrants();
+        auto table = std::make_unique<EntrantTable>();
+        auto season = std::make_unique<SeasonTable>();
+        auto files = std::make_unique<SeasonFiles>();
+        Rules rules;
+        rules.missing = MissingRule::dns;
+        MemoryStream out;
+        ASSERT_EQ(run_season(*table, *season, *files, rules, out.get(), disturbing), 2);
+        const std::string report = out.text();
+        const std::size_t course_2 = report.find("\nCOURSE 2\n");
+        ASSERT_NE(course_2, std::string::npos) << report;
+        EXPECT_EQ(row_of(report.substr(course_2), "baker"),
+                  "     1  baker      0'01\"36  03/11/23");
+        EXPECT_EQ(row_of(report, "baker"), "     2  baker      0'00\"79  03/10/23");
     }
 }
 

@@ -10,7 +10,9 @@
 # archive members are sorted with fixed owners and modes, gzip stores no
 # name or time, and -ffile-prefix-map keeps the build folder out of the
 # programs.  The packages carry the users' README, doc/README.user.md, and
-# the manual page; the zip has the page rendered as text for Windows.
+# the manual page; the zip has the page rendered as text for Windows.  The
+# .deb installs the shells' completion scripts where bash, zsh and fish
+# look for them; the tarball has them in complete/.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd -P)
 work=${DIST_BUILD:-$src/build-dist}
@@ -126,12 +128,17 @@ build_tarball() {
     CXXFLAGS=$linux_cxxflags LDFLAGS="$linux_ldflags -static" configure_build "$work/static"
 
     local root=$work/tar-root
-    rm -rf "$root"
+    rm -rf "$root" "$work/static-install"
     mkdir -p "$root/$top"
     cmake --install "$work/static" --prefix "$work/static-install" --strip >/dev/null
     cp "$work/static-install/bin/rovarank" "$work/static-install/share/man/man1/rovarank.1" \
         "$src/LICENSE" "$root/$top/"
     cp "$src/doc/README.user.md" "$root/$top/README.md"
+    mkdir "$root/$top/complete"
+    cp "$work/static-install/share/bash-completion/completions/rovarank" \
+        "$root/$top/complete/rovarank.bash"
+    cp "$work/static-install/share/zsh/vendor-completions/_rovarank" \
+        "$work/static-install/share/fish/vendor_completions.d/rovarank.fish" "$root/$top/complete/"
     settle "$root"
     tar --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
         --mtime="@$SOURCE_DATE_EPOCH" -C "$root" -cf - "$top" | gzip -9n >"$out/$top.tar.gz"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "completions.hpp"
 #include "driver.hpp"
 #include "options.hpp"
 #include "platform.hpp"
@@ -34,12 +35,17 @@ int run_command_line(int argc, char** argv) {
         return USAGE_EXIT_STATUS;
     if (options.help) return write_and_finish([](std::FILE* out) { write_usage(out, SLASH_HELP); });
     if (options.version) return write_and_finish(write_version);
+    if (options.generate != Generated::nothing) {
+        write_completion_script(stdout, options.generate);
+        return finish_report(stdout) == 0 ? 0 : 1;
+    }
     std::string reason;
     if (options.folder != nullptr && enter_folder(options.folder, reason) != 0) {
         std::fprintf(stderr, "rovarank: %s: %s\n", options.folder, reason.c_str());
         return USAGE_EXIT_STATUS;
     }
-    RunRequest request{options.format, options.check, {}, options.folder ? options.folder : "."};
+    RunRequest request{
+        options.format, options.check, {}, options.folder ? options.folder : ".", options.bom};
     if (settle_rules(options, request.rules, stderr) != 0) return USAGE_EXIT_STATUS;
     return run_request(request).exit_status;
 }

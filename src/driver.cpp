@@ -152,8 +152,17 @@ int16_t run_rankings() {
     return run_rankings(entrant_table, stdout);
 }
 
-ProgramResult run_executable(ReportFormat format) {
+namespace {
+
+// The mark follows begin_console, which on Windows may give standard
+// output a buffer, and so must come before any output.
+void begin_output(bool bom) {
     begin_console();
+    if (bom) report_text(stdout, "\xEF\xBB\xBF");
+}
+
+ProgramResult run_plain(ReportFormat format, bool bom) {
+    begin_output(bom);
     const int16_t entrants = format == ReportFormat::text
                                  ? run_rankings()
                                  : run_as_data(format == ReportFormat::json ? JSON_SINK : CSV_SINK);
@@ -163,9 +172,15 @@ ProgramResult run_executable(ReportFormat format) {
     return {entrants, entrants == -1 || written == -1 ? 1 : 0};
 }
 
+}  // namespace
+
+ProgramResult run_executable(ReportFormat format) {
+    return run_plain(format, false);
+}
+
 ProgramResult run_request(const RunRequest& request) {
-    if (!request.check && !request.rules.in_force) return run_executable(request.format);
-    begin_console();
+    if (!request.check && !request.rules.in_force) return run_plain(request.format, request.bom);
+    begin_output(request.bom);
     ProgramResult result{};
     if (request.check) {
         result = run_check(request);

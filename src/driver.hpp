@@ -61,9 +61,11 @@ struct RunRequest {
     bool check = false;        // list the problems, rank nothing
     RunRules rules;            // not in force: the plain run
     const char* folder = ".";  // as the user named it, for the problems
+    bool bom = false;          // a UTF-8 byte-order mark before the output
 };
 
-/// Runs the program as run_executable does, with the request's rules when
+/// Runs the program as run_executable does, after a byte-order mark when
+/// the request asks for one, with the request's rules when
 /// they are in force (the problems after a text report on standard error
 /// with missing dns, in the data formats as "problems"), or its check:
 /// every problem on standard output and a summary line, or one JSON object.

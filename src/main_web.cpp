@@ -96,8 +96,9 @@ ROVARANK_EXPORT(rovarank_set_season_file) int32_t rovarank_set_season_file(int32
     return 0;
 }
 
-// The page has no folder to name; help and version print as they do for
-// the command.
+// The page has no folder to name and no shell to complete in; help and
+// version print as they do for the command, and --bom goes with CSV and
+// the grid as it does there.
 ROVARANK_EXPORT(rovarank_run_arguments) int32_t rovarank_run_arguments(int32_t count) {
     const char* arguments[256];
     if (count < 0 || count > 256) return USAGE_EXIT_STATUS;
@@ -113,11 +114,15 @@ ROVARANK_EXPORT(rovarank_run_arguments) int32_t rovarank_run_arguments(int32_t c
         std::fprintf(stderr, "rovarank: the page takes no folder ('%s')\n", options.folder);
         return USAGE_EXIT_STATUS;
     }
+    if (options.generate != Generated::nothing) {
+        std::fprintf(stderr, "rovarank: the page writes no completion script\n");
+        return USAGE_EXIT_STATUS;
+    }
     if (options.help || options.version) {
         options.help ? write_usage(stdout, false) : write_version(stdout);
         return finish_report(stdout) == 0 ? 0 : 1;
     }
-    RunRequest request{options.format, options.check, {}, "."};
+    RunRequest request{options.format, options.check, {}, ".", options.bom};
     if (settle_rules(options, request.rules, stderr) != 0) return USAGE_EXIT_STATUS;
     latest_format = options.format == ReportFormat::text ? ReportFormat::text : ReportFormat::json;
     web_clear_console();

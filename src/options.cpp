@@ -6,28 +6,30 @@
 #include "platform.hpp"
 #include "sink.hpp"
 
+const LongOption LONG_OPTIONS[LONG_OPTION_COUNT] = {
+    {"help", OptionId::help, false, {}, 'h', "", "show the usage text and exit"},
+    {"version", OptionId::version, false, {}, 'V', "", "show the version and exit"},
+    {"format", OptionId::format, true, {}, '\0', "text json csv grid", "how to write the results"},
+    {"check", OptionId::check, false, {}, '\0', "", "list the season's problems, rank nothing"},
+    {"missing", OptionId::rule, true, RuleKey::missing, '\0', "stop dns",
+     "what a missing or bad course file does"},
+    {"ties", OptionId::rule, true, RuleKey::ties, '\0', "place share", "what equal times earn"},
+    {"points", OptionId::rule, true, RuleKey::points, '\0', "design",
+     "design, or the points of each place"},
+    {"best", OptionId::rule, true, RuleKey::best, '\0', "1 2 3 4 5 6 7 8",
+     "how many of the courses count"},
+    {"title", OptionId::rule, true, RuleKey::title, '\0', "", "the season's title"},
+    {"bom", OptionId::bom, false, {}, '\0', "", "a byte-order mark before CSV, for Excel"},
+    {"generate",
+     OptionId::generate,
+     true,
+     {},
+     '\0',
+     "complete-bash complete-zsh complete-fish",
+     "write a shell's completion script"},
+};
+
 namespace {
-
-enum class OptionId { help, version, format, check, rule };
-
-struct LongOption {
-    const char* name;
-    OptionId id;
-    bool takes_value;
-    RuleKey key;  // for a rule
-};
-
-constexpr LongOption LONG_OPTIONS[] = {
-    {"help", OptionId::help, false, {}},
-    {"version", OptionId::version, false, {}},
-    {"format", OptionId::format, true, {}},
-    {"check", OptionId::check, false, {}},
-    {"missing", OptionId::rule, true, RuleKey::missing},
-    {"ties", OptionId::rule, true, RuleKey::ties},
-    {"points", OptionId::rule, true, RuleKey::points},
-    {"best", OptionId::rule, true, RuleKey::best},
-    {"title", OptionId::rule, true, RuleKey::title},
-};
 
 // The name of the season file in the season's folder.
 constexpr const char* SEASON_FILE = "rovarank.ini";
@@ -48,21 +50,57 @@ Step fail(const Parse& parse, const char* what, const char* name, const char* af
     return Step::fail;
 }
 
-Step take_format(const Parse& parse, const char* value) {
-    static constexpr struct {
-        const char* name;
-        ReportFormat format;
-    } FORMATS[] = {{"text", ReportFormat::text},
-                   {"json", ReportFormat::json},
-                   {"csv", ReportFormat::csv},
-                   {"grid", ReportFormat::grid}};
-    for (const auto& known : FORMATS) {
-        if (std::strcmp(value, known.name) == 0) {
-            parse.options.format = known.format;
-            return Step::go_on;
-        }
+// The value at index among the option's blank-separated values, empty past
+// the last.
+std::string value_at(const LongOption& option, std::size_t index) {
+    const char* word = option.values;
+    for (; index > 0 && *word != '\0'; --index) {
+        word += std::strcspn(word, " ");
+        word += *word == ' ' ? 1 : 0;
     }
-    return fail(parse, "unknown format '", value, "' (text, json, csv or grid)");
+    return std::string(word, std::strcspn(word, " "));
+}
+
+// The position of value among the option's values, or -1.
+int value_index(const LongOption& option, const char* value) {
+    for (std::size_t index = 0;; ++index) {
+        const std::string word = value_at(option, index);
+        if (word.empty()) return -1;
+        if (word == value) return static_cast<int>(index);
+    }
+}
+
+// The values as a reader lists them: "a, b or c".
+std::string value_list(const LongOption& option) {
+    std::string list = option.values;
+    const std::size_t last = list.rfind(' ');
+    if (last == std::string::npos) return list;
+    list.replace(last, 1, " or ");
+    for (std::size_t blank = list.rfind(' ', last - 1); blank != std::string::npos && blank > 0;
+         blank = list.rfind(' ', blank - 1))
+        list.replace(blank, 1, ", ");
+    return list;
+}
+
+Step take_format(const Parse& parse, const LongOption& option, const char* value) {
+    const int index = value_index(option, value);
+    if (index < 0) {
+        const std::string hint = "' (" + value_list(option) + ")";
+        return fail(parse, "unknown format '", value, hint.c_str());
+    }
+    parse.options.format = static_cast<ReportFormat>(index);
+    return Step::go_on;
+}
+
+// Like help, a script to write ends the parse.
+Step take_generate(const Parse& parse, const LongOption& option, const char* value) {
+    const int index = value_index(option, value);
+    if (index < 0) {
+        const std::string hint = "' (" + value_list(option) + ")";
+        return fail(parse, "--generate: unknown value '", value, hint.c_str());
+    }
+    parse.options.generate = static_cast<Generated>(index + 1);
+    return Step::stop;
 }
 
 // A rule's value is checked here, so a wrong one is a usage error before
@@ -79,14 +117,15 @@ Step take_rule(const Parse& parse, const LongOption& option, const char* value) 
 }
 
 Step take_value(const Parse& parse, const LongOption& option, const char* value) {
-    return option.id == OptionId::format ? take_format(parse, value)
-                                         : take_rule(parse, option, value);
+    if (option.id == OptionId::format) return take_format(parse, option, value);
+    if (option.id == OptionId::generate) return take_generate(parse, option, value);
+    return take_rule(parse, option, value);
 }
 
 // Help and version end the parse where they stand, as getopt_long users do.
 Step take_flag(Parse& parse, OptionId id) {
-    if (id == OptionId::check) {
-        parse.options.check = true;
+    if (id == OptionId::check || id == OptionId::bom) {
+        (id == OptionId::check ? parse.options.check : parse.options.bom) = true;
         return Step::go_on;
     }
     (id == OptionId::help ? parse.options.help : parse.options.version) = true;
@@ -128,8 +167,9 @@ Step take_long_option(Parse& parse, const char* argument) {
 // Both short options end the parse, so only the first letter of a cluster
 // counts: -hx is help, -xh an invalid option.
 Step take_short_option(Parse& parse, char letter) {
-    if (letter == 'h') return take_flag(parse, OptionId::help);
-    if (letter == 'V') return take_flag(parse, OptionId::version);
+    for (const LongOption& option : LONG_OPTIONS) {
+        if (option.short_name == letter) return take_flag(parse, option.id);
+    }
     const char shown[] = {letter, '\0'};
     return fail(parse, "invalid option -- '", shown);
 }
@@ -138,6 +178,29 @@ Step take_folder(Parse& parse, const char* argument) {
     if (parse.options.folder != nullptr) return fail(parse, "extra operand '", argument);
     parse.options.folder = argument;
     return Step::go_on;
+}
+
+const LongOption& option_of(OptionId id) {
+    const LongOption* option = LONG_OPTIONS;
+    while (option->id != id) ++option;
+    return *option;
+}
+
+// The check writes no CSV, and a byte-order mark is for spreadsheets alone.
+int16_t check_combination(const Parse& parse) {
+    const ReportFormat format = parse.options.format;
+    const bool data = format == ReportFormat::csv || format == ReportFormat::grid;
+    const std::string name =
+        value_at(option_of(OptionId::format), static_cast<std::size_t>(format));
+    if (parse.options.check && data) {
+        fail(parse, "--check writes text or json, not '--format=", name.c_str());
+        return -1;
+    }
+    if (parse.options.bom && !data) {
+        fail(parse, "--bom goes with --format=csv or grid, not '--format=", name.c_str());
+        return -1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -163,13 +226,7 @@ int16_t parse_options(int count, const char* const* arguments, bool slash_help, 
         if (step == Step::fail) return -1;
         if (step == Step::stop) return 0;
     }
-    if (options.check && options.format != ReportFormat::text &&
-        options.format != ReportFormat::json) {
-        fail(parse, "--check writes text or json, not '--format=",
-             options.format == ReportFormat::csv ? "csv" : "grid");
-        return -1;
-    }
-    return 0;
+    return check_combination(parse);
 }
 
 void write_usage(std::FILE* out, bool slash_help) {
@@ -181,7 +238,9 @@ void write_usage(std::FILE* out, bool slash_help) {
                 "\n"
                 "  --format=FORMAT  text (the report, the default), json, csv, or grid (the\n"
                 "                   standings as CSV)\n"
-                "  --check          list every problem of the season's files, rank nothing\n");
+                "  --check          list every problem of the season's files, rank nothing\n"
+                "  --bom            start csv and grid output with a UTF-8 byte-order mark,\n"
+                "                   for spreadsheets such as Excel\n");
     report_text(out,
                 "Rules (also read from the folder's rovarank.ini; options win over it):\n"
                 "  --missing=RULE   stop (the run stops at a missing or bad file, the default)\n"
@@ -196,6 +255,8 @@ void write_usage(std::FILE* out, bool slash_help) {
                                 : "  -h, --help       show this help and exit\n");
     report_text(out,
                 "  -V, --version    show the version and exit\n"
+                "  --generate=KIND  write the completion script of a shell, complete-bash,\n"
+                "                   complete-zsh or complete-fish, and exit\n"
                 "\n"
                 "Exit status: 0 when every table was ranked (with --check: no problem), 1 when\n"
                 "a file stopped the run, --check found a problem or the results could not be\n"

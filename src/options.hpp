@@ -2,6 +2,7 @@
 #ifndef ROVARANK_OPTIONS_HPP
 #define ROVARANK_OPTIONS_HPP
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -10,14 +11,42 @@
 /// How the results are written.
 enum class ReportFormat { text, json, csv, grid };
 
+/// What --generate writes in place of a run: nothing, or the completion
+/// script of bash, zsh or fish.
+enum class Generated { nothing, complete_bash, complete_zsh, complete_fish };
+
+/// What an option does to the parse.
+enum class OptionId { help, version, format, check, rule, generate, bom };
+
+/// One option of the command line, as the parse reads it and the shells'
+/// completions offer it.
+struct LongOption {
+    const char* name;  // the long name, without its dashes
+    OptionId id;
+    bool takes_value;
+    RuleKey key;         // for a rule
+    char short_name;     // the one-letter form, '\0' when there is none
+    const char* values;  // the values to offer, blank-separated, in the order of their enum
+    const char* help;    // what it does, in a few words
+};
+
+/// How many options the command line has.
+constexpr std::size_t LONG_OPTION_COUNT = 11;
+
+/// The command line's options, the one list the parse and the completion
+/// scripts read.
+extern const LongOption LONG_OPTIONS[LONG_OPTION_COUNT];
+
 /// What the command line asks for.
 struct Options {
     ReportFormat format = ReportFormat::text;
-    const char* folder = nullptr;            // the season's folder; nullptr: the current one
-    bool help = false;                       // show the usage text, and nothing else
-    bool version = false;                    // show the version, and nothing else
-    bool check = false;                      // list the season's problems, rank nothing
-    const char* rules[RULE_KEY_COUNT] = {};  // each rule's value as given, nullptr when not
+    const char* folder = nullptr;             // the season's folder; nullptr: the current one
+    bool help = false;                        // show the usage text, and nothing else
+    bool version = false;                     // show the version, and nothing else
+    bool check = false;                       // list the season's problems, rank nothing
+    bool bom = false;                         // a byte-order mark before CSV and grid output
+    Generated generate = Generated::nothing;  // a script to write, and nothing else
+    const char* rules[RULE_KEY_COUNT] = {};   // each rule's value as given, nullptr when not
 };
 
 /// The rules a run goes by, and whether any option or a season file set them.
@@ -32,7 +61,7 @@ constexpr int USAGE_EXIT_STATUS = 2;
 /// Parses count arguments (UTF-8, the program's name left out) as
 /// getopt_long does: options and the folder in any order, long options
 /// abbreviated, "--" ending the options, and with slash_help "/?" asking for
-/// help; help or version stop the parse where they stand.  Returns 0 with
+/// help; help, version or generate stop the parse where they stand.  Returns 0 with
 /// options filled, or -1 after writing "rovarank: ", what is wrong and
 /// "Try 'rovarank --help'." to err.
 int16_t parse_options(int count, const char* const* arguments, bool slash_help, Options& options,

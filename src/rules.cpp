@@ -94,6 +94,10 @@ int16_t apply_best(Rules& rules, const char* value, const char* label, Error& er
     return 0;
 }
 
+std::size_t span(const char* first, const char* last) {
+    return static_cast<std::size_t>(last - first);
+}
+
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -120,7 +124,7 @@ int16_t read_season_line(const char* first, const char* last, int line, Rules& r
                          Error& error) {
     char key_text[32];
     char value[TITLE_SIZE + 8];
-    const char* equals = static_cast<const char*>(std::memchr(first, '=', last - first));
+    const char* equals = static_cast<const char*>(std::memchr(first, '=', span(first, last)));
     if (equals == nullptr) return line_fail(error, line, "expected 'key = value'", "");
     if (!trimmed(first, equals, key_text, sizeof key_text) || key_text[0] == '\0')
         return line_fail(error, line, "expected 'key = value'", "");
@@ -178,12 +182,12 @@ int16_t read_season_rules(const char* text, std::size_t length, Rules& rules,
     const char* at = text;
     if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) at += 3;
     for (int line = 1; at < end; ++line) {
-        const char* newline = static_cast<const char*>(std::memchr(at, '\n', end - at));
+        const char* newline = static_cast<const char*>(std::memchr(at, '\n', span(at, end)));
         const char* last = newline ? newline : end;
         if (last > at && last[-1] == '\r') --last;
         const char* first = at;
         while (first < last && is_blank(*first)) ++first;
-        if (std::memchr(first, '\0', last - first) != nullptr)
+        if (std::memchr(first, '\0', span(first, last)) != nullptr)
             return line_fail(error, line, "not text", "");
         if (first < last && *first != '#' && read_season_line(first, last, line, rules, error) != 0)
             return -1;

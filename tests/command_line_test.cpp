@@ -92,8 +92,8 @@ TEST(CommandLine, HelpAndVersionAreWholeAndEndTheirLines) {
     EXPECT_EQ(version.out, "rovarank " ROVARANK_VERSION "\n");
     const RunResult help = run_program(dir.path(), {"--help"});
     ASSERT_EQ(help.status, 0);
-    for (const char* piece :
-         {"--format=FORMAT", "json", "csv", "-V, --version", "Exit status", " 2 ", "manual"})
+    for (const char* piece : {"--format=FORMAT", "json", "csv", "--bom", "--generate=KIND",
+                              "complete-fish", "-V, --version", "Exit status", " 2 ", "manual"})
         EXPECT_NE(help.out.find(piece), std::string::npos) << piece;
     EXPECT_EQ(help.out.back(), '\n');
 }
@@ -211,3 +211,82 @@ TEST(CommandLine, SlashQuestionMarkIsAFolderNameElsewhere) {
     EXPECT_EQ(run.err, "rovarank: /?: No such file or directory\n");
 }
 #endif
+
+// --bom puts EF BB BF before CSV and grid output and changes nothing else,
+// whether the run completes or stops; the runs without it keep their
+// bytes; with text or JSON it is a usage error.
+TEST(CommandLine, BomStartsCsvAndGridOutputWithAByteOrderMark) {
+    ScratchDir dir;
+    write_season_in("season");
+    make_directory("empty");
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::vector<std::vector<std::string>> runs = {
+        {"--format=csv", "season"},
+        {"--format=grid", "season"},
+        {"--format=csv", "--missing=dns", "season"},
+        {"--format=csv", "empty"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        const RunResult plain = run_program(dir.path(), args);
+        std::vector<std::string> with_bom = args;
+        with_bom.insert(with_bom.begin() + 1, "--bom");
+        const RunResult marked = run_program(dir.path(), with_bom);
+        EXPECT_NE(plain.raw_out.substr(0, 3), mark) << args[0] << " " << args.back();
+        EXPECT_EQ(marked.raw_out, mark + plain.raw_out) << args[0] << " " << args.back();
+        EXPECT_EQ(marked.status, plain.status) << args[0] << " " << args.back();
+        EXPECT_EQ(marked.err, plain.err) << args[0] << " " << args.back();
+    }
+    EXPECT_EQ(run_program(dir.path(), {"--format=csv", "--bom", "empty"}).status, 1);
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"--bom", "season"}, "'--format=text'"},
+        {{"--format=json", "--bom", "season"}, "'--format=json'"},
+        {{"--bom", "--check", "--format=json", "season"}, "'--format=json'"},
+    };
+    for (const auto& [args, format] : refused) {
+        const RunResult run = run_program(dir.path(), args);
+        EXPECT_EQ(run.status, 2) << format;
+        EXPECT_EQ(run.out, "") << format;
+        EXPECT_EQ(run.err, "rovarank: --bom goes with --format=csv or grid, not " + format + "\n" +
+                               TRY_HELP);
+    }
+}
+
+// Each script is whole, names the program and ends its lines in LF alone
+// (on Windows too, for the shells there); the kind is checked as any
+// option's value is, and the script is all that is written.
+TEST(CommandLine, GenerateWritesAShellsCompletionScriptAndNothingElse) {
+    ScratchDir dir;
+    write_season_in("season");
+    const std::pair<const char*, const char*> scripts[] = {
+        {"complete-bash", "complete -F _rovarank rovarank\n"},
+        {"complete-zsh", "#compdef rovarank\n"},
+        {"complete-fish", "complete -c rovarank -f\n"},
+    };
+    for (const auto& [kind, line] : scripts) {
+        const RunResult run =
+            run_program(dir.path(), {std::string("--generate=") + kind, "season"});
+        EXPECT_EQ(run.status, 0) << kind;
+        EXPECT_NE(run.raw_out.find(line), std::string::npos) << kind;
+        EXPECT_EQ(run.raw_out.find("COURSE"), std::string::npos) << kind;
+        EXPECT_EQ(run.raw_out.back(), '\n') << kind;
+        EXPECT_EQ(run.raw_out.find('\r'), std::string::npos) << kind;
+        EXPECT_EQ(run.err, "") << kind;
+    }
+    EXPECT_EQ(run_program(dir.path(), {"--generate", "complete-zsh"}).raw_out,
+              run_program(dir.path(), {"--gen=complete-zsh"}).raw_out);
+    const std::pair<std::vector<std::string>, std::string> wrong[] = {
+        {{"--generate=complete-tcsh"}, "--generate: unknown value 'complete-tcsh'"},
+        {{"--generate=bash"}, "--generate: unknown value 'bash'"},
+        {{"--generate="}, "--generate: unknown value ''"},
+    };
+    for (const auto& [args, what] : wrong) {
+        const RunResult run = run_program(dir.path(), args);
+        EXPECT_EQ(run.status, 2) << what;
+        EXPECT_EQ(run.out, "") << what;
+        EXPECT_EQ(run.err, "rovarank: " + what +
+                               " (complete-bash, complete-zsh or complete-fish)\n" + TRY_HELP);
+    }
+    const RunResult missing = run_program(dir.path(), {"--generate"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "rovarank: option '--generate' requires an argument\n" + TRY_HELP);
+}

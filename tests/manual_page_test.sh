@@ -18,7 +18,11 @@ lacks() {
 for system in linux.txt windows.txt; do
     has 'rovarank [--format=FORMAT] [FOLDER]' "$system" "the synopsis"
     has 'EXIT STATUS' "$system" "the exit statuses"
+    has '--generate=KIND' "$system" "the completion scripts"
+    has '--bom' "$system" "the byte-order mark"
 done
+has '/usr/share/zsh/vendor-completions/_rovarank' linux.txt "where the .deb puts zsh's script"
+lacks '/usr/share/' windows.txt "a Debian path"
 has 'TZ' linux.txt "the zone variable"
 has 'tzset(3)' linux.txt "the C library's zone rules"
 has '$ cd ~/races/2024 && rovarank' linux.txt "the shell example"

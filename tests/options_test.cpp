@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,4 +80,57 @@ TEST(ParseOptions, WrongCommandLinesSayWhatIsWrongAndPointAtHelp) {
         EXPECT_EQ(parsed.status, -1) << what;
         EXPECT_EQ(parsed.err, "rovarank: " + what + "\nTry 'rovarank --help'.\n");
     }
+}
+
+TEST(ParseOptions, BomGoesWithCsvAndGridOnly) {
+    EXPECT_TRUE(parse({"--bom", "--format=csv"}).options.bom);
+    EXPECT_TRUE(parse({"--format=grid", "--bom"}).options.bom);
+    EXPECT_FALSE(parse({"--format=csv"}).options.bom);
+    const std::pair<std::vector<const char*>, std::string> refused[] = {
+        {{"--bom"}, "text"},
+        {{"--bom", "--format=json"}, "json"},
+        {{"--bom", "--check"}, "text"},
+    };
+    for (const auto& [arguments, format] : refused) {
+        const Parsed parsed = parse(arguments);
+        EXPECT_EQ(parsed.status, -1) << format;
+        EXPECT_EQ(parsed.err, "rovarank: --bom goes with --format=csv or grid, not '--format=" +
+                                  format + "'\nTry 'rovarank --help'.\n");
+    }
+    EXPECT_EQ(parse({"--b"}).err, "rovarank: option '--b' is ambiguous\nTry 'rovarank --help'.\n");
+}
+
+TEST(ParseOptions, GenerateNamesAScriptAndStopsTheParse) {
+    const std::pair<const char*, Generated> kinds[] = {
+        {"--generate=complete-bash", Generated::complete_bash},
+        {"--generate=complete-zsh", Generated::complete_zsh},
+        {"--generate=complete-fish", Generated::complete_fish},
+    };
+    for (const auto& [argument, kind] : kinds) {
+        const Parsed parsed = parse({argument, "--bogus"});
+        EXPECT_EQ(parsed.status, 0) << argument;
+        EXPECT_EQ(parsed.options.generate, kind) << argument;
+    }
+    EXPECT_EQ(parse({"races"}).options.generate, Generated::nothing);
+    EXPECT_EQ(parse({"--bogus", "--generate=complete-bash"}).status, -1);
+}
+
+// The completions offer what the table lists, so every value it lists
+// must be one the parse takes, for the format and for every rule.
+TEST(ParseOptions, EveryValueTheTableOffersIsTaken) {
+    for (const LongOption& option : LONG_OPTIONS) {
+        EXPECT_TRUE(option.takes_value || option.values[0] == '\0') << option.name;
+        std::string values = option.values;
+        for (std::size_t at = 0; at < values.size();) {
+            const std::size_t end = std::min(values.find(' ', at), values.size());
+            const std::string argument =
+                "--" + std::string(option.name) + "=" + values.substr(at, end - at);
+            const Parsed parsed = parse({argument.c_str()});
+            EXPECT_EQ(parsed.status, 0) << argument << ": " << parsed.err;
+            at = end + 1;
+        }
+    }
+    EXPECT_EQ(parse({"--format=grid"}).options.format, ReportFormat::grid);
+    EXPECT_TRUE(parse({"-h"}).options.help);
+    EXPECT_TRUE(parse({"-V"}).options.version);
 }

@@ -174,7 +174,11 @@ TEST(Season, MoreThan512EntrantsRankTheFirst512) {
     const RunResult check = run_program(".", {"--check"});
     EXPECT_EQ(check.status, 1);
     std::string expected = "a folder with 600 entrants: the 88 after the 512th are left out\n";
-    for (int i = 512; i < 600; ++i) expected += "E" + std::to_string(i) + "\n";
+    for (int i = 512; i < 600; ++i) {
+        expected += 'E';
+        expected += std::to_string(i);
+        expected += '\n';
+    }
     EXPECT_EQ(check.out, expected + "88 problems; 512 entrants\n");
 }
 

@@ -512,8 +512,9 @@ TEST(RecordFileOpen, FifoWithoutAWriterIsRefusedWithoutBlocking) {
     EXPECT_EQ(file.open("pipe.cd1"), -1);
 }
 #else
-// Device names open devices whatever their extension; none is a record
-// file, and none may block the run.
+// By the Win32 rules device names open devices whatever their extension;
+// by the full path they reach files only, and in a folder without such
+// files none opens, and none may block the run.
 TEST(RecordFileOpen, DeviceNamesAreRefusedWithoutBlocking) {
     ScratchDir dir;
     for (const char* name : {"NUL", "nul.cd1", "CON", "CON.cd2", "CONIN$", "AUX.cd3", "COM1.cd1"}) {

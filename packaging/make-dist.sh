@@ -9,8 +9,11 @@
 # SOURCE_DATE_EPOCH (the last commit's date, or a fixed date outside git),
 # archive members are sorted with fixed owners and modes, gzip stores no
 # name or time, and -ffile-prefix-map keeps the build folder out of the
-# programs.  The packages carry the users' README, doc/README.user.md, and
-# the manual page; the zip has the page rendered as text for Windows.
+# programs.  The Linux packages carry the users' README, doc/README.user.md,
+# the manual page and the web page; the Debian package adds a desktop entry
+# that opens the page, its icon and its AppStream entry.  The zip carries
+# the Windows users' README, doc/README.windows.txt, and the manual page
+# rendered as text for Windows.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd -P)
 work=${DIST_BUILD:-$src/build-dist}
@@ -91,6 +94,23 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 linux_cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $prefix_map"
 linux_ldflags=$(dpkg-buildflags --get LDFLAGS)
 
+# install_page_entry ROOT: the page in ROOT/usr/share/rovarank, the desktop
+# entry that opens it, the icon in the hicolor theme and the AppStream entry.
+install_page_entry() {
+    local root=$1 share=$1/usr/share id=org.example.rovarank
+    install -D -m 644 "$out/rovarank-$version.html" "$share/rovarank/rovarank.html"
+    install -D -m 644 "$src/packaging/$id.desktop" "$share/applications/$id.desktop"
+    install -D -m 644 "$src/packaging/rovarank.svg" "$share/icons/hicolor/scalable/apps/rovarank.svg"
+    local size
+    for size in 48 256; do
+        install -D -m 644 "$src/packaging/rovarank-$size.png" \
+            "$share/icons/hicolor/${size}x$size/apps/rovarank.png"
+    done
+    mkdir -p "$share/metainfo"
+    sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)/" \
+        "$src/packaging/$id.metainfo.xml.in" >"$share/metainfo/$id.metainfo.xml"
+}
+
 build_deb() {
     echo "== Debian package"
     CXXFLAGS=$linux_cxxflags LDFLAGS=$linux_ldflags configure_build "$work/deb"
@@ -110,6 +130,7 @@ build_deb() {
     cp "$src/debian/rovarank.lintian-overrides" "$root/usr/share/lintian/overrides/rovarank"
     cp "$src/debian/copyright" "$docs/"
     cp "$src/doc/README.user.md" "$docs/README.md"
+    install_page_entry "$root"
     gzip -9nc "$src/CHANGELOG.md" >"$docs/changelog.gz"
     gzip -9nc "$pkg/debian/changelog" >"$docs/changelog.Debian.gz"
     (cd "$pkg" && dpkg-shlibdeps -edebian/rovarank/usr/bin/rovarank &&
@@ -132,6 +153,7 @@ build_tarball() {
     cp "$work/static-install/bin/rovarank" "$work/static-install/share/man/man1/rovarank.1" \
         "$src/LICENSE" "$root/$top/"
     cp "$src/doc/README.user.md" "$root/$top/README.md"
+    cp "$out/rovarank-$version.html" "$root/$top/rovarank.html"
     settle "$root"
     tar --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
         --mtime="@$SOURCE_DATE_EPOCH" -C "$root" -cf - "$top" | gzip -9n >"$out/$top.tar.gz"
@@ -142,7 +164,7 @@ to_crlf() {
     sed 's/$/\r/' "$1"
 }
 
-# The page and its module depend on no path or date; the zip carries it too.
+# The page and its module depend on no path or date; every package carries it.
 build_web() {
     echo "== web page"
     local dir=$work/web
@@ -180,9 +202,9 @@ build_zip() {
 check_sources
 rm -rf "$out"
 mkdir -p "$out" "$work"
+build_web
 build_deb
 build_tarball
-build_web
 build_zip
 (cd "$out" && sha256sum -- *.deb *.tar.gz *.zip *.html >SHA256SUMS)
 echo "== $out (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"

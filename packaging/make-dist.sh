@@ -187,10 +187,10 @@ build_zip() {
     cmake --install "$work/windows" --prefix "$work/windows-install" --strip >/dev/null
     cp "$work/windows-install/bin/rovarank.exe" "$root/"
     # The manual page's Windows text: cmd and PowerShell, the zone Windows is set to.
-    groff -r windows=1 -t -man -Tascii -P-c "$work/windows-install/share/man/man1/rovarank.1" |
-        col -bx >"$work/rovarank.txt"
+    "$src/packaging/manual-text.sh" "$work/windows-install/share/man/man1/rovarank.1" \
+        >"$work/rovarank.txt"
     to_crlf "$work/rovarank.txt" >"$root/rovarank.txt"
-    to_crlf "$src/doc/README.user.md" >"$root/README.txt"
+    to_crlf "$src/doc/README.windows.txt" >"$root/README.txt"
     to_crlf "$src/LICENSE" >"$root/LICENSE.txt"
     cp "$out/rovarank-$version.html" "$root/rovarank.html"
     settle "$root"

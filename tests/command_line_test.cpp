@@ -161,6 +161,12 @@ TEST(CommandLine, AFolderThatCannotBeEnteredIsAUsageError) {
         EXPECT_GT(run.err.size(), prefix.size() + 1) << "a reason follows: " << run.err;
         EXPECT_EQ(run.err.back(), '\n');
     }
+    // An empty name, which the system's words would not show.
+    const RunResult empty = run_program(dir.path(), {""});
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.err, "rovarank: '': no such folder\n");
+    EXPECT_EQ(run_program(dir.path(), {"--", ""}).err, "rovarank: '': no such folder\n");
 #ifndef _WIN32
     EXPECT_EQ(run_program(dir.path(), {"missing"}).err,
               "rovarank: missing: No such file or directory\n");

@@ -124,7 +124,7 @@ public:
 private:
     std::string name_;
     bool works_ = false;
-    void* handle_ = nullptr;  // Windows' handle
+    [[maybe_unused]] void* handle_ = nullptr;  // Windows' handle
 };
 
 /// What one run of the program gave.

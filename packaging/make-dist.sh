@@ -9,10 +9,13 @@
 # SOURCE_DATE_EPOCH (the last commit's date, or a fixed date outside git),
 # archive members are sorted with fixed owners and modes, gzip stores no
 # name or time, and -ffile-prefix-map keeps the build folder out of the
-# programs.  The packages carry the users' README, doc/README.user.md, and
-# the manual page; the zip has the page rendered as text for Windows.  The
-# .deb installs the shells' completion scripts where bash, zsh and fish
-# look for them; the tarball has them in complete/.
+# programs.  The Linux packages carry the users' README, doc/README.user.md,
+# the manual page and the web page; the Debian package adds a desktop entry
+# that opens the page, its icon and its AppStream entry.  The zip carries
+# the Windows users' README, doc/README.windows.txt, and the manual page
+# rendered as text for Windows.  The .deb installs the shells' completion
+# scripts where bash, zsh and fish look for them; the tarball has them in
+# complete/.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd -P)
 work=${DIST_BUILD:-$src/build-dist}
@@ -93,6 +96,23 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 linux_cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $prefix_map"
 linux_ldflags=$(dpkg-buildflags --get LDFLAGS)
 
+# install_page_entry ROOT: the page in ROOT/usr/share/rovarank, the desktop
+# entry that opens it, the icon in the hicolor theme and the AppStream entry.
+install_page_entry() {
+    local root=$1 share=$1/usr/share id=org.example.rovarank
+    install -D -m 644 "$out/rovarank-$version.html" "$share/rovarank/rovarank.html"
+    install -D -m 644 "$src/packaging/$id.desktop" "$share/applications/$id.desktop"
+    install -D -m 644 "$src/packaging/rovarank.svg" "$share/icons/hicolor/scalable/apps/rovarank.svg"
+    local size
+    for size in 48 256; do
+        install -D -m 644 "$src/packaging/rovarank-$size.png" \
+            "$share/icons/hicolor/${size}x$size/apps/rovarank.png"
+    done
+    mkdir -p "$share/metainfo"
+    sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)/" \
+        "$src/packaging/$id.metainfo.xml.in" >"$share/metainfo/$id.metainfo.xml"
+}
+
 build_deb() {
     echo "== Debian package"
     CXXFLAGS=$linux_cxxflags LDFLAGS=$linux_ldflags configure_build "$work/deb"
@@ -112,6 +132,7 @@ build_deb() {
     cp "$src/debian/rovarank.lintian-overrides" "$root/usr/share/lintian/overrides/rovarank"
     cp "$src/debian/copyright" "$docs/"
     cp "$src/doc/README.user.md" "$docs/README.md"
+    install_page_entry "$root"
     gzip -9nc "$src/CHANGELOG.md" >"$docs/changelog.gz"
     gzip -9nc "$pkg/debian/changelog" >"$docs/changelog.Debian.gz"
     (cd "$pkg" && dpkg-shlibdeps -edebian/rovarank/usr/bin/rovarank &&
@@ -139,6 +160,7 @@ build_tarball() {
         "$root/$top/complete/rovarank.bash"
     cp "$work/static-install/share/zsh/vendor-completions/_rovarank" \
         "$work/static-install/share/fish/vendor_completions.d/rovarank.fish" "$root/$top/complete/"
+    cp "$out/rovarank-$version.html" "$root/$top/rovarank.html"
     settle "$root"
     tar --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
         --mtime="@$SOURCE_DATE_EPOCH" -C "$root" -cf - "$top" | gzip -9n >"$out/$top.tar.gz"
@@ -149,7 +171,7 @@ to_crlf() {
     sed 's/$/\r/' "$1"
 }
 
-# The page and its module depend on no path or date; the zip carries it too.
+# The page and its module depend on no path or date; every package carries it.
 build_web() {
     echo "== web page"
     local dir=$work/web
@@ -172,10 +194,10 @@ build_zip() {
     cmake --install "$work/windows" --prefix "$work/windows-install" --strip >/dev/null
     cp "$work/windows-install/bin/rovarank.exe" "$root/"
     # The manual page's Windows text: cmd and PowerShell, the zone Windows is set to.
-    groff -r windows=1 -t -man -Tascii -P-c "$work/windows-install/share/man/man1/rovarank.1" |
-        col -bx >"$work/rovarank.txt"
+    "$src/packaging/manual-text.sh" "$work/windows-install/share/man/man1/rovarank.1" \
+        >"$work/rovarank.txt"
     to_crlf "$work/rovarank.txt" >"$root/rovarank.txt"
-    to_crlf "$src/doc/README.user.md" >"$root/README.txt"
+    to_crlf "$src/doc/README.windows.txt" >"$root/README.txt"
     to_crlf "$src/LICENSE" >"$root/LICENSE.txt"
     cp "$out/rovarank-$version.html" "$root/rovarank.html"
     settle "$root"
@@ -187,9 +209,9 @@ build_zip() {
 check_sources
 rm -rf "$out"
 mkdir -p "$out" "$work"
+build_web
 build_deb
 build_tarball
-build_web
 build_zip
 (cd "$out" && sha256sum -- *.deb *.tar.gz *.zip *.html >SHA256SUMS)
 echo "== $out (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"

@@ -1,17 +1,26 @@
 #!/usr/bin/env python3
-"""Writes packaging/rovarank.ico, the icon of rovarank.exe: a winners' podium
-(silver, gold and bronze blocks, a star above the first place) on a blue
-rounded square, drawn here in 16, 24, 32 and 48 pixels (32-bit bitmaps) and
-256 pixels (PNG), each pixel sampled 4 x 4 times for smooth edges.
+"""Writes rovarank's icon, a winners' podium (silver, gold and bronze blocks,
+a star above the first place) on a blue rounded square:
 
-  scripts/make-icon.py            rewrite the icon
-  scripts/make-icon.py --check    exit 0 when the icon holds what this
-                                  script draws, 1 when not (the pixels are
-                                  compared, not the bytes, which depend on
-                                  the zlib that compressed the PNG)
+- packaging/rovarank.ico, the icon of rovarank.exe, drawn in 16, 24, 32 and
+  48 pixels (32-bit bitmaps) and 256 pixels (PNG);
+- packaging/rovarank.svg, packaging/rovarank-48.png and
+  packaging/rovarank-256.png, the page's desktop icon in the hicolor theme
+  of the Debian package: the same shapes as vectors, and the same drawing
+  as PNG.
+
+Each pixel is sampled 4 x 4 times for smooth edges.
+
+  scripts/make-icon.py            rewrite the icons that differ
+  scripts/make-icon.py --check    exit 0 when the icons hold what this
+                                  script draws, 1 when not (the pixels of
+                                  the icon and the PNGs are compared, not
+                                  their bytes, which depend on the zlib that
+                                  compressed them; the SVG byte for byte)
 """
 
 import argparse
+import functools
 import math
 import pathlib
 import struct
@@ -20,8 +29,11 @@ import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 ICON = ROOT / "packaging" / "rovarank.ico"
+SVG = ROOT / "packaging" / "rovarank.svg"
 BITMAP_SIZES = [16, 24, 32, 48]
 PNG_SIZE = 256
+# The hicolor theme's sizes, each a PNG of its own.
+THEME_PNGS = {size: ROOT / "packaging" / f"rovarank-{size}.png" for size in (48, 256)}
 SAMPLES = 4
 
 BACKGROUND = (31, 78, 140)
@@ -31,7 +43,12 @@ BRONZE = (200, 119, 58)
 STAR = (255, 255, 255)
 
 
-def in_rounded_square(x, y, margin=0.03, radius=0.2):
+# The rounded square's margin and corner radius, in parts of the icon's side.
+MARGIN = 0.03
+RADIUS = 0.2
+
+
+def in_rounded_square(x, y, margin=MARGIN, radius=RADIUS):
     low, high = margin + radius, 1 - margin - radius
     dx = max(low - x, 0, x - high)
     dy = max(low - y, 0, y - high)
@@ -58,16 +75,50 @@ def in_polygon(x, y, points):
     return inside
 
 
+# The podium's blocks: left, top, right, bottom, in parts of the icon's side.
+SILVER_BLOCK = (0.12, 0.52, 0.38, 0.84)
+GOLD_BLOCK = (0.38, 0.44, 0.62, 0.84)
+BRONZE_BLOCK = (0.62, 0.62, 0.88, 0.84)
+
+
+def in_block(box):
+    """The test of a point for a block (the blocks touch: each owns its left edge)."""
+    left, top, right, bottom = box
+    return lambda x, y: left <= x < right and top <= y <= bottom
+
+
 # The layers from the bottom up: each a colour and a test of a point.
 LAYERS = [
     (BACKGROUND, in_rounded_square),
-    (SILVER, lambda x, y: 0.12 <= x < 0.38 and 0.52 <= y <= 0.84),
-    (GOLD, lambda x, y: 0.38 <= x < 0.62 and 0.44 <= y <= 0.84),
-    (BRONZE, lambda x, y: 0.62 <= x <= 0.88 and 0.62 <= y <= 0.84),
+    (SILVER, in_block(SILVER_BLOCK)),
+    (GOLD, in_block(GOLD_BLOCK)),
+    (BRONZE, in_block(BRONZE_BLOCK)),
     (STAR, lambda x, y: in_polygon(x, y, STAR_POINTS)),
 ]
 
 
+def svg():
+    """The same layers as vectors on a 100-unit square."""
+    def number(value):
+        return f"{100 * value:.3f}".rstrip("0").rstrip(".")
+
+    def colour(rgb):
+        return "#%02x%02x%02x" % rgb
+
+    def block(rgb, box):
+        left, top, right, bottom = box
+        return (f'  <rect x="{number(left)}" y="{number(top)}" width="{number(right - left)}" '
+                f'height="{number(bottom - top)}" fill="{colour(rgb)}"/>\n')
+    star = " ".join(f"{number(x)},{number(y)}" for x, y in STAR_POINTS)
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" '
+            'viewBox="0 0 100 100">\n'
+            f'  <rect x="{number(MARGIN)}" y="{number(MARGIN)}" width="{number(1 - 2 * MARGIN)}" '
+            f'height="{number(1 - 2 * MARGIN)}" rx="{number(RADIUS)}" fill="{colour(BACKGROUND)}"/>\n'
+            + block(SILVER, SILVER_BLOCK) + block(GOLD, GOLD_BLOCK) + block(BRONZE, BRONZE_BLOCK)
+            + f'  <polygon points="{star}" fill="{colour(STAR)}"/>\n</svg>\n')
+
+
+@functools.cache
 def draw(size):
     """Rows of (red, green, blue, alpha) from the top, straight alpha."""
     rows = []
@@ -143,12 +194,7 @@ def pixels_of(ico):
         data = ico[offset:offset + length]
         size = width or 256
         if data.startswith(b"\x89PNG"):
-            idat = b"".join(data[at + 8:at + 8 + struct.unpack_from(">I", data, at)[0]]
-                            for at in chunk_offsets(data) if data[at + 4:at + 8] == b"IDAT")
-            raw = zlib.decompress(idat)
-            stride = 1 + 4 * size
-            rows = [[tuple(raw[r * stride + 1 + 4 * c:r * stride + 5 + 4 * c]) for c in range(size)]
-                    for r in range(size)]
+            rows = png_pixels(data)
         else:
             body = data[40:40 + 4 * size * size]
             rows = [[(body[4 * (r * size + c) + 2], body[4 * (r * size + c) + 1],
@@ -156,6 +202,18 @@ def pixels_of(ico):
                     for r in reversed(range(size))]
         images.append((size, rows))
     return images
+
+
+def png_pixels(data):
+    """The rows of RGBA from the top of a PNG as png() writes it (8-bit RGBA,
+    no filter)."""
+    size = struct.unpack_from(">I", data, 16)[0]
+    idat = b"".join(data[at + 8:at + 8 + struct.unpack_from(">I", data, at)[0]]
+                    for at in chunk_offsets(data) if data[at + 4:at + 8] == b"IDAT")
+    raw = zlib.decompress(idat)
+    stride = 1 + 4 * size
+    return [[tuple(raw[r * stride + 1 + 4 * c:r * stride + 5 + 4 * c]) for c in range(size)]
+            for r in range(size)]
 
 
 def chunk_offsets(data):
@@ -168,15 +226,20 @@ def chunk_offsets(data):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true",
-                        help="compare the icon with what this script draws")
+                        help="compare the icons with what this script draws")
     args = parser.parse_args()
-    made = icon()
+    # Each file, what this script makes of it, and what of it is compared.
+    files = [(ICON, icon(), pixels_of), (SVG, svg().encode(), bytes)]
+    files += [(path, png(draw(size)), png_pixels) for size, path in THEME_PNGS.items()]
+    stale = [(path, made) for path, made, compared in files
+             if not path.exists() or compared(path.read_bytes()) != compared(made)]
     if args.check:
-        if not ICON.exists() or pixels_of(ICON.read_bytes()) != pixels_of(made):
-            print(f"{ICON} is not what {sys.argv[0]} draws: run it again", file=sys.stderr)
-            return 1
-        return 0
-    ICON.write_bytes(made)
+        for path, _ in stale:
+            print(f"{path} is not what {sys.argv[0]} draws: run it again", file=sys.stderr)
+        return 1 if stale else 0
+    # A file that holds the drawing already keeps its bytes.
+    for path, made in stale:
+        path.write_bytes(made)
     return 0
 
 

@@ -23,6 +23,19 @@ int write_and_finish(void (*write)(std::FILE*)) {
     return finish_report(stdout) == 0 ? 0 : 1;
 }
 
+// An empty name is no folder anywhere; the system's own words for it
+// ("rovarank: : No such file or directory") would name none.
+int16_t enter_named_folder(const char* folder) {
+    if (folder[0] == '\0') {
+        std::fputs("rovarank: '': no such folder\n", stderr);
+        return -1;
+    }
+    std::string reason;
+    if (enter_folder(folder, reason) == 0) return 0;
+    std::fprintf(stderr, "rovarank: %s: %s\n", folder, reason.c_str());
+    return -1;
+}
+
 }  // namespace
 
 int run_command_line(int argc, char** argv) {
@@ -39,11 +52,8 @@ int run_command_line(int argc, char** argv) {
         write_completion_script(stdout, options.generate);
         return finish_report(stdout) == 0 ? 0 : 1;
     }
-    std::string reason;
-    if (options.folder != nullptr && enter_folder(options.folder, reason) != 0) {
-        std::fprintf(stderr, "rovarank: %s: %s\n", options.folder, reason.c_str());
+    if (options.folder != nullptr && enter_named_folder(options.folder) != 0)
         return USAGE_EXIT_STATUS;
-    }
     RunRequest request{
         options.format, options.check, {}, options.folder ? options.folder : ".", options.bom};
     if (settle_rules(options, request.rules, stderr) != 0) return USAGE_EXIT_STATUS;

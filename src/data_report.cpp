@@ -28,6 +28,14 @@ void write_csv_name(std::FILE* out, const char* name) {
     report_text(out, field);
 }
 
+// A spreadsheet takes a cell that starts with one of these for a formula
+// (or, with TAB and CR, trims them and then may), and would run a name
+// such as =HYPERLINK(...); the apostrophe makes it text, and the cell
+// shows the name as it stands.
+bool starts_formula(const char* text) {
+    return text[0] != '\0' && std::strchr("=+-@\t\r", text[0]) != nullptr;
+}
+
 // One row of a table as both data formats write it.
 struct DataRow {
     int16_t position;            // 0 for the first row
@@ -44,8 +52,8 @@ struct DataRow {
 
 using RowWriter = void (*)(std::FILE* out, int16_t course, const DataRow& row);
 
-// Refreshes each entrant's date from its course file, as the text report
-// does; a course's points are its place counted from the last.
+// Each row's date is the one load_course took from the file it read, as in
+// the text report; a course's points are its place counted from the last.
 void write_course_rows(std::FILE* out, EntrantTable& table, int16_t course, const RankOrder& order,
                        RowWriter write) {
     const char digit = static_cast<char>('1' + course);
@@ -375,12 +383,14 @@ void quote_json(const char* text, std::size_t length, char (&quoted)[JSON_TEXT_S
 void quote_csv(const char* text, std::size_t length, char (&field)[CSV_TEXT_SIZE]) {
     char clean[REPLACEMENT_SIZE * DATA_TEXT_LENGTH + 1];
     const std::size_t clean_length = clean_utf8(text, length, clean, sizeof clean);
-    if (std::strpbrk(clean, ",\"\r\n") == nullptr) {
-        std::memcpy(field, clean, clean_length + 1);
+    const bool quoted = std::strpbrk(clean, ",\"\r\n") != nullptr;
+    std::size_t used = 0;
+    if (quoted) field[used++] = '"';
+    if (starts_formula(clean)) field[used++] = '\'';
+    if (!quoted) {
+        std::memcpy(field + used, clean, clean_length + 1);
         return;
     }
-    std::size_t used = 0;
-    field[used++] = '"';
     for (std::size_t i = 0; i < clean_length; ++i) {
         if (clean[i] == '"') field[used++] = '"';
         field[used++] = clean[i];

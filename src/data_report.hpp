@@ -43,7 +43,7 @@ constexpr std::size_t DATA_TEXT_LENGTH = HELD_CONSOLE_SIZE - 1;
 /// bytes (an escape) for each byte of the text made valid UTF-8.
 constexpr std::size_t JSON_TEXT_SIZE = 6 * REPLACEMENT_SIZE * DATA_TEXT_LENGTH + 3;
 
-/// Bytes of such text as a CSV field, quoted, and a NUL.
+/// Bytes of such text as a CSV field, quoted, with its apostrophe and a NUL.
 constexpr std::size_t CSV_TEXT_SIZE = 2 * REPLACEMENT_SIZE * DATA_TEXT_LENGTH + 3;
 
 /// Writes length bytes of text (length <= DATA_TEXT_LENGTH) into quoted as a
@@ -52,8 +52,10 @@ constexpr std::size_t CSV_TEXT_SIZE = 2 * REPLACEMENT_SIZE * DATA_TEXT_LENGTH + 
 void quote_json(const char* text, std::size_t length, char (&quoted)[JSON_TEXT_SIZE]);
 
 /// Writes length bytes of text (length <= DATA_TEXT_LENGTH) into field as a
-/// CSV field: made valid UTF-8 by U+FFFD, and quoted with its quotes
-/// doubled when it holds a comma, a quote, a CR or an LF; it cannot fail.
+/// CSV field: made valid UTF-8 by U+FFFD, an apostrophe put first when it
+/// starts with =, +, -, @, a TAB or a CR (so a spreadsheet takes it for
+/// text, not a formula), and quoted with its quotes doubled when it holds a
+/// comma, a quote, a CR or an LF; it cannot fail.
 void quote_csv(const char* text, std::size_t length, char (&field)[CSV_TEXT_SIZE]);
 
 #endif

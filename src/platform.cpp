@@ -51,10 +51,7 @@ auto folded_run(const CaseIndex& index, const char* name) {
 }
 
 void fill_entry(const ListedFile& file, DirEntry& entry) {
-    entry.attribute = file.attribute;
-    entry.time = file.time;
-    entry.date = file.date;
-    entry.size = file.size;
+    copy_description(file, entry);
     std::memcpy(entry.name, file.name.c_str(), file.name.size() + 1);
 }
 
@@ -65,6 +62,13 @@ void drop_oversized(std::vector<ListedFile>& files) {
 }
 
 }  // namespace
+
+void copy_description(const ListedFile& file, DirEntry& entry) {
+    entry.attribute = file.attribute;
+    entry.time = file.time;
+    entry.date = file.date;
+    entry.size = file.size;
+}
 
 std::string fold_name(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(), fold_ascii);

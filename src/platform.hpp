@@ -129,6 +129,12 @@ public:
     /// returns the count delivered, 0 at the end of the file, -1 on error.
     int32_t read(void* buffer, std::size_t size);
 
+    /// Fills the attribute, time, date and size of entry as a listing would
+    /// describe the open file itself, whatever its name reaches by now, and
+    /// leaves its name; returns 0, or -1 (entry untouched) when the system
+    /// cannot say.
+    int16_t describe(DirEntry& entry) const;
+
 private:
     std::intptr_t handle_ = -1;  // the system's descriptor or handle; -1 when closed
 };

@@ -47,6 +47,10 @@ constexpr DosStamp LATEST_DOS_STAMP = {(23 << 11) | (59 << 5) | 29, (127 << 9) |
 /// The attribute of a file that nobody may write.
 constexpr uint16_t READ_ONLY_ATTRIBUTE = 0x01;
 
+/// Copies the attribute, time, date and size of file into entry, leaving
+/// the entry's name; it cannot fail.
+void copy_description(const ListedFile& file, DirEntry& entry);
+
 /// Converts seconds since 1970-01-01 00:00 UTC to local civil time; returns
 /// false when the system cannot.
 using LocalConversion = bool (*)(int64_t seconds, CivilTime& local);

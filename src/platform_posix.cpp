@@ -71,14 +71,18 @@ bool to_local(int64_t seconds, CivilTime& local) {
     return true;
 }
 
-bool describe_stat(const std::string& name, const struct stat& info, ListedFile& file) {
-    if (!S_ISREG(info.st_mode)) return false;
-    file.name = name;
+void describe_status(const struct stat& info, ListedFile& file) {
     file.attribute = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ? 0 : READ_ONLY_ATTRIBUTE;
     const DosStamp stamp = pack_dos_time(info.st_mtim.tv_sec, to_local);
     file.time = stamp.time;
     file.date = stamp.date;
     file.size = capped_size(static_cast<uint64_t>(info.st_size));
+}
+
+bool describe_stat(const std::string& name, const struct stat& info, ListedFile& file) {
+    if (!S_ISREG(info.st_mode)) return false;
+    file.name = name;
+    describe_status(info, file);
     return true;
 }
 
@@ -270,6 +274,16 @@ int16_t RecordFile::open(const char* name) {
     }
     if (handle_ >= 0) close(static_cast<int>(handle_));
     handle_ = fd;
+    return 0;
+}
+
+// By the descriptor: the name may reach another file by now.
+int16_t RecordFile::describe(DirEntry& entry) const {
+    struct stat info {};
+    if (handle_ < 0 || fstat(static_cast<int>(handle_), &info) != 0) return -1;
+    ListedFile file;
+    describe_status(info, file);
+    copy_description(file, entry);
     return 0;
 }
 

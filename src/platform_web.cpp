@@ -43,12 +43,14 @@ struct SeasonText {
 
 SeasonText season_text;
 
-// A table of open files, as a system keeps its descriptors.
+// A table of open files, as a system keeps its descriptors; each keeps
+// the description of the file it was opened on, as a descriptor does.
 struct OpenFile {
     bool used = false;
     std::size_t length = 0;
     std::size_t position = 0;
     unsigned char head[HEADER_SIZE] = {};
+    ListedFile listed;
 };
 
 std::vector<OpenFile> open_files;
@@ -208,10 +210,16 @@ int16_t RecordFile::open(const char* name) {
     if (held == nullptr || !held->readable) return -1;
     const std::size_t slot = free_open_slot();
     OpenFile& opened = open_files[slot];
-    opened = OpenFile{true, held->head_length, 0, {}};
+    opened = OpenFile{true, held->head_length, 0, {}, held->listed};
     std::memcpy(opened.head, held->head, held->head_length);
     if (handle_ >= 0) open_files[static_cast<std::size_t>(handle_)].used = false;
     handle_ = static_cast<std::intptr_t>(slot);
+    return 0;
+}
+
+int16_t RecordFile::describe(DirEntry& entry) const {
+    if (handle_ < 0) return -1;
+    copy_description(open_files[static_cast<std::size_t>(handle_)].listed, entry);
     return 0;
 }
 

@@ -144,6 +144,36 @@ std::wstring current_folder() {
     return folder;
 }
 
+// A listed name holding one of these opens as no file at all (the file
+// system refuses the name) or, with a separator, as a file elsewhere.
+constexpr char UNOPENABLE_CHARACTERS[] = "<>\"|\\/";
+
+bool opens_as_itself(const char* name) {
+    return std::strpbrk(name, UNOPENABLE_CHARACTERS) == nullptr;
+}
+
+// The full path by which name, in the current folder, reaches that very
+// file: a relative name goes through the Win32 rules, which take aux.cd1
+// for a device, Z:ANNA.cd1 for ANNA.cd1 in drive Z's folder and cut a
+// trailing dot or space, where a \\?\ path reaches the file system as it
+// stands (past 260 characters too).  False for a name that opens as no
+// file of the folder, or a folder that cannot be told.
+bool verbatim_path(const char* name, std::wstring& path) {
+    std::wstring wide;
+    if (!opens_as_itself(name) || !to_utf16(name, wide)) return false;
+    const std::wstring folder = current_folder();
+    if (folder.empty()) return false;
+    if (folder.rfind(L"\\\\?\\", 0) == 0)
+        path = folder;
+    else if (folder.rfind(L"\\\\", 0) == 0)
+        path = L"\\\\?\\UNC\\" + folder.substr(2);
+    else
+        path = L"\\\\?\\" + folder;
+    if (path.back() != L'\\') path += L'\\';
+    path += wide;
+    return true;
+}
+
 // The ordinary files with listable names that the latest listing found, as
 // the folder held them, and that folder.  An exact name among them is
 // spelled as the folder holds it (unless it changed since), so its look-up
@@ -163,9 +193,9 @@ bool listed_as_spelled(const char* name) {
 
 // Describes the file that name reaches by the file system's rules, from its
 // attributes; false when there is none or it is no ordinary file.
-bool describe_by_attributes(const char* name, const std::wstring& wide, ListedFile& file) {
+bool describe_by_attributes(const char* name, const std::wstring& path, ListedFile& file) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & UNLISTED_ATTRIBUTES) != 0)
         return false;
     describe_file(name, data.dwFileAttributes, data.ftLastWriteTime, data.nFileSizeHigh,
@@ -290,6 +320,10 @@ void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOut
         }
         add_to_case_index(listed_names.names, name.c_str());
         if (!match_pattern(pattern, name.c_str())) continue;
+        if (!opens_as_itself(name.c_str())) {
+            left_out.unopenable.push_back(name);
+            continue;
+        }
         files.emplace_back();
         describe_file(name, data.dwFileAttributes, data.ftLastWriteTime, data.nFileSizeHigh,
                       data.nFileSizeLow, files.back());
@@ -303,11 +337,11 @@ void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOut
 // as the folder holds it, perhaps in other letter case, to be checked by
 // the listing rule.
 bool describe_exact(const char* name, ListedFile& file) {
-    std::wstring wide;
-    if (!to_utf16(name, wide)) return false;
-    if (listed_as_spelled(name) && describe_by_attributes(name, wide, file)) return true;
+    std::wstring path;
+    if (!verbatim_path(name, path)) return false;
+    if (listed_as_spelled(name) && describe_by_attributes(name, path, file)) return true;
     WIN32_FIND_DATAW data{};
-    FindHandle search(wide.c_str(), data);
+    FindHandle search(path.c_str(), data);
     return search.found() && describe_found(data, file);
 }
 
@@ -395,8 +429,6 @@ RecordFile::~RecordFile() {
     if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
-// A device name (CON, NUL, COM1, with any extension) opens a device, and a
-// directory or pipe is no record file either: only a disk file is kept.
 const char* latest_open_failure() {
     return open_failure.c_str();
 }
@@ -405,10 +437,14 @@ int16_t read_season_file(const char* name, std::string& text, std::string& reaso
     return read_whole_file(name, text, reason);
 }
 
+// By its full path a name opens the file itself, never the device a device
+// name (CON, NUL, COM1, with any extension) stands for by the Win32 rules;
+// whatever else a handle reaches that is no disk file, a directory or a
+// pipe, is no record file either: only a disk file is kept.
 int16_t RecordFile::open(const char* name) {
-    std::wstring wide;
-    if (!to_utf16(name, wide)) return -1;
-    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+    std::wstring path;
+    if (!verbatim_path(name, path)) return -1;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -427,6 +463,25 @@ int16_t RecordFile::open(const char* name) {
     }
     if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
     handle_ = reinterpret_cast<std::intptr_t>(file);
+    return 0;
+}
+
+// By the handle: the name may reach another file by now.  The basic and
+// standard information only, as in open.
+int16_t RecordFile::describe(DirEntry& entry) const {
+    const auto file = reinterpret_cast<HANDLE>(handle_);
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (handle_ == -1 || !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard))
+        return -1;
+    const FILETIME written{basic.LastWriteTime.LowPart,
+                           static_cast<DWORD>(basic.LastWriteTime.HighPart)};
+    ListedFile described;
+    describe_file({}, basic.FileAttributes, written,
+                  static_cast<DWORD>(standard.EndOfFile.HighPart), standard.EndOfFile.LowPart,
+                  described);
+    copy_description(described, entry);
     return 0;
 }
 

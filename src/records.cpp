@@ -21,7 +21,7 @@ int16_t load_entrant(EntrantTable& table, int16_t entrant, int16_t course) {
     CourseRecord& record = table.records[entrant];
     set_course_digit(name, course);
     unsigned char header[HEADER_SIZE];
-    HeaderRead result = read_header(name, header);
+    HeaderRead result = read_header(name, header, &table.entries[entrant]);
     record = CourseRecord{};
     if (result == HeaderRead::open_failed) return report_failure(name, " open error.");
     if (result == HeaderRead::read_failed) return report_failure(name, " read error.");
@@ -32,12 +32,16 @@ int16_t load_entrant(EntrantTable& table, int16_t entrant, int16_t course) {
 
 }  // namespace
 
-HeaderRead read_header(const char* name, unsigned char (&header)[HEADER_SIZE]) {
+// The date comes from the file whose bytes are read, through the open
+// file: a look-up by name later could find another version of it.
+HeaderRead read_header(const char* name, unsigned char (&header)[HEADER_SIZE],
+                       DirEntry* described) {
     // A short file must be judged by its own bytes and zeros, never by
     // whatever the buffer held before.
     std::memset(header, 0, HEADER_SIZE);
     RecordFile file;
     if (file.open(name) != 0) return HeaderRead::open_failed;
+    if (described != nullptr && file.describe(*described) != 0) return HeaderRead::open_failed;
     if (file.read(header, HEADER_SIZE) <= 0) return HeaderRead::read_failed;
     return HeaderRead::ok;
 }

@@ -11,9 +11,13 @@
 enum class HeaderRead { ok, open_failed, read_failed };
 
 /// Reads the first HEADER_SIZE bytes of the named file into header, bytes
-/// the file does not deliver set to 0; returns ok, open_failed, or
-/// read_failed when the file is empty or the read fails.
-HeaderRead read_header(const char* name, unsigned char (&header)[HEADER_SIZE]);
+/// the file does not deliver set to 0, and when described is given fills
+/// its attribute, time, date and size from the file opened (its name left
+/// as it is, so it may be the name read); returns ok, open_failed (also
+/// when the open file cannot be described), or read_failed when the file
+/// is empty or the read fails.
+HeaderRead read_header(const char* name, unsigned char (&header)[HEADER_SIZE],
+                       DirEntry* described = nullptr);
 
 /// Returns true when header starts with the five bytes of RECORD_MAGIC.
 bool has_record_magic(const unsigned char (&header)[HEADER_SIZE]);
@@ -25,7 +29,8 @@ int32_t compute_total_ticks(int8_t minutes, int8_t seconds, int8_t ticks);
 void decode_header(const unsigned char (&header)[HEADER_SIZE], CourseRecord& record);
 
 /// Loads course (0 to 7) for every entrant of table: renames each entry to
-/// that course's file and reads its header; returns 0, or -1 after writing
+/// that course's file, reads its header and takes the attribute, time, date
+/// and size of the file read into the entry; returns 0, or -1 after writing
 /// the file's name and " open error.", " read error." or
 /// " is not ROVA data." to the console at the first failing entrant.
 int16_t load_course(EntrantTable& table, int16_t course);

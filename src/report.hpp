@@ -29,15 +29,14 @@ void write_name_column(std::FILE* out, const char* name);
 void write_course_heading(std::FILE* out, int16_t course);
 
 /// Writes the row of entrant at position on course (0 to 7): rank, name,
-/// time and the date of its course file, refreshed first; write failures
-/// are kept for finish_report.
+/// time and the date its entry holds, that of the course file read; write
+/// failures are kept for finish_report.
 void write_course_row(std::FILE* out, EntrantTable& table, RankState& state, int16_t position,
                       int16_t entrant, int16_t course);
 
-/// Writes the table of course (0 to 7) to out in the given order, first
-/// refreshing each entrant's date from its course file (a file no longer
-/// found keeps the date the entry held); write failures are kept for
-/// finish_report.
+/// Writes the table of course (0 to 7) to out in the given order, each
+/// row's date the one its entry holds (load_course takes it from the file
+/// it reads); write failures are kept for finish_report.
 void print_course_report(std::FILE* out, EntrantTable& table, int16_t course,
                          const RankOrder& order);
 

@@ -147,7 +147,9 @@ CourseStatus examine_file(EntrantTable& table, SeasonTable& season, int16_t entr
     RecordFile file;
     if (file.open(name) != 0)
         return open_failure(season, entrant, course, name, latest_open_failure());
-    const int32_t delivered = file.read(header, HEADER_SIZE);
+    // The row's date is that of the file read, taken through the open file.
+    const int32_t delivered =
+        file.describe(table.entries[entrant]) == 0 ? file.read(header, HEADER_SIZE) : -1;
     if (delivered < 0) {
         season.reason[entrant][course] = keep_reason(season, "cannot be read", "read error");
         return CourseStatus::unreadable;

@@ -39,16 +39,11 @@ int16_t shared_rank(RankState& state, int16_t position, int32_t value) {
     return state.rank;
 }
 
-// The look-up may find the file under another letter case; the entrant keeps
-// the name it was listed under, so its column and diagnostics never change.
+// No look-up by name: a file replaced or removed since it was read would
+// pair one version's time with another's date, or with the previous
+// course's.
 void refresh_date(DirEntry& entry, char course_digit) {
     entry.name[std::strlen(entry.name) - 1] = course_digit;
-    DirEntry found = entry;
-    if (find_first_entry(entry.name, 0, found) != 0) return;
-    entry.attribute = found.attribute;
-    entry.time = found.time;
-    entry.date = found.date;
-    entry.size = found.size;
 }
 
 int16_t hundredths_of_ticks(int8_t ticks) {

@@ -31,9 +31,9 @@ struct RankState {
 /// equals its value, else position + 1; it cannot fail.
 int16_t shared_rank(RankState& state, int16_t position, int32_t value);
 
-/// Renames entry to its file of the course whose digit is given and
-/// refreshes its attribute, time, date and size from that file, keeping
-/// the name as listed; a file no longer found leaves them as they were.
+/// Renames entry to its file of the course whose digit is given, keeping
+/// its attribute, time, date and size: those load_course took from the
+/// file it read, so a row's date is its time's file's; it cannot fail.
 void refresh_date(DirEntry& entry, char course_digit);
 
 /// Returns ticks as hundredths of a second, rounded to nearest with the

@@ -98,6 +98,19 @@ TEST(CommandLine, HelpAndVersionAreWholeAndEndTheirLines) {
     EXPECT_EQ(help.out.back(), '\n');
 }
 
+#ifndef _WIN32
+// Help and version are output like the report: one that cannot be written
+// fails the run.
+TEST(CommandLine, HelpAndVersionIntoAFullDeviceFail) {
+    ScratchDir dir;
+    for (const std::string option : {"--help", "--version", "-h", "-V"}) {
+        const RunResult run = run_program(dir.path(), {option}, "/dev/full");
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.err, "rovarank: write error: No space left on device\n") << option;
+    }
+}
+#endif
+
 // The report of a folder named on the command line is, byte for byte, the
 // report of the same folder run in it: names, dates, diagnostics, status.
 TEST(CommandLine, AFolderGivesTheReportOfRunningInIt) {
@@ -148,6 +161,12 @@ TEST(CommandLine, AFolderThatCannotBeEnteredIsAUsageError) {
         EXPECT_GT(run.err.size(), prefix.size() + 1) << "a reason follows: " << run.err;
         EXPECT_EQ(run.err.back(), '\n');
     }
+    // An empty name, which the system's words would not show.
+    const RunResult empty = run_program(dir.path(), {""});
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.err, "rovarank: '': no such folder\n");
+    EXPECT_EQ(run_program(dir.path(), {"--", ""}).err, "rovarank: '': no such folder\n");
 #ifndef _WIN32
     EXPECT_EQ(run_program(dir.path(), {"missing"}).err,
               "rovarank: missing: No such file or directory\n");

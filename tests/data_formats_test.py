@@ -146,6 +146,31 @@ class DataFormats(unittest.TestCase):
                 self.assertEqual(row["points_so_far"], so_far)
         self.assertIn(b'"o""neil, jr"', cout)
 
+    def test_names_that_start_a_formula_are_text_in_csv_and_as_they_are_in_json(self):
+        names = ['=HYPERLINK("x","click")', "=1+2", "-2+3", "@SUM(1+1)", "+A", "A=1+2"]
+        for ticks, name in enumerate(names, 100):
+            write_entrant(self.folder, name.encode(), [ticks] * 8)
+        _, (jstatus, jout, _), (cstatus, cout, _) = self.runs()
+        self.assertEqual((jstatus, cstatus), (0, 0))
+        self.assertEqual([r["name"] for r in json.loads(jout)["total"]], names)
+        rows = self.read_csv(cout)
+        totals = [row[2] for row in rows if row[0] == "total"]
+        self.assertEqual(totals, ["'=HYPERLINK(\"x\",\"click\")", "'=1+2", "'-2+3",
+                                  "'@SUM(1+1)", "'+A", "A=1+2"])
+        self.assertEqual([row[2] for row in rows if row[0] == "8"], totals)
+        gstatus, gout, _ = run(self.folder, "--format=grid")
+        self.assertEqual(gstatus, 0)
+        self.assertEqual([row[1] for row in self.read_csv(gout)[1:]], totals)
+        self.assertIn(b'"\'=HYPERLINK(""x"",""click"")"', cout)
+
+    def test_a_name_of_a_hundred_stray_bytes_is_a_hundred_replacement_marks(self):
+        write_entrant(self.folder, b"\xff" * 100, [100] * 8)
+        _, (jstatus, jout, _), (cstatus, cout, _) = self.runs()
+        self.assertEqual((jstatus, cstatus), (0, 0))
+        rows = self.read_csv(cout)
+        self.assertEqual([row[2] for row in rows[1:]], ["\ufffd" * 100] * 9)
+        self.assertEqual(json.loads(jout)["total"][0]["name"], "\ufffd" * 100)
+
     def test_a_run_stopped_on_course_four_keeps_three_courses(self):
         write_entrant(self.folder, b"able", [100, 200, 300, 400, 500, 600, 700, 800])
         write_entrant(self.folder, b"baker", [110, 190, 310, 390, 510, 590, 710, 790])

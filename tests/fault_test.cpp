@@ -8,11 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "data_report.hpp"
 #include "driver.hpp"
 #include "ranking.hpp"
 #include "record_files.hpp"
 #include "records.hpp"
 #include "report.hpp"
+#include "rules.hpp"
+#include "season.hpp"
+#include "season_report.hpp"
+#include "sink.hpp"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -151,29 +156,81 @@ TEST(FaultAfterDiscovery, StopsAtTheChangedFileWithTheEarlierTablesIntact) {
     }
 }
 
-TEST(FaultAfterLoad, RowKeepsThePreviousDateWhenTheFileIsGoneOrNotAFile) {
+void replace_file(const char* name) {
+    fs::remove(name);
+    write_record(name, 0, 0, 3);
+    set_file_date(name, 1999, 12, 31);
+}
+
+// A course file replaced, removed or made something else after it was read
+// and before its row is written: the row keeps the time and the date of
+// the file read, in every format, never another version's date or the
+// previous course's.
+TEST(FaultAfterLoad, RowKeepsTheDateOfTheFileThatWasRead) {
 #ifndef _WIN32
-    const auto changes = {remove_file, make_directory, make_fifo};
+    const auto changes = {replace_file, remove_file, make_directory, make_fifo};
 #else
-    const auto changes = {remove_file, make_directory};  // Windows has no FIFO
+    const auto changes = {replace_file, remove_file, make_directory};  // Windows has no FIFO
 #endif
+    const struct {
+        const ReportSink* sink;
+        const char* baker_row;
+    } formats[] = {
+        {&TEXT_SINK, "     1  baker      0'01\"36  03/11/23\n"},
+        {&JSON_SINK,
+         "\"name\":\"baker\",\"time\":\"0'01\\\"36\",\"ticks\":19,\"points\":2,"
+         "\"points_so_far\":3,\"date\":\"2023-03-11\"}"},
+        {&CSV_SINK, "2,1,baker,\"0'01\"\"36\",19,2,2023-03-11\r\n"},
+    };
     for (auto change : changes) {
+        for (const auto& format : formats) {
+            ScratchDir dir;
+            write_two_entrants();
+            auto table = std::make_unique<EntrantTable>();
+            ASSERT_EQ(discover_entrants(*table), 2);
+            RankOrder order;
+            MemoryStream first, second;
+            ASSERT_EQ(load_course(*table, 0), 0);
+            order_course(*table, order);
+            print_course_report(first.get(), *table, 0, order);
+            ASSERT_EQ(load_course(*table, 1), 0);
+            change("baker.cd2");
+            order_course(*table, order);
+            format.sink->course(second.get(), *table, 1, order);
+            EXPECT_EQ(row_of(first.text(), "baker"), "     2  baker      0'00\"79  03/10/23");
+            EXPECT_NE(second.text().find(format.baker_row), std::string::npos) << second.text();
+        }
+    }
+}
+
+// The run with rules, disturbed through its writer: the table of course 2
+// is written just after baker.cd2 was replaced or removed, and still shows
+// the time and the date of the file read.
+TEST(FaultAfterLoad, ARunWithRulesKeepsTheDateOfTheFileThatWasRead) {
+    static void (*change)(const char*) = nullptr;
+    SeasonSink disturbing = SEASON_TEXT_SINK;
+    disturbing.course = [](std::FILE* out, EntrantTable& table, const SeasonTable& season,
+                           int16_t course, const RankOrder& order) {
+        if (course == 1) change("baker.cd2");
+        SEASON_TEXT_SINK.course(out, table, season, course, order);
+    };
+    for (auto each : {replace_file, remove_file}) {
+        change = each;
         ScratchDir dir;
         write_two_entrants();
         auto table = std::make_unique<EntrantTable>();
-        ASSERT_EQ(discover_entrants(*table), 2);
-        RankOrder order;
-        MemoryStream first, second;
-        ASSERT_EQ(load_course(*table, 0), 0);
-        order_course(*table, order);
-        print_course_report(first.get(), *table, 0, order);
-        ASSERT_EQ(load_course(*table, 1), 0);
-        change("baker.cd2");
-        order_course(*table, order);
-        print_course_report(second.get(), *table, 1, order);
-        EXPECT_EQ(row_of(first.text(), "baker"), "     2  baker      0'00\"79  03/10/23");
-        EXPECT_EQ(row_of(second.text(), "baker"), "     1  baker      0'01\"36  03/10/23");
-        EXPECT_EQ(row_of(second.text(), "able"), "     2  able       0'01\"43  05/02/24");
+        auto season = std::make_unique<SeasonTable>();
+        auto files = std::make_unique<SeasonFiles>();
+        Rules rules;
+        rules.missing = MissingRule::dns;
+        MemoryStream out;
+        ASSERT_EQ(run_season(*table, *season, *files, rules, out.get(), disturbing), 2);
+        const std::string report = out.text();
+        const std::size_t course_2 = report.find("\nCOURSE 2\n");
+        ASSERT_NE(course_2, std::string::npos) << report;
+        EXPECT_EQ(row_of(report.substr(course_2), "baker"),
+                  "     1  baker      0'01\"36  03/11/23");
+        EXPECT_EQ(row_of(report, "baker"), "     2  baker      0'00\"79  03/10/23");
     }
 }
 

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Renders the manual page as the packages do, for Linux and (with the
-# windows register) as the Windows zip's text manual, and checks that each
+# windows register, through packaging/manual-text.sh) as the Windows zip's
+# text manual, and checks that each
 # speaks of its own system: the Windows text names no TZ, tzset(3) or Unix
 # shell, and gives the Windows ways of asking for help and naming folders.
 set -euo pipefail
@@ -8,7 +9,7 @@ groff=$1 page=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 "$groff" -t -man -Tascii -P-c "$page" | col -bx >"$dir/linux.txt"
-"$groff" -r windows=1 -t -man -Tascii -P-c "$page" | col -bx >"$dir/windows.txt"
+"$(dirname "$0")/../packaging/manual-text.sh" "$page" >"$dir/windows.txt"
 status=0
 # has TEXT FILE DESCRIPTION / lacks TEXT FILE DESCRIPTION
 has() { grep -qF -- "$1" "$dir/$2" || { echo "the $2 manual lacks $3: $1"; status=1; }; }

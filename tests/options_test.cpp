@@ -67,6 +67,7 @@ TEST(ParseOptions, HelpAndVersionStopTheParseWhereTheyStand) {
 TEST(ParseOptions, WrongCommandLinesSayWhatIsWrongAndPointAtHelp) {
     const std::pair<std::vector<const char*>, std::string> cases[] = {
         {{"--format"}, "option '--format' requires an argument"},
+        {{"--form"}, "option '--format' requires an argument"},
         {{"--format=XML"}, "unknown format 'XML' (text, json, csv or grid)"},
         {{"--help=1"}, "option '--help' doesn't allow an argument"},
         {{"--="}, "option '--=' is ambiguous"},

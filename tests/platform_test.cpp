@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -106,6 +107,73 @@ TEST(DirectorySearch, NameThatIsNoValidUtf16IsNotListed) {
         GTEST_SKIP() << "this file system holds no name with an unpaired surrogate (Wine keeps "
                         "names in UTF-8)";
     EXPECT_EQ(list_all("*.cd1"), std::vector<std::string>{"plain.cd1"});
+}
+
+// Names a folder made elsewhere (a share, a copied disk, a Linux folder
+// under Wine) can hold, which Win32 takes for a device, a path on another
+// drive or a name cut at its trailing dot or space: each opens, and is
+// described, as the very file listed; a name no call opens as itself is
+// left out of the listing and noted, never opened as another file.
+TEST(DirectorySearch, EachListedNameOpensAsTheFileItselfOrIsNotedAsUnopenable) {
+    ScratchDir dir;
+    // Made and removed by their Unix names: removed as Win32 takes them,
+    // some would stay and others would remove another file.
+    struct UnixFiles {
+        std::vector<std::string> names;
+        ~UnixFiles() {
+            for (const std::string& name : names) remove_file_from_unix(name);
+        }
+    } made;
+    const struct {
+        const char* name;
+        bool opens;  // false: no call opens it as itself
+    } cases[] = {
+        {"ANNA.cd1", true},          {"Z:ANNA.cd1", true},  {"C:ANNA.cd1", true},
+        {"aux.cd1", true},           {"CON.cd1", true},     {"NUL.cd1", true},
+        {"COM1.cd1", true},          {"lpt1.cd1", true},    {"PRN.cd1", true},
+        {"CONIN$.cd1", true},        {"CONOUT$.cd1", true}, {"ANNA.cd1.", true},
+        {"ANNA.cd1 ", true},         {"ANNA.cd1. .", true}, {"dot..cd1", true},
+        {"   .cd1", true},           {"trail .cd1", true},  {"R\u202eL.cd1", true},
+        {"e\u0301\u0301.cd1", true}, {"A<B.cd1", false},    {"A>B.cd1", false},
+        {"A\"B.cd1", false},         {"A|B.cd1", false},
+    };
+    std::vector<std::string> listed, unopenable;
+    int32_t ticks = 0;
+    for (const auto& c : cases) {
+        // A header of its own and a size of its own tell each file apart.
+        ++ticks;
+        const std::string bytes =
+            record_header(0, 0, ticks) + std::string(static_cast<std::size_t>(ticks), 'x');
+        if (!write_file_from_unix(c.name, bytes))
+            GTEST_SKIP() << "only Wine makes files by their Unix names";
+        made.names.push_back(c.name);
+        const bool matches = std::string(c.name).ends_with(".cd1");
+        if (matches) (c.opens ? listed : unopenable).push_back(c.name);
+    }
+    std::sort(listed.begin(), listed.end());
+    std::sort(unopenable.begin(), unopenable.end());
+    EXPECT_EQ(list_all("*.cd1"), listed);
+    EXPECT_EQ(latest_left_out().unopenable, unopenable);
+    ticks = 0;
+    for (const auto& c : cases) {
+        ++ticks;
+        DirEntry entry{};
+        RecordFile file;
+        unsigned char header[HEADER_SIZE] = {};
+        if (!c.opens) {
+            EXPECT_NE(find_first_entry(c.name, 0, entry), 0) << c.name;
+            EXPECT_EQ(file.open(c.name), -1) << c.name;
+            continue;
+        }
+        ASSERT_EQ(find_first_entry(c.name, 0, entry), 0) << c.name;
+        EXPECT_STREQ(entry.name, c.name);
+        EXPECT_EQ(entry.size, HEADER_SIZE + static_cast<uint32_t>(ticks)) << c.name;
+        ASSERT_EQ(file.open(c.name), 0) << c.name;
+        ASSERT_EQ(file.read(header, HEADER_SIZE), static_cast<int32_t>(HEADER_SIZE)) << c.name;
+        EXPECT_EQ(header[9], ticks) << c.name;
+        ASSERT_EQ(file.describe(entry), 0) << c.name;
+        EXPECT_EQ(entry.size, HEADER_SIZE + static_cast<uint32_t>(ticks)) << c.name;
+    }
 }
 #endif
 
@@ -395,6 +463,47 @@ TEST(RecordFileOpen, ReadsRegularFilesOnly) {
     EXPECT_EQ(other.open("absent.cd1"), -1);
 }
 
+// The open file describes itself as the listing described it, its name
+// left alone, and still does once that name reaches another file.
+TEST(RecordFileOpen, DescribesTheFileItOpenedWhateverItsNameReachesNow) {
+    ScratchDir dir;
+    write_file("racer.cd3", std::string(37, 'x'));
+    set_file_date("racer.cd3", 2003, 7, 4, 17, 42);
+    write_record("newer.cd3", 0, 0, 0);
+    set_file_date("newer.cd3", 2011, 1, 2);
+    fs::permissions("newer.cd3", fs::perms::owner_read);
+    DirEntry listed{};
+    ASSERT_EQ(find_first_entry("racer.cd3", 0, listed), 0);
+    DirEntry described = sentinel_entry();
+    {
+        RecordFile file;
+        EXPECT_EQ(file.describe(described), -1);
+        EXPECT_TRUE(same_entry(described, sentinel_entry()));
+        ASSERT_EQ(file.open("racer.cd3"), 0);
+#ifndef _WIN32
+        fs::rename("newer.cd3", "racer.cd3");
+#else
+        fs::remove("racer.cd3");  // Windows replaces no open file, and removes it once closed
+#endif
+        ASSERT_EQ(file.describe(described), 0);
+    }
+    EXPECT_STREQ(described.name, "untouched");
+    EXPECT_EQ(described.attribute, 0);
+    EXPECT_EQ(described.size, 37u);
+    EXPECT_EQ(described.date, dos_date(2003, 7, 4));
+    EXPECT_EQ(described.time, dos_time(17, 42, 0));
+    EXPECT_EQ(described.time, listed.time);
+#ifdef _WIN32
+    fs::rename("newer.cd3", "racer.cd3");
+#endif
+    RecordFile newer;
+    ASSERT_EQ(newer.open("racer.cd3"), 0);
+    ASSERT_EQ(newer.describe(described), 0);
+    EXPECT_EQ(described.attribute, 0x01);
+    EXPECT_EQ(described.size, 12u);
+    EXPECT_EQ(described.date, dos_date(2011, 1, 2));
+}
+
 #ifndef _WIN32
 TEST(RecordFileOpen, FifoWithoutAWriterIsRefusedWithoutBlocking) {
     ScratchDir dir;
@@ -403,8 +512,9 @@ TEST(RecordFileOpen, FifoWithoutAWriterIsRefusedWithoutBlocking) {
     EXPECT_EQ(file.open("pipe.cd1"), -1);
 }
 #else
-// Device names open devices whatever their extension; none is a record
-// file, and none may block the run.
+// By the Win32 rules device names open devices whatever their extension;
+// by the full path they reach files only, and in a folder without such
+// files none opens, and none may block the run.
 TEST(RecordFileOpen, DeviceNamesAreRefusedWithoutBlocking) {
     ScratchDir dir;
     for (const char* name : {"NUL", "nul.cd1", "CON", "CON.cd2", "CONIN$", "AUX.cd3", "COM1.cd1"}) {

@@ -116,6 +116,30 @@ TEST_F(WebFolder, FileHandedOverAgainReplacesTheFirst) {
     EXPECT_EQ(file.read(bytes, sizeof bytes), 4);
 }
 
+// An open file describes the file handed over when it was opened, as a
+// listing described it, even once a file of its name is handed over again.
+TEST_F(WebFolder, OpenFileDescribesTheFileItOpened) {
+    hand("racer.cd1", record_header(1, 0, 0), {2003, 7, 4, 17, 42, 0}, 37);
+    DirEntry listed{};
+    ASSERT_EQ(find_first_entry("racer.cd1", 0, listed), 0);
+    RecordFile file;
+    DirEntry described{};
+    std::strcpy(described.name, "untouched");
+    EXPECT_EQ(file.describe(described), -1);
+    ASSERT_EQ(file.open("racer.cd1"), 0);
+    hand("racer.cd1", "ROVA", {2011, 1, 2, 12, 0, 0});
+    ASSERT_EQ(file.describe(described), 0);
+    EXPECT_STREQ(described.name, "untouched");
+    EXPECT_EQ(described.date, listed.date);
+    EXPECT_EQ(described.time, listed.time);
+    EXPECT_EQ(described.size, 37u);
+    EXPECT_EQ(described.attribute, 0);
+    RecordFile again;
+    ASSERT_EQ(again.open("racer.cd1"), 0);
+    ASSERT_EQ(again.describe(described), 0);
+    EXPECT_EQ(described.size, 4u);
+}
+
 TEST_F(WebFolder, RecordFilesReadTheirFirstBytesThenEndAndCloseOnEveryPath) {
     hand("long.cd1", std::string("ROVA\0\0\0\x01\x02\x03\x04\x05", 12), MAY_4_2024, 1 << 20);
     hand("short.cd1", "RO");

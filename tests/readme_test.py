@@ -293,6 +293,16 @@ class Documents(unittest.TestCase):
         for place in ("man rovarank", "rovarank.1", "rovarank.txt"):
             self.assertIn(place, manual)
 
+    def test_users_readme_names_the_page_the_desktop_entry_opens(self):
+        entry = read("packaging", "org.example.rovarank.desktop")
+        fields = dict(line.split("=", 1) for line in entry.split("\n") if "=" in line)
+        command, page = fields["Exec"].split(" ", 1)
+        self.assertEqual(command, "xdg-open")
+        run_it = sections(self.user_readme)["How to run it"]
+        self.assertIn(f"`{page}`", run_it)
+        self.assertIn(f'"{fields["Name"]}"', run_it)
+        self.assertIn("`rovarank.html` in the unpacked folder", run_it)
+
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:

@@ -124,7 +124,7 @@ public:
 private:
     std::string name_;
     bool works_ = false;
-    void* handle_ = nullptr;  // Windows' handle
+    [[maybe_unused]] void* handle_ = nullptr;  // Windows' handle
 };
 
 /// What one run of the program gave.
@@ -200,6 +200,17 @@ bool write_unpaired_surrogate_record();
 /// Runs the built rovarank in dir with its standard output a pipe whose
 /// reading end is already closed.
 RunResult run_program_into_closed_pipe(const std::string& dir);
+
+/// Writes bytes to name in the working directory by the name's Unix path,
+/// through Wine's \\?\unix\ paths, as a program on Linux makes it: Win32
+/// takes no part in the name (which may hold < > " | or end in a dot);
+/// returns false when not under Wine or the file cannot be made.
+bool write_file_from_unix(const std::string& name, const std::string& bytes);
+
+/// Removes name from the working directory by its Unix path, as
+/// write_file_from_unix made it (Win32 would remove another file for some
+/// such names, and leave others); returns false when it cannot.
+bool remove_file_from_unix(const std::string& name);
 #endif
 
 #endif

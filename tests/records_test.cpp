@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform.hpp"
 #include "record_files.hpp"
 
 #ifndef _WIN32
@@ -141,6 +142,34 @@ TEST(LoadCourse, FindsCourseFilesIgnoringCaseButNamesThemAsListed) {
     EXPECT_EQ(load(*table, 1).status, 0);
     EXPECT_EQ(table->records[0].total_ticks, 840);
     EXPECT_EQ(load(*table, 2).console, "ALPHA.CD3 open error.");
+}
+
+// Each entry takes the description of the file read, as a listing gives
+// it, found under another letter case too; the listed spelling stays.
+TEST(LoadCourse, TakesTheDateOfEachFileItReads) {
+    ScratchDir dir;
+    write_file("found.cd3", record_header(0, 0, 0) + "and more");
+    set_file_date("found.cd3", 2024, 2, 29, 13, 46);
+    write_record("Cased.cd3", 0, 0, 1);
+    set_file_date("Cased.cd3", 2001, 9, 8);
+    auto table = table_of({"found.cd2", "CASED.CD2"});
+    table->entries[0].date = dos_date(1999, 1, 2);
+    ASSERT_EQ(load(*table, 2).status, 0);
+    const char* files[] = {"found.cd3", "Cased.cd3"};
+    for (int entrant = 0; entrant < 2; ++entrant) {
+        DirEntry listed{};
+        ASSERT_EQ(find_first_entry(files[entrant], 0, listed), 0);
+        const DirEntry& entry = table->entries[entrant];
+        EXPECT_EQ(entry.date, listed.date) << files[entrant];
+        EXPECT_EQ(entry.time, listed.time) << files[entrant];
+        EXPECT_EQ(entry.size, listed.size) << files[entrant];
+        EXPECT_EQ(entry.attribute, listed.attribute) << files[entrant];
+    }
+    EXPECT_EQ(table->entries[0].date, dos_date(2024, 2, 29));
+    EXPECT_EQ(table->entries[0].time, dos_time(13, 46, 0));
+    EXPECT_EQ(table->entries[0].size, 20u);
+    EXPECT_EQ(table->entries[1].date, dos_date(2001, 9, 8));
+    EXPECT_STREQ(table->entries[1].name, "CASED.CD3");
 }
 
 TEST(LoadCourse, WritesEachDiagnosticAfterTheRewrittenName) {

@@ -113,7 +113,9 @@ TEST(CourseReport, PrintsHeadingHeaderRuleAndSharedRanks) {
     EXPECT_STREQ(table->entries[0].name, "ALPHA.CD8");
 }
 
-TEST(CourseReport, DateComesFromTheCourseFileOrStaysWhenItIsGone) {
+// The date is the one the entry holds, which load_course took from the
+// file it read: the folder's files as they are now are not looked up.
+TEST(CourseReport, DateIsTheEntrysNotTheOneTheFolderHoldsNow) {
     ScratchDir dir;
     write_record("found.cd3", 0, 0, 0);
     set_file_date("found.cd3", 2024, 2, 29);
@@ -123,11 +125,11 @@ TEST(CourseReport, DateComesFromTheCourseFileOrStaysWhenItIsGone) {
                            {"gone.cd2", 0, 0, 1, dos_date(1998, 3, 4)},
                            {"CASED.CD2", 0, 0, 2, dos_date(1997, 5, 6)}});
     const std::string report = course_report(*table, 2);
-    EXPECT_NE(report.find("  found      0'00\"00  02/29/24\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  found      0'00\"00  01/02/99\n"), std::string::npos) << report;
     EXPECT_NE(report.find("  gone       0'00\"07  03/04/98\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("  CASED      0'00\"14  09/08/01\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  CASED      0'00\"14  05/06/97\n"), std::string::npos) << report;
     EXPECT_STREQ(table->entries[2].name, "CASED.CD3");  // the listed spelling stays
-    EXPECT_EQ(table->entries[2].date, dos_date(2001, 9, 8));
+    EXPECT_EQ(table->entries[2].date, dos_date(1997, 5, 6));
 }
 
 TEST(NameColumn, IsEightDisplayColumnsOfTheBaseName) {

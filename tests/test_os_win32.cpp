@@ -89,7 +89,39 @@ int run_with_handles(const std::string& dir, const std::vector<std::string>& arg
     return static_cast<int>(status);
 }
 
+// The working directory as Wine's \\?\unix\ path, or nothing when this is
+// not Wine.  Wine's kernel32 gives the Unix path of a Windows one.
+std::wstring unix_working_directory() {
+    using UnixFileName = char*(CDECL*)(const wchar_t*);
+    const auto get = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    if (get == nullptr) return {};
+    char* unix_path = get(fs::current_path().wstring().c_str());
+    if (unix_path == nullptr) return {};
+    std::wstring path = L"\\\\?\\unix" + wide(unix_path);
+    HeapFree(GetProcessHeap(), 0, unix_path);
+    for (wchar_t& c : path) c = c == L'/' ? L'\\' : c;
+    return path;
+}
+
 }  // namespace
+
+bool write_file_from_unix(const std::string& name, const std::string& bytes) {
+    const std::wstring folder = unix_working_directory();
+    if (folder.empty()) return false;
+    Handle file(CreateFileW((folder + L"\\" + wide(name)).c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return file.valid() &&
+           WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                     nullptr) &&
+           written == bytes.size();
+}
+
+bool remove_file_from_unix(const std::string& name) {
+    const std::wstring folder = unix_working_directory();
+    return !folder.empty() && DeleteFileW((folder + L"\\" + wide(name)).c_str());
+}
 
 void use_test_zone() {}
 

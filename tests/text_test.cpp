@@ -68,8 +68,35 @@ TEST(QuoteCsv, QuotesOnlyFieldsThatNeedItAndDoublesTheirQuotes) {
     const std::pair<std::string, std::string> cases[] = {
         {"ASTRID", "ASTRID"},         {"o'neil jr", "o'neil jr"},   {"neil, jr", "\"neil, jr\""},
         {"o\"neil", "\"o\"\"neil\""}, {"cr\rlf\n", "\"cr\rlf\n\""}, {"bad\xFF", "bad" + FFFD},
+        {"lone\rcr", "\"lone\rcr\""},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(as_csv(text), expected) << text;
+}
+
+// A field a spreadsheet would take for a formula is made text by an
+// apostrophe, before the quoting; only its first character counts, as
+// cleaned, and JSON keeps the text as it stands.
+TEST(QuoteCsv, PutsAnApostropheBeforeAFieldThatStartsAFormula) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"=1+2", "'=1+2"},
+        {"+A", "'+A"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(1+1)", "'@SUM(1+1)"},
+        {"\tTAB", "'\tTAB"},
+        {"\rCR", "\"'\rCR\""},
+        {"=HYPERLINK(\"x\",\"click\")", "\"'=HYPERLINK(\"\"x\"\",\"\"click\"\")\""},
+        {"=a,b", "\"'=a,b\""},
+        {"=", "'="},
+        {"a=1+2", "a=1+2"},
+        {"1-2", "1-2"},
+        {"'=x", "'=x"},
+        {" =1", " =1"},
+        {"\xFF=1", FFFD + "=1"},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(as_csv(text), expected) << text;
+    for (const std::string text : {"=1+2", "+A", "-2+3", "@SUM(1+1)"})
+        EXPECT_EQ(as_json(text), "\"" + text + "\"") << text;
 }
 
 // The longest name with every byte invalid, and the longest diagnostic.

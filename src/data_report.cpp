@@ -48,6 +48,7 @@ struct DataRow {
     CivilDate date;
     const SeasonTable* season = nullptr;  // with rules, else nullptr
     CourseStatus status = CourseStatus::ok;
+    int16_t course = 0;  // the course of a course row, with rules
 };
 
 using RowWriter = void (*)(std::FILE* out, int16_t course, const DataRow& row);
@@ -107,7 +108,9 @@ void write_json_result(std::FILE* out, const DataRow& row) {
     if (row.status != CourseStatus::ok) {
         report_format(out, ",\"time\":null,\"ticks\":null,\"points\":0,\"points_so_far\":%d,",
                       row.points_so_far);
-        report_format(out, "\"date\":null,\"status\":\"%s\"}", course_status_name(row.status));
+        report_format(out, "\"rank_so_far\":%d,\"date\":null,\"status\":\"%s\"}",
+                      row.season->standing[row.entrant][row.course],
+                      course_status_name(row.status));
         return;
     }
     const CourseRecord& record = *row.record;
@@ -115,7 +118,9 @@ void write_json_result(std::FILE* out, const DataRow& row) {
                   record.seconds, hundredths_of_ticks(record.ticks), record.total_ticks);
     report_format(out, "\"points\":%d,\"points_so_far\":%d,\"date\":\"%04d-%02d-%02d\"", row.points,
                   row.points_so_far, row.date.year, row.date.month, row.date.day);
-    report_text(out, row.season != nullptr ? ",\"status\":\"ok\"}" : "}");
+    if (row.season == nullptr) return report_text(out, "}");
+    report_format(out, ",\"rank_so_far\":%d,\"status\":\"ok\"}",
+                  row.season->standing[row.entrant][row.course]);
 }
 
 // Each formatted piece stays under the 64 bytes a formatted write may take.
@@ -224,7 +229,8 @@ void write_season_course_rows(std::FILE* out, EntrantTable& table, const SeasonT
                     &record,
                     {},
                     &season,
-                    season.status[entrant][course]};
+                    season.status[entrant][course],
+                    course};
         if (position < season.ranked[course]) {
             refresh_date(entry, digit);
             row.rank = shared_rank(state, position, record.total_ticks);

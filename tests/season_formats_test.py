@@ -140,7 +140,9 @@ class SeasonFormats(unittest.TestCase):
             kept = [p for p, c in zip(row["course_points"], row["counted"]) if c]
             self.assertTrue(not dropped or max(dropped) <= min(kept))
         for course in results["courses"]:
+            so_far = [r["points_so_far"] for r in course["results"]]
             for r in course["results"]:
+                self.assertEqual(r["rank_so_far"], 1 + sum(p > r["points_so_far"] for p in so_far))
                 self.assertEqual(r["points"], next(t["course_points"][course["course"] - 1]
                                                    for t in results["total"]
                                                    if t["entrant"] == r["entrant"]))

@@ -9,24 +9,32 @@ function tickStep(top) {
   return [1, 2, 5, 10].map((f) => f * power).find((step) => step >= rough);
 }
 
-// Each entrant's points after each course, as the module gave them,
-// indexed by entrant.
-function pointsSoFar(results) {
-  const points = new Map();
+// Each entrant's rank by the points so far after each course, as the
+// module gave it, indexed by entrant.
+function rankSoFar(results) {
+  const ranks = new Map();
   results.courses.forEach((course, k) => {
     for (const row of course.results) {
-      if (!points.has(row.entrant)) points.set(row.entrant, { name: row.name, after: [] });
-      points.get(row.entrant).after[k] = row.points_so_far;
+      if (!ranks.has(row.entrant)) ranks.set(row.entrant, { name: row.name, after: [] });
+      ranks.get(row.entrant).after[k] = row.rank_so_far;
     }
   });
-  return points;
+  return ranks;
+}
+
+// The ranks the y axis marks: 1, then each multiple of step up to lowest.
+function rankTicks(lowest) {
+  const step = tickStep(lowest);
+  const ticks = [1];
+  for (let rank = step; rank <= lowest; rank += step) if (rank > 1) ticks.push(rank);
+  return ticks;
 }
 
 // The entrants in the total ranking's order, else in the order the
 // program found them.
-function entrantOrder(results, points) {
+function entrantOrder(results, ranks) {
   if (results.total) return results.total.map((row) => row.entrant);
-  return [...points.keys()].sort((a, b) => a - b);
+  return [...ranks.keys()].sort((a, b) => a - b);
 }
 
 // How many entrants the chart draws in colour: the top of the total.
@@ -46,45 +54,47 @@ function spreadLabels(wanted, top, bottom) {
   return spread;
 }
 
-// The SVG line chart of the points so far: the top ten of the total (or,
-// without a total, every entrant of a season of ten or fewer) each in a
-// colour and a dash of its own, labelled at its end; a followed entrant
-// drawn too, and the others in faint grey on request.  The same numbers
-// stand in a table below it, for those who cannot see it.
+// The SVG line chart of the rank by the points so far after each course,
+// rank 1 at the top: the top ten of the total (or, without a total, every
+// entrant of a season of ten or fewer) each in a colour and a dash of its
+// own, labelled at its end; a followed entrant drawn too, and the others in
+// faint grey on request.  The same ranks stand in a table below it, for
+// those who cannot see it.
 export function chartSection(results, room) {
-  const made = section('chart', 'Points course by course');
-  const points = pointsSoFar(results);
-  const order = entrantOrder(results, points);
+  const made = section('chart', 'Rank course by course');
+  const ranks = rankSoFar(results);
+  const order = entrantOrder(results, ranks);
   const featured = results.total || order.length <= FEATURED ? order.slice(0, FEATURED) : [];
   const courses = results.courses.map((course) => course.course);
   // As wide as the screen allows, so that its labels keep their size.
   const width = Math.round(Math.min(720, Math.max(320, room || 720)));
   const height = 360;
-  const left = 40;
+  const left = 48;
   const right = Math.min(150, Math.round(width * 0.3));
   const top = 16;
   const bottom = 44;
-  let highest = 0;
-  for (const { after } of points.values()) highest = Math.max(highest, ...after);
-  const step = tickStep(highest);
-  const ceiling = Math.max(step, Math.ceil(highest / step) * step);
+  let lowest = 2;
+  for (const { after } of ranks.values()) lowest = Math.max(lowest, ...after);
   const x = (k) => left + (courses.length === 1 ? 0.5 : k / (courses.length - 1)) * (width - left - right);
-  const y = (value) => top + (1 - value / ceiling) * (height - top - bottom);
+  const y = (rank) => top + ((rank - 1) / (lowest - 1)) * (height - top - bottom);
   const svg = svgElement('svg', { class: 'chart', viewBox: `0 0 ${width} ${height}`, role: 'img',
                                   'aria-labelledby': 'chart-title chart-desc' });
-  svg.append(svgElement('title', { id: 'chart-title' }, 'Points so far after each course'));
+  svg.append(svgElement('title', { id: 'chart-title' }, 'Rank after each course'));
   svg.append(svgElement('desc', { id: 'chart-desc' },
                         (featured.length === 0
                           ? 'No line is drawn until a name is picked, as there is no total ranking; '
                           : `One line for each of the ${plural(featured.length, 'entrant', 'entrants')} ` +
                             `${results.total ? 'at the top of the total ranking' : 'of the season'}, ` +
                             'labelled with the name at its end, and for the entrant followed; ') +
-                        `${plural(points.size, 'entrant', 'entrants')} in all, rising by the points each ` +
-                        'course gave; the table below the chart holds the same numbers.'));
-  for (let value = 0; value <= ceiling; value += step) {
-    svg.append(svgElement('line', { class: 'grid', x1: left, x2: width - right, y1: y(value), y2: y(value) }));
-    svg.append(svgElement('text', { x: left - 6, y: y(value) + 4, 'text-anchor': 'end' }, String(value)));
+                        `${plural(ranks.size, 'entrant', 'entrants')} in all, each at its rank by the points ` +
+                        'so far, rank 1 at the top; the table below the chart holds the same ranks.'));
+  for (const rank of rankTicks(lowest)) {
+    svg.append(svgElement('line', { class: 'grid', x1: left, x2: width - right, y1: y(rank), y2: y(rank) }));
+    svg.append(svgElement('text', { x: left - 6, y: y(rank) + 4, 'text-anchor': 'end' }, String(rank)));
   }
+  svg.append(svgElement('text', { class: 'axis-title', x: 14, y: (top + height - bottom) / 2,
+                                  'text-anchor': 'middle',
+                                  transform: `rotate(-90 14 ${(top + height - bottom) / 2})` }, 'Rank'));
   courses.forEach((course, k) => {
     svg.append(svgElement('text', { x: x(k), y: height - bottom + 18, 'text-anchor': 'middle' },
                           String(course)));
@@ -95,12 +105,12 @@ export function chartSection(results, room) {
   svg.append(svgElement('line', { class: 'axis', x1: left, x2: width - right,
                                   y1: height - bottom, y2: height - bottom }));
   const series = new Map(featured.map((entrant, i) => [entrant, i + 1]));
-  const ends = order.map((entrant) => y(points.get(entrant).after.at(-1)) + 4);
+  const ends = order.map((entrant) => y(ranks.get(entrant).after.at(-1)) + 4);
   const spread = spreadLabels(featured.map((entrant) => ends[order.indexOf(entrant)]), top + 4, height - bottom);
   const lines = svgElement('g', { class: 'lines' });
   const labels = svgElement('g', { class: 'labels' });
   order.forEach((entrant, i) => {
-    const { name, after } = points.get(entrant);
+    const { name, after } = ranks.get(entrant);
     const kind = series.has(entrant) ? `featured series-${series.get(entrant)}` : 'other';
     const line = svgElement('polyline', {
       class: `line ${kind}`, 'data-entrant': String(entrant),
@@ -118,15 +128,15 @@ export function chartSection(results, room) {
   const others = element('input', { type: 'checkbox', id: 'chart-others' });
   others.addEventListener('change', () => svg.classList.toggle('show-others', others.checked));
   controls.append(others, element('label', { for: 'chart-others' }, 'Show the other entrants in grey'));
-  if (featured.length < points.size) made.append(controls);
+  if (featured.length < ranks.size) made.append(controls);
   made.append(svg);
   const details = element('details', { id: 'chart-data' });
   details.append(element('summary', {}, 'The chart as a table'));
   details.append(resultTable(
-    { id: 'chart-table' }, 'Points so far after each course',
-    [['Name', 'name'], ...courses.map((course) => [`After course ${course}`, 'number'])],
-    order.map((entrant) => [entrant, points.get(entrant).name,
-                            ...points.get(entrant).after.map(String)])));
+    { id: 'chart-table' }, 'Rank after each course',
+    [['Name', 'name'], ...courses.map((course) => [`Rank after course ${course}`, 'number'])],
+    order.map((entrant) => [entrant, ranks.get(entrant).name,
+                            ...ranks.get(entrant).after.map(String)])));
   made.append(details);
   return made;
 }

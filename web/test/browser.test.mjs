@@ -793,7 +793,8 @@ test('picking a name follows that entrant through every table and the chart', as
   await page.close();
 });
 
-test('the chart draws every entrant\'s points so far, with the numbers as a table', async (t) => {
+test('the chart draws every entrant\'s rank after each course, rank 1 on top, with the ranks as a table',
+     async (t) => {
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
   writeFile(dir, 'ERIK.cd6', Buffer.alloc(0));  // the chart goes as far as the courses ranked
@@ -803,29 +804,49 @@ test('the chart draws every entrant\'s points so far, with the numbers as a tabl
   assert.equal(await chart.getAttribute('role'), 'img');
   const label = await chart.evaluate((svg) => svg.getAttribute('aria-labelledby').split(' ')
     .map((id) => document.getElementById(id).textContent).join(' '));
-  assert.match(label, /^Points so far after each course One line for each of the 6 entrants/);
-  const lines = await page.locator('svg.chart polyline').evaluateAll((all) => all.map(
-    (line) => [line.dataset.entrant, line.getAttribute('points').split(' ').length]));
-  assert.equal(lines.length, 6);
-  for (const [, points] of lines) assert.equal(points, 5);
-  // The table holds each entrant's points_so_far, entrants in the order
+  assert.match(label, /^Rank after each course One line for each of the 6 entrants/);
+  assert.match(label, /rank 1 at the top/);
+  // The table holds each entrant's rank_so_far, entrants in the order
   // the program found them while there is no total ranking.
   const byEntrant = new Map();
   for (const course of json.courses) {
     for (const row of course.results) {
       if (!byEntrant.has(row.entrant)) byEntrant.set(row.entrant, [row.name]);
-      byEntrant.get(row.entrant)[course.course] = String(row.points_so_far);
+      byEntrant.get(row.entrant)[course.course] = row.rank_so_far;
     }
   }
-  const expected = [...byEntrant.keys()].sort((a, b) => a - b).map((e) => byEntrant.get(e));
-  assert.deepEqual(await tableRows(page, '#chart-table'), expected);
-  // A higher line is more points: the leader after course 5 is drawn highest there.
-  const ys = await page.locator('svg.chart polyline').evaluateAll((all) => Object.fromEntries(
-    all.map((line) => [line.dataset.entrant, Number(line.getAttribute('points').split(' ')[4].split(',')[1])])));
-  const last = json.courses.at(-1).results;
-  const most = last.reduce((a, b) => (b.points_so_far > a.points_so_far ? b : a));
-  const least = last.reduce((a, b) => (b.points_so_far < a.points_so_far ? b : a));
-  assert.ok(ys[most.entrant] < ys[least.entrant]);
+  const entrants = [...byEntrant.keys()].sort((a, b) => a - b);
+  assert.deepEqual(await tableRows(page, '#chart-table'),
+                   entrants.map((e) => byEntrant.get(e).map(String)));
+  // Each line has a point per course ranked, and at every course the
+  // points stand in the order of rank_so_far: a better rank higher, a
+  // shared rank at the same height.
+  const ys = new Map(await page.locator('svg.chart polyline').evaluateAll((all) => all.map(
+    (line) => [Number(line.dataset.entrant),
+               line.getAttribute('points').split(' ').map((point) => Number(point.split(',')[1]))])));
+  assert.deepEqual([...ys.keys()].sort((a, b) => a - b), entrants);
+  for (const course of json.courses) {
+    const k = course.course - 1;
+    for (const a of course.results) {
+      assert.equal(ys.get(a.entrant).length, json.courses.length);
+      for (const b of course.results) {
+        assert.equal(Math.sign(ys.get(a.entrant)[k] - ys.get(b.entrant)[k]), Math.sign(a.rank_so_far - b.rank_so_far),
+                     `course ${course.course}: ${a.name} at rank ${a.rank_so_far}, ${b.name} at ${b.rank_so_far}`);
+      }
+    }
+  }
+  // The y axis reads rank: its title, and its marks from 1 at the top down.
+  const axis = await chart.evaluate((svg) => [...svg.querySelectorAll('text:not(.label)')]
+    .filter((text) => text.getAttribute('text-anchor') === 'end')
+    .map((text) => [Number(text.textContent), Number(text.getAttribute('y'))]));
+  assert.equal(await chart.locator('text', { hasText: /^Rank$/ }).count(), 1);
+  assert.equal(axis[0][0], 1);
+  for (let i = 1; i < axis.length; ++i) assert.ok(axis[i][0] > axis[i - 1][0] && axis[i][1] > axis[i - 1][1]);
+  // A line at rank 1 stands on the top grid line, that of the mark 1.
+  const grid = await chart.evaluate((svg) => Math.min(...[...svg.querySelectorAll('line.grid')]
+    .map((line) => Number(line.getAttribute('y1')))));
+  const leader = json.courses.at(-1).results.find((row) => row.rank_so_far === 1);
+  assert.ok(Math.abs(ys.get(leader.entrant).at(-1) - grid) < 0.1, `${ys.get(leader.entrant)} vs ${grid}`);
   await page.close();
 });
 

@@ -646,6 +646,66 @@ test('names that hold a backslash rank as on Linux through the file input', asyn
   await shown.page.close();
 });
 
+// Names that are valid UTF-8 but that some systems take for something
+// else: device names, a drive letter and colon, a trailing dot or space, a
+// name of spaces, a direction override, sixty marks on one letter, a
+// backslash (beside a folder B holding S.cd1 to S.cd8, so that B\S.cd1 read
+// as B/S.cd1 shows in the times) and < > " |.  ANNA stands beside Z:ANNA.
+const HOSTILE_NAMES = ['ANNA', 'Z:ANNA', 'aux', 'CON', 'NUL', 'COM1', 'lpt1', 'PRN', 'CONIN$', 'dot.',
+                       'space ', '   ', 'R\u202eL', `e${'\u0301'.repeat(60)}`,
+                       'B\\S', 'AC\\DC', 'A<B', 'A>B', 'A"B', 'A|B'];
+
+// Eight course files for each of names, of times and dates set by the
+// name's place in HOSTILE_NAMES, and the folder B.
+function writeHostileFolder(dir, names) {
+  HOSTILE_NAMES.forEach((name, number) => {
+    for (let course = 1; course <= 8 && names.includes(name); ++course) {
+      writeFile(dir, `${name}.cd${course}`, recordHeader(100 + 13 * number + course * ((number % 3) + 1)),
+                1700000000 + 86400 * (number * 8 + course));
+    }
+  });
+  mkdirSync(path.join(dir, 'B'));
+  for (let course = 1; course <= 8; ++course) writeFile(path.join(dir, 'B'), `S.cd${course}`, recordHeader(1));
+}
+
+// A name as the page shows it: the one that shows nothing, quoted.
+const shownHostile = (name) => (name === '   ' ? '\u201c   \u201d (3 spaces)' : name);
+const showsName = (text, name) => text === shownHostile(name);
+
+// The hostile names a text shows, as a name or as one of its course files.
+const hostileNamesIn = (text) => HOSTILE_NAMES.filter(
+  (name) => showsName(text, name) || (text.startsWith(name) && /^\.cd[1-8]$/.test(text.slice(name.length))));
+
+// Every name the page ranks it ranks as Linux does; a name it could not
+// take through the file input must stand among its problems, never vanish
+// unsaid (today Chromium gives every one of them).
+test('a folder of hostile names ranks as on Linux through the file input, none left out unsaid',
+     async (t) => {
+  const dir = scratchFolder(t);
+  writeHostileFolder(dir, HOSTILE_NAMES);
+  const json = linuxResults(dir);
+  assert.deepEqual(json.total.map((row) => row.name).sort(), [...HOSTILE_NAMES].sort());
+  const shown = await rankInPage(browser, dir);
+  const { page } = shown;
+  const cells = await page.locator('#total-table td.name').allTextContents();
+  const left = HOSTILE_NAMES.filter((name) => !cells.some((cell) => showsName(cell, name)));
+  const named = await page.locator('#problems li').evaluateAll((items) => items.map(
+    (item) => [...item.querySelectorAll('bdi')].map((bdi) => bdi.textContent)));
+  // Each problem is of a name left out, and each name left out has one.
+  for (const texts of named)
+    assert.ok(texts.flatMap(hostileNamesIn).some((name) => left.includes(name)), `a problem of: ${texts}`);
+  const listed = HOSTILE_NAMES.filter((name) => named.flat().some((text) => hostileNamesIn(text).includes(name)));
+  assert.deepEqual(listed, left, 'the names left out are those listed among the problems');
+  // The rest rank as Linux ranks the folder without the names left out.
+  const taken = left.length === 0 ? dir : scratchFolder(t);
+  if (taken !== dir) writeHostileFolder(taken, HOSTILE_NAMES.filter((name) => !left.includes(name)));
+  assertSameAsLinux(shown, runLinux(taken), '');
+  const asShown = (results) => JSON.parse(JSON.stringify(results),
+                                          (key, value) => (key === 'name' ? shownHostile(value) : value));
+  await assertTablesAsJson(page, asShown(taken === dir ? json : linuxResults(taken)));
+  await page.close();
+});
+
 // A right-to-left override, sixty combining marks on one letter, and names
 // of spaces or a zero-width space, each of which once rewrote the page.
 test('a name cannot turn, cover or hide the text around it', async (t) => {

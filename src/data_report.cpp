@@ -93,17 +93,44 @@ void begin_json(std::FILE* out) {
     report_text(out, "{\"courses\":[");
 }
 
-void write_json_flags(std::FILE* out, const SeasonTable& season, int16_t entrant) {
-    report_text(out, ",\"course_points\":[");
-    for (int16_t k = 0; k < COURSE_COUNT; ++k)
-        report_format(out, "%s%d", k == 0 ? "" : ",", season.course_points[entrant][k]);
-    report_text(out, "],\"counted\":[");
-    for (int16_t k = 0; k < COURSE_COUNT; ++k)
-        report_format(out, "%s%s", k == 0 ? "" : ",",
-                      season.counted[entrant][k] ? "true" : "false");
-    report_text(out, "]");
+// Digits of a number 0 to 9999, the most a course's points can be.
+char* append_points(char* at, int points) {
+    char digits[8];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + points % 10);
+        points /= 10;
+    } while (points > 0 && count < 4);
+    while (count > 0) *at++ = digits[--count];
+    return at;
 }
 
+char* append_text(char* at, const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::memcpy(at, text, length + 1);
+    return at + length;
+}
+
+// Sixteen small values a row: written in one piece rather than as sixteen
+// formatted writes.
+void write_json_flags(std::FILE* out, const SeasonTable& season, int16_t entrant) {
+    char text[160];
+    char* at = append_text(text, ",\"course_points\":[");
+    for (int16_t k = 0; k < COURSE_COUNT; ++k) {
+        if (k > 0) at = append_text(at, ",");
+        at = append_points(at, season.course_points[entrant][k]);
+    }
+    at = append_text(at, "],\"counted\":[");
+    for (int16_t k = 0; k < COURSE_COUNT; ++k) {
+        if (k > 0) at = append_text(at, ",");
+        at = append_text(at, season.counted[entrant][k] ? "true" : "false");
+    }
+    append_text(at, "]");
+    report_text(out, text);
+}
+
+// Without rules a row's pieces are the plain run's own; with rules the
+// rank so far and the status follow in pieces of their own.
 void write_json_result(std::FILE* out, const DataRow& row) {
     if (row.status != CourseStatus::ok) {
         report_format(out, ",\"time\":null,\"ticks\":null,\"points\":0,\"points_so_far\":%d,",
@@ -116,24 +143,29 @@ void write_json_result(std::FILE* out, const DataRow& row) {
     const CourseRecord& record = *row.record;
     report_format(out, ",\"time\":\"%d'%.2d\\\"%.2d\",\"ticks\":%d,", record.minutes,
                   record.seconds, hundredths_of_ticks(record.ticks), record.total_ticks);
-    report_format(out, "\"points\":%d,\"points_so_far\":%d,\"date\":\"%04d-%02d-%02d\"", row.points,
-                  row.points_so_far, row.date.year, row.date.month, row.date.day);
-    if (row.season == nullptr) return report_text(out, "}");
-    report_format(out, ",\"rank_so_far\":%d,\"status\":\"ok\"}",
-                  row.season->standing[row.entrant][row.course]);
+    if (row.season == nullptr) {
+        report_format(out, "\"points\":%d,\"points_so_far\":%d,\"date\":\"%04d-%02d-%02d\"}",
+                      row.points, row.points_so_far, row.date.year, row.date.month, row.date.day);
+        return;
+    }
+    report_format(out, "\"points\":%d,\"points_so_far\":%d,\"rank_so_far\":%d,", row.points,
+                  row.points_so_far, row.season->standing[row.entrant][row.course]);
+    report_format(out, "\"date\":\"%04d-%02d-%02d\",\"status\":\"ok\"}", row.date.year,
+                  row.date.month, row.date.day);
 }
 
 // Each formatted piece stays under the 64 bytes a formatted write may take.
 void write_json_row(std::FILE* out, int16_t, const DataRow& row) {
-    report_text(out, row.position == 0 ? "{\"rank\":" : ",{\"rank\":");
+    const char* comma = row.position == 0 ? "" : ",";
     if (row.status == CourseStatus::ok)
-        report_format(out, "%d,\"entrant\":%d,\"name\":", row.rank, row.entrant);
+        report_format(out, "%s{\"rank\":%d,\"entrant\":%d,\"name\":", comma, row.rank, row.entrant);
     else
-        report_format(out, "null,\"entrant\":%d,\"name\":", row.entrant);
+        report_format(out, "%s{\"rank\":null,\"entrant\":%d,\"name\":", comma, row.entrant);
     write_json_name(out, row.name);
     if (row.record != nullptr) return write_json_result(out, row);
+    if (row.season == nullptr) return report_format(out, ",\"points\":%d}", row.points);
     report_format(out, ",\"points\":%d", row.points);
-    if (row.season != nullptr) write_json_flags(out, *row.season, row.entrant);
+    write_json_flags(out, *row.season, row.entrant);
     report_text(out, "}");
 }
 

@@ -159,9 +159,11 @@ int16_t start_search(const char* pattern, DirEntry& entry, bool describe) {
         std::sort(search.left_out.name_rule.begin(), search.left_out.name_rule.end());
         std::sort(search.left_out.unopenable.begin(), search.left_out.unopenable.end());
         // Byte order of the UTF-8 names, so every system numbers the
-        // entrants, and orders equal times, the same way.
-        std::sort(search.files.begin(), search.files.end(),
-                  [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
+        // entrants, and orders equal times, the same way; a listing by name
+        // alone is ordered by its caller.
+        if (describe)
+            std::sort(search.files.begin(), search.files.end(),
+                      [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
     } else {
         ListedFile file;
         if (describe_exact(wanted.c_str(), file)) search.files.push_back(std::move(file));

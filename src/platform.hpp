@@ -23,10 +23,11 @@
 /// the first entry equal to it ignoring ASCII case, in byte order.
 int16_t find_first_entry(const char* pattern, uint16_t mask, DirEntry& entry);
 
-/// Starts a search as find_first_entry does, but where the system would
-/// describe each file with a call of its own it may fill only the names
-/// (attribute, time, date and size 0); find_next_entry goes on with it;
-/// returns as find_first_entry.
+/// Starts a search as find_first_entry does, but lists the files in the
+/// system's order, not by name, and where the system would describe each
+/// file with a call of its own it may fill only the names (attribute,
+/// time, date and size 0); find_next_entry goes on with it; returns as
+/// find_first_entry.
 int16_t find_first_name(const char* pattern, DirEntry& entry);
 
 /// What the latest wildcard search could not list: the files that match its

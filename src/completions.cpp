@@ -145,11 +145,11 @@ void write_bash(std::FILE* out) {
                 "complete -F _rovarank rovarank\n");
 }
 
-// One specification of _arguments: the exclusions, the names, the
+// One argument of zsh's _arguments: the exclusions, the names, the
 // description and, for an option with a value, its message and values.
 // The pieces are appended one by one: GCC 12 warns falsely about a sum
 // of them (-Wrestrict).
-std::string zsh_spec(const LongOption& option) {
+std::string zsh_argument(const LongOption& option) {
     const std::string exclusions = ends_the_run(option) ? "(- :)" : "";
     std::string name = "--";
     name += option.name;
@@ -163,14 +163,14 @@ std::string zsh_spec(const LongOption& option) {
         rest += values.empty() ? " " : "(" + values + ")";
     }
     if (option.short_name == '\0') return single_quoted(exclusions + name + rest);
-    std::string spec = single_quoted(exclusions);
-    spec += "{-";
-    spec += option.short_name;
-    spec += ',';
-    spec += name;
-    spec += '}';
-    spec += single_quoted(rest);
-    return spec;
+    std::string argument = single_quoted(exclusions);
+    argument += "{-";
+    argument += option.short_name;
+    argument += ',';
+    argument += name;
+    argument += '}';
+    argument += single_quoted(rest);
+    return argument;
 }
 
 void write_zsh(std::FILE* out) {
@@ -180,7 +180,7 @@ void write_zsh(std::FILE* out) {
                 "\n"
                 "_arguments -S \\\n");
     for (const LongOption& option : LONG_OPTIONS)
-        report_text(out, ("    " + zsh_spec(option) + " \\\n").c_str());
+        report_text(out, ("    " + zsh_argument(option) + " \\\n").c_str());
     report_text(out, "    '::folder:_directories'\n");
 }
 

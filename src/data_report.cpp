@@ -53,39 +53,54 @@ struct DataRow {
 
 using RowWriter = void (*)(std::FILE* out, int16_t course, const DataRow& row);
 
-// Each row's date is the one load_course took from the file it read, as in
-// the text report; a course's points are its place counted from the last.
-void write_course_rows(std::FILE* out, EntrantTable& table, int16_t course, const RankOrder& order,
-                       RowWriter write) {
+// The rows of a course table as both data formats write them, each date
+// the one taken from the file read, as in the text report.  Without rules (season nullptr) every
+// entrant is ranked and a place earns the count of places from the last;
+// with rules the ranked come first, the others without rank or date.
+void write_course_rows(std::FILE* out, EntrantTable& table, const SeasonTable* season,
+                       int16_t course, const RankOrder& order, RowWriter write) {
     const char digit = static_cast<char>('1' + course);
+    const int16_t ranked = season != nullptr ? season->ranked[course] : table.count;
     RankState state;
     for (int16_t position = 0; position < table.count; ++position) {
         const int16_t entrant = order[position];
         DirEntry& entry = table.entries[entrant];
         const CourseRecord& record = table.records[entrant];
-        refresh_date(entry, digit);
-        write(out, course,
-              {position, shared_rank(state, position, record.total_ticks), entrant, entry.name,
-               static_cast<int16_t>(table.count - position), table.points[entrant], &record,
-               civil_date(entry.date)});
+        DataRow row{position,
+                    0,
+                    entrant,
+                    entry.name,
+                    season != nullptr ? season->course_points[entrant][course]
+                                      : static_cast<int16_t>(table.count - position),
+                    table.points[entrant],
+                    &record,
+                    {},
+                    season,
+                    season != nullptr ? season->status[entrant][course] : CourseStatus::ok,
+                    course};
+        if (position < ranked) {
+            refresh_date(entry, digit);
+            row.rank = shared_rank(state, position, record.total_ticks);
+            row.date = civil_date(entry.date);
+        }
+        write(out, course, row);
     }
 }
 
-void write_total_rows(std::FILE* out, const EntrantTable& table, const RankOrder& order,
-                      RowWriter write) {
+// The total's rows; with rules each row carries the season for its
+// course points.
+void write_total_rows(std::FILE* out, const EntrantTable& table, const SeasonTable* season,
+                      const RankOrder& order, RowWriter write) {
     RankState state;
     for (int16_t position = 0; position < table.count; ++position) {
         const int16_t entrant = order[position];
         const int16_t points = table.points[entrant];
-        write(out, COURSE_COUNT,
-              {position,
-               shared_rank(state, position, points),
-               entrant,
-               table.entries[entrant].name,
-               points,
-               points,
-               nullptr,
-               {}});
+        DataRow row{position, shared_rank(state, position, points),
+                    entrant,  table.entries[entrant].name,
+                    points,   points,
+                    nullptr,  {},
+                    season};
+        write(out, COURSE_COUNT, row);
     }
 }
 
@@ -172,13 +187,13 @@ void write_json_row(std::FILE* out, int16_t, const DataRow& row) {
 void print_course_json(std::FILE* out, EntrantTable& table, int16_t course,
                        const RankOrder& order) {
     report_format(out, "%s{\"course\":%d,\"results\":[", course == 0 ? "" : ",", course + 1);
-    write_course_rows(out, table, course, order, write_json_row);
+    write_course_rows(out, table, nullptr, course, order, write_json_row);
     report_text(out, "]}");
 }
 
 void print_total_json(std::FILE* out, const EntrantTable& table, const RankOrder& order) {
     report_text(out, "],\"total\":[");
-    write_total_rows(out, table, order, write_json_row);
+    write_total_rows(out, table, nullptr, order, write_json_row);
     report_text(out, "]");
 }
 
@@ -235,61 +250,11 @@ void write_csv_row(std::FILE* out, int16_t course, const DataRow& row) {
 }
 
 void print_course_csv(std::FILE* out, EntrantTable& table, int16_t course, const RankOrder& order) {
-    write_course_rows(out, table, course, order, write_csv_row);
+    write_course_rows(out, table, nullptr, course, order, write_csv_row);
 }
 
 void print_total_csv(std::FILE* out, const EntrantTable& table, const RankOrder& order) {
-    write_total_rows(out, table, order, write_csv_row);
-}
-
-// The rows with a result as the plain run writes them, then the others,
-// which have no rank, time or date.
-void write_season_course_rows(std::FILE* out, EntrantTable& table, const SeasonTable& season,
-                              int16_t course, const RankOrder& order, RowWriter write) {
-    const char digit = static_cast<char>('1' + course);
-    RankState state;
-    for (int16_t position = 0; position < table.count; ++position) {
-        const int16_t entrant = order[position];
-        DirEntry& entry = table.entries[entrant];
-        const CourseRecord& record = table.records[entrant];
-        DataRow row{position,
-                    0,
-                    entrant,
-                    entry.name,
-                    season.course_points[entrant][course],
-                    table.points[entrant],
-                    &record,
-                    {},
-                    &season,
-                    season.status[entrant][course],
-                    course};
-        if (position < season.ranked[course]) {
-            refresh_date(entry, digit);
-            row.rank = shared_rank(state, position, record.total_ticks);
-            row.date = civil_date(entry.date);
-        }
-        write(out, course, row);
-    }
-}
-
-void write_season_total_rows(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
-                             const RankOrder& order, RowWriter write) {
-    RankState state;
-    for (int16_t position = 0; position < table.count; ++position) {
-        const int16_t entrant = order[position];
-        const int16_t points = table.points[entrant];
-        write(out, COURSE_COUNT,
-              {position,
-               shared_rank(state, position, points),
-               entrant,
-               table.entries[entrant].name,
-               points,
-               points,
-               nullptr,
-               {},
-               &season,
-               CourseStatus::ok});
-    }
+    write_total_rows(out, table, nullptr, order, write_csv_row);
 }
 
 void write_json_rules(std::FILE* out, const Rules& rules) {
@@ -316,14 +281,14 @@ void begin_season_json(std::FILE* out, const Rules& rules) {
 void print_season_course_json(std::FILE* out, EntrantTable& table, const SeasonTable& season,
                               int16_t course, const RankOrder& order) {
     report_format(out, "%s{\"course\":%d,\"results\":[", course == 0 ? "" : ",", course + 1);
-    write_season_course_rows(out, table, season, course, order, write_json_row);
+    write_course_rows(out, table, &season, course, order, write_json_row);
     report_text(out, "]}");
 }
 
 void print_season_total_json(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
                              const RankOrder& order) {
     report_text(out, "],\"total\":[");
-    write_season_total_rows(out, table, season, order, write_json_row);
+    write_total_rows(out, table, &season, order, write_json_row);
     report_text(out, "]");
 }
 
@@ -341,12 +306,12 @@ void begin_season_csv(std::FILE* out, const Rules&) {
 
 void print_season_course_csv(std::FILE* out, EntrantTable& table, const SeasonTable& season,
                              int16_t course, const RankOrder& order) {
-    write_season_course_rows(out, table, season, course, order, write_csv_row);
+    write_course_rows(out, table, &season, course, order, write_csv_row);
 }
 
 void print_season_total_csv(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
                             const RankOrder& order) {
-    write_season_total_rows(out, table, season, order, write_csv_row);
+    write_total_rows(out, table, &season, order, write_csv_row);
 }
 
 void end_season_csv(std::FILE*, const SeasonOutcome&) {}
@@ -377,7 +342,7 @@ void write_grid_row(std::FILE* out, int16_t, const DataRow& row) {
 
 void print_grid_total(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
                       const RankOrder& order) {
-    write_season_total_rows(out, table, season, order, write_grid_row);
+    write_total_rows(out, table, &season, order, write_grid_row);
 }
 
 }  // namespace

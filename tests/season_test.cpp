@@ -335,3 +335,35 @@ TEST(Check, AFolderThatCannotBeListedSaysWhyOnStandardError) {
     EXPECT_EQ(run.err, "rovarank: season: cannot be listed: Permission denied\n");
     EXPECT_EQ(plain.out, "ROVA data not found.");
 }
+
+// With dns every name with a course file is an entrant, spelt as its
+// lowest-numbered course file whatever the case of the others; two usable
+// course 1 files that differ in case alone stay two entrants.
+TEST(Season, DnsEntrantsAreNamesSpeltAsTheirLowestCourseFile) {
+    ScratchDir dir;
+    write_field({"BEN"});
+    write_dated("ZED.cd2", 1, 0, 0);
+    write_dated("zed.cd3", 1, 0, 0);
+#ifndef _WIN32
+    write_field({"ANNA", "Anna"});
+    const bool twins = true;
+    const int entrants = 4;
+#else
+    const bool twins = false;
+    const int entrants = 2;
+#endif
+    std::string lines = "ZED: no course 1 file (ZED.cd1)\n";
+    for (int course = 4; course <= 8; ++course)
+        lines += "ZED: no course " + std::to_string(course) + " file (ZED.cd" +
+                 std::to_string(course) + ")\n";
+    const RunResult check = run_program(".", {"--check", "--missing=dns"});
+    EXPECT_EQ(check.out, lines + "6 problems; " + std::to_string(entrants) + " entrants\n");
+    const RunResult json = run_program(".", {"--format=json", "--missing=dns"});
+    EXPECT_NE(json.out.find("\"entrants\":" + std::to_string(entrants)), std::string::npos);
+    EXPECT_NE(json.out.find("\"name\":\"ZED\""), std::string::npos);
+    EXPECT_EQ(json.out.find("\"name\":\"zed\""), std::string::npos);
+    if (twins) {
+        EXPECT_NE(json.out.find("\"name\":\"ANNA\""), std::string::npos);
+        EXPECT_NE(json.out.find("\"name\":\"Anna\""), std::string::npos);
+    }
+}

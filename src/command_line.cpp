@@ -55,7 +55,7 @@ int run_command_line(int argc, char** argv) {
     if (options.folder != nullptr && enter_named_folder(options.folder) != 0)
         return USAGE_EXIT_STATUS;
     RunRequest request{
-        options.format, options.check, {}, options.folder ? options.folder : ".", options.bom};
+        options.format, options.check, {}, options.folder ? options.folder : ".", options.bom, {}};
     if (settle_rules(options, request.rules, stderr) != 0) return USAGE_EXIT_STATUS;
     return run_request(request).exit_status;
 }

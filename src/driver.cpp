@@ -1,6 +1,7 @@
 #include "driver.hpp"
 
 #include "data_report.hpp"
+#include "paired_sink.hpp"
 #include "platform.hpp"
 #include "problems.hpp"
 #include "ranking.hpp"
@@ -46,17 +47,23 @@ ProblemScope problem_scope(const RunRequest& request) {
 
 // With missing stop the run may end before a course is read, so the
 // problems come from reading every course again.
-int16_t run_season_as_data(const RunRequest& request, const SeasonSink& sink) {
+int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
     const Rules& rules = request.rules.rules;
+    const TextBeside& text = request.text;
+    const SeasonSink& text_sink = text.plain ? PLAIN_TEXT_SINK : SEASON_TEXT_SINK;
+    const SeasonSink& sink =
+        text.report == nullptr ? data : pair_season_sinks(data, text_sink, text.report);
     hold_console_output(true);
     entrant_table.count = 0;
     sink.begin(stdout, rules);
     const int16_t entrants =
         run_season(entrant_table, season_table, season_files, rules, stdout, sink);
     const int16_t found = entrant_table.count;
+    const ProblemScope scope = problem_scope(request);
+    if (text.report != nullptr && entrants != -1 && rules.missing == MissingRule::dns)
+        write_problem_lines(text.problems, text.problems, scope);
     if (rules.missing == MissingRule::stop)
         examine_season(rules, entrant_table, season_table, season_files);
-    const ProblemScope scope = problem_scope(request);
     sink.end(stdout, {found, entrants != -1, held_console_text(), &scope});
     hold_console_output(false);
     const char* diagnostic = held_console_text();

@@ -55,6 +55,14 @@ struct ProgramResult {
 /// entrant count and the exit status.
 ProgramResult run_executable(ReportFormat format = ReportFormat::text);
 
+/// Where a run of the data with rules writes the text report too, as the
+/// text run would write it, from the same ranking of the season.
+struct TextBeside {
+    std::FILE* report = nullptr;    // the text report; none when null
+    std::FILE* problems = nullptr;  // what the text run writes after it to standard error
+    bool plain = false;             // as the run without rules writes it (the rules' defaults)
+};
+
 /// What a run of the program is asked for beyond the plain run.
 struct RunRequest {
     ReportFormat format = ReportFormat::text;
@@ -62,6 +70,7 @@ struct RunRequest {
     RunRules rules;            // not in force: the plain run
     const char* folder = ".";  // as the user named it, for the problems
     bool bom = false;          // a UTF-8 byte-order mark before the output
+    TextBeside text;           // for JSON or CSV with rules: the text report as well
 };
 
 /// Runs the program as run_executable does, after a byte-order mark when
@@ -69,6 +78,7 @@ struct RunRequest {
 /// they are in force (the problems after a text report on standard error
 /// with missing dns, in the data formats as "problems"), or its check:
 /// every problem on standard output and a summary line, or one JSON object.
+/// A run of the data with rules writes the request's text beside them too.
 /// Returns the entrant count and the exit status: with missing dns 0
 /// unless the results could not be written; with the check 1 when there is
 /// a problem.

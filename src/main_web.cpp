@@ -12,7 +12,12 @@
 // command line would on count NUL-terminated UTF-8 arguments that the page
 // wrote into rovarank_argument_buffer() (no folder among them), after
 // rovarank_set_season_file(length) gave the folder's rovarank.ini from the
-// same buffer (-1: none).  rovarank_entrants gives the count ranked (-1
+// same buffer (-1: none).  rovarank_run_arguments_and_text(count, plain)
+// runs in the same way and, for JSON or CSV with rules, writes from the
+// same ranking the text report on descriptor 3 (with plain not 0, as the
+// run without rules writes it, for the rules' defaults) and what the text
+// run writes after it to standard error on descriptor 4, whose diagnostic
+// is then rovarank_diagnostic's.  rovarank_entrants gives the count ranked (-1
 // when the run stopped) and rovarank_diagnostic the run's NUL-terminated
 // diagnostic, empty when none.
 #include <cstdint>
@@ -96,10 +101,26 @@ ROVARANK_EXPORT(rovarank_set_season_file) int32_t rovarank_set_season_file(int32
     return 0;
 }
 
+namespace {
+
+// The descriptors the page collects the text report and its problem lines
+// on, beside standard output and standard error, in a run of both.
+constexpr int TEXT_REPORT_DESCRIPTOR = 3;
+constexpr int TEXT_PROBLEMS_DESCRIPTOR = 4;
+
+TextBeside text_beside(bool plain) {
+    static std::FILE* report = fdopen(TEXT_REPORT_DESCRIPTOR, "w");
+    static std::FILE* problems = fdopen(TEXT_PROBLEMS_DESCRIPTOR, "w");
+    return {report, problems, plain};
+}
+
 // The page has no folder to name and no shell to complete in; help and
 // version print as they do for the command, and --bom goes with CSV and
-// the grid as it does there.
-ROVARANK_EXPORT(rovarank_run_arguments) int32_t rovarank_run_arguments(int32_t count) {
+// the grid as it does there.  Each run starts with no diagnostic, so a
+// usage error shows none of an earlier run's.
+int32_t run_page_arguments(int32_t count, bool with_text, bool plain_text) {
+    latest_format = ReportFormat::text;
+    web_clear_console();
     const char* arguments[256];
     if (count < 0 || count > 256) return USAGE_EXIT_STATUS;
     const char* at = argument_buffer;
@@ -122,13 +143,28 @@ ROVARANK_EXPORT(rovarank_run_arguments) int32_t rovarank_run_arguments(int32_t c
         options.help ? write_usage(stdout, false) : write_version(stdout);
         return finish_report(stdout) == 0 ? 0 : 1;
     }
-    RunRequest request{options.format, options.check, {}, ".", options.bom};
+    RunRequest request{options.format, options.check, {}, ".", options.bom, {}};
     if (settle_rules(options, request.rules, stderr) != 0) return USAGE_EXIT_STATUS;
+    if (with_text) request.text = text_beside(plain_text);
     latest_format = options.format == ReportFormat::text ? ReportFormat::text : ReportFormat::json;
-    web_clear_console();
     const ProgramResult result = run_request(request);
+    if (with_text) {
+        std::fflush(request.text.report);
+        std::fflush(request.text.problems);
+    }
     entrants = result.entrants;
     return result.exit_status;
+}
+
+}  // namespace
+
+ROVARANK_EXPORT(rovarank_run_arguments) int32_t rovarank_run_arguments(int32_t count) {
+    return run_page_arguments(count, false, false);
+}
+
+ROVARANK_EXPORT(rovarank_run_arguments_and_text)
+int32_t rovarank_run_arguments_and_text(int32_t count, int32_t plain) {
+    return run_page_arguments(count, true, plain != 0);
 }
 
 ROVARANK_EXPORT(rovarank_entrants) int32_t rovarank_entrants() {

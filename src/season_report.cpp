@@ -64,6 +64,20 @@ void print_total_text(std::FILE* out, const EntrantTable& table, const SeasonTab
 
 void end_text(std::FILE*, const SeasonOutcome&) {}
 
+void begin_plain(std::FILE*, const Rules&) {}
+
+void print_course_plain(std::FILE* out, EntrantTable& table, const SeasonTable&, int16_t course,
+                        const RankOrder& order) {
+    TEXT_SINK.course(out, table, course, order);
+}
+
+void print_total_plain(std::FILE* out, const EntrantTable& table, const SeasonTable&,
+                       const RankOrder& order) {
+    TEXT_SINK.total(out, table, order);
+}
+
 }  // namespace
 
 const SeasonSink SEASON_TEXT_SINK = {begin_text, print_course_text, print_total_text, end_text};
+
+const SeasonSink PLAIN_TEXT_SINK = {begin_plain, print_course_plain, print_total_plain, end_text};

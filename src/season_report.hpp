@@ -14,4 +14,9 @@
 /// total, 80 columns.
 extern const SeasonSink SEASON_TEXT_SINK;
 
+/// The text report as the run without rules writes it (TEXT_SINK), for a
+/// season ranked by the rules' defaults with missing stop, which rank as
+/// that run ranks.
+extern const SeasonSink PLAIN_TEXT_SINK;
+
 #endif

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "data_report.hpp"
+#include "options.hpp"
 #include "platform.hpp"
 #include "record_files.hpp"
 
@@ -16,6 +18,25 @@ std::vector<std::string> entrant_names(const EntrantTable& table) {
     std::vector<std::string> names;
     for (int i = 0; i < table.count; ++i) names.emplace_back(table.entries[i].name);
     return names;
+}
+
+// What a run of the request that arguments make wrote to standard output,
+// and its exit status; text, when given, is written beside the data.
+struct RequestRun {
+    int status;
+    std::string out;
+};
+
+RequestRun run_arguments(const std::vector<const char*>& arguments, TextBeside text = {}) {
+    Options options;
+    EXPECT_EQ(
+        parse_options(static_cast<int>(arguments.size()), arguments.data(), false, options, stderr),
+        0);
+    RunRequest request{options.format, options.check, {}, ".", false, text};
+    EXPECT_EQ(settle_rules(options, request.rules, stderr), 0);
+    CapturedStdout out;
+    const int status = run_request(request).exit_status;
+    return {status, out.finish()};
 }
 
 }  // namespace
@@ -147,4 +168,66 @@ TEST(RunRankingsAsData, WritesTheTotalOfACompleteRunAndNoDiagnostic) {
     EXPECT_EQ(empty_folder_out.text(),
               "{\"courses\":[],\"total\":null,\"complete\":false,\"entrants\":0,"
               "\"diagnostic\":\"ROVA data not found.\"}\n");
+}
+
+// The page ranks a season once for its data and its text report: beside
+// the data, the text report is the text run's, byte for byte, under the
+// rules given or, plain, as the run without rules writes it, and the data
+// are what they are without it.
+TEST(RunRequest, TheTextBesideTheDataIsTheTextRunsReport) {
+#ifdef __wasi__
+    GTEST_SKIP() << "standard output is not captured here; the page's tests hold its run against "
+                    "the program's";
+#endif
+    ScratchDir dir;
+    write_season({"ANNA", {19, 30, 40, 50, 60, 70, 80, 90}, 2024, 5, 1});
+    write_season({"BEN", {19, 31, 39, 55, 61, 65, 85, 95}, 2024, 6, 1});
+    write_season({"ELSA", {25, 29, 41, 45, 59, 75, 79, 99}, 2024, 7, 1});
+    const struct {
+        std::vector<const char*> rules;  // for the data; the text run's are these, or none if plain
+        bool plain;
+        bool without_elsa_5;
+        const char* problems;
+    } cases[] = {
+        {{"--missing=stop"}, true, false, ""},
+        {{"--missing=stop"}, true, true, ""},
+        {{"--missing=dns", "--best=6", "--ties=share", "--title=Spring"},
+         false,
+         true,
+         "ELSA: no course 5 file (ELSA.cd5)\n"},
+        {{"--points=10,5"}, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        if (c.without_elsa_5) std::remove("ELSA.cd5");
+        std::vector<const char*> data = c.rules;
+        data.insert(data.begin(), "--format=json");
+        MemoryStream report;
+        MemoryStream problems;
+        const RequestRun both = run_arguments(data, {report.get(), problems.get(), c.plain});
+        const std::string held = held_console_text();
+        const RequestRun text = run_arguments(c.plain ? std::vector<const char*>{} : c.rules);
+        const RequestRun alone = run_arguments(data);
+        const std::string what =
+            std::string(c.rules[0]) + (c.without_elsa_5 ? " without ELSA.cd5" : "");
+        EXPECT_EQ(both.out, alone.out) << what;
+        EXPECT_EQ(both.status, text.status) << what;
+        // The text run's console is its standard output here, the
+        // diagnostic written past the buffered report.
+        std::string text_report = text.out;
+        const std::size_t diagnostic = text_report.find(held);
+        ASSERT_NE(diagnostic, std::string::npos) << what;
+        text_report.erase(diagnostic, held.size());
+        EXPECT_EQ(report.text(), text_report) << what;
+        EXPECT_EQ(held.empty(), !c.without_elsa_5 || !c.plain) << what;
+        EXPECT_EQ(problems.text(), c.problems) << what;
+        if (c.without_elsa_5) write_season({"ELSA", {25, 29, 41, 45, 59, 75, 79, 99}, 2024, 7, 1});
+    }
+    ScratchDir empty;
+    MemoryStream report;
+    MemoryStream problems;
+    EXPECT_EQ(
+        run_arguments({"--format=json", "--missing=stop"}, {report.get(), problems.get(), true})
+            .status,
+        1);
+    EXPECT_EQ(report.text() + held_console_text(), "ROVA data not found.");
 }

@@ -1,5 +1,5 @@
 // The chart of the results, and the same numbers as a table.
-import { element, plural, resultTable, section, shownName, svgElement } from './rovarank-dom.js';
+import { element, plural, resultTable, shownName, svgElement } from './rovarank-dom.js';
 
 // A tick step of 1, 2 or 5 times a power of ten giving at most about six
 // grid lines up to top.
@@ -59,9 +59,9 @@ function spreadLabels(wanted, top, bottom) {
 // entrant of a season of ten or fewer) each in a colour and a dash of its
 // own, labelled at its end; a followed entrant drawn too, and the others in
 // faint grey on request.  The same ranks stand in a table below it, for
-// those who cannot see it.
-export function chartSection(results, room) {
-  const made = section('chart', 'Rank course by course');
+// those who cannot see it.  Drawn into made, the chart's section, at most
+// room pixels wide.
+export function drawChart(made, results, room) {
   const ranks = rankSoFar(results);
   const order = entrantOrder(results, ranks);
   const featured = results.total || order.length <= FEATURED ? order.slice(0, FEATURED) : [];
@@ -138,5 +138,4 @@ export function chartSection(results, room) {
     order.map((entrant) => [entrant, ranks.get(entrant).name,
                             ...ranks.get(entrant).after.map(String)])));
   made.append(details);
-  return made;
 }

@@ -79,7 +79,7 @@ function sortBy(table, column) {
   for (const rest of [...table.tBodies].slice(1)) rest.remove();
 }
 
-function gridTable(results) {
+function gridTable(results, later) {
   const caption = 'Standings: each course\u2019s points and the total; points that do not count ' +
                   'are struck through';
   const box = element('div', { class: 'table-box', tabindex: '0', role: 'region', 'aria-label': 'Standings' });
@@ -99,29 +99,30 @@ function gridTable(results) {
   thead.append(head);
   table.append(thead);
   const status = courseStatus(results);
-  const rows = results.total.map((row, order) => gridRow(row, order, status));
-  // The rows past the first screen wait in a body of their own until the
-  // first rows are painted.
+  const rows = (from, to) => results.total.slice(from, to).map((row, i) => gridRow(row, from + i, status));
   const body = element('tbody');
-  body.append(...rows.slice(0, FIRST_ROWS));
+  body.append(...rows(0, FIRST_ROWS));
   table.append(body);
-  if (rows.length > FIRST_ROWS) {
+  // The rows past the first screen are built, in a body of their own,
+  // once the first rows are painted.
+  if (results.total.length > FIRST_ROWS) {
     const rest = element('tbody', { class: 'later' });
-    rest.append(...rows.slice(FIRST_ROWS));
     table.append(rest);
+    later.push(() => rest.append(...rows(FIRST_ROWS)));
   }
   box.append(table);
   return box;
 }
 
-/// The section of the standings grid, or of a note why there is none.
-export function totalSection(results) {
+/// The section of the standings grid, or of a note why there is none;
+/// what waits until the grid's first rows are painted goes into later.
+export function totalSection(results, later) {
   const total = section('total', 'Total ranking');
   if (results.total) {
     total.append(element('p', { class: 'hint' },
                          'Pick a name to follow that entrant through every table and the chart; ' +
                          'pick a column\u2019s heading to sort by it.'));
-    total.append(gridTable(results));
+    total.append(gridTable(results, later));
   } else {
     const note = element('p', { class: 'stop-note' });
     note.append(`No total ranking: the run stopped on course ${stoppedCourse(results)}. `,

@@ -88,7 +88,10 @@ function cString(memory, address) {
 // Runs the program as the command line `rovarank ARGS...` would run in the
 // folder; returns its exit status, the bytes of its standard output, and
 // its diagnostic (what it wrote to the console and to standard error).
-function runArguments(running, args) {
+// With withText, a run of JSON or CSV with rules also gives text, the text
+// report of the same ranking and its diagnostic, as a text run gives them
+// (with plainText, the text run without rules, for the rules' defaults).
+function runArguments(running, args, withText, plainText = false) {
   const { exports: run, outputs } = running;
   const encoder = new TextEncoder();
   const encoded = args.map((arg) => encoder.encode(`${arg}\0`));
@@ -101,12 +104,15 @@ function runArguments(running, args) {
     bytes.set(arg, at);
     at += arg.length;
   }
-  outputs[1].length = outputs[2].length = 0;
-  const exitStatus = run.rovarank_run_arguments(args.length);
+  for (const chunks of Object.values(outputs)) chunks.length = 0;
+  const exitStatus = withText ? run.rovarank_run_arguments_and_text(args.length, plainText ? 1 : 0)
+    : run.rovarank_run_arguments(args.length);
+  const held = cString(run.memory, run.rovarank_diagnostic());
   return {
     exitStatus,
     out: joinChunks(outputs[1]),
-    diagnostic: cString(run.memory, run.rovarank_diagnostic()) + decode(outputs[2]),
+    diagnostic: held + decode(outputs[2]),
+    ...(withText ? { text: { out: joinChunks(outputs[3]), diagnostic: held + decode(outputs[4]) } } : {}),
   };
 }
 
@@ -136,14 +142,17 @@ async function readSeasonFile(file) {
 /// as File objects or promises of them, and its season file, or null) to
 /// a fresh instance of the module, reading only the header of each record
 /// file; onProgress(read, total) follows the reading.  Resolves to
-/// { run(args) }, which runs the program on them as the command line
-/// would with args (no folder among them), giving { exitStatus, out,
-/// diagnostic }, out being the bytes of standard output, and
+/// { run(args), runWithText(args, plainText) }: run runs the program on
+/// them as the command line would with args (no folder among them),
+/// giving { exitStatus, out, diagnostic }, out being the bytes of standard
+/// output; runWithText, for JSON or CSV with rules, gives text as well,
+/// { out, diagnostic } of the text report from the same ranking (with
+/// plainText, as the run without rules writes it); and
 /// seasonFileTaken, false when the season file was too long to hand over;
 /// rejects when the module cannot be loaded or run.
 export async function handSeason(listing, onProgress = () => {}) {
   const module = await modulePromise;
-  const outputs = { 1: [], 2: [] };
+  const outputs = { 1: [], 2: [], 3: [], 4: [] };
   let memory;
   const instance = await WebAssembly.instantiate(module, wasiImports(module, () => memory, outputs));
   const run = instance.exports;
@@ -171,5 +180,9 @@ export async function handSeason(listing, onProgress = () => {}) {
   const seasonFileTaken = handSeasonFile(run, seasonFile);
   performance.mark('rovarank-handed');
   const running = { exports: run, outputs };
-  return { run: (args) => runArguments(running, args), seasonFileTaken };
+  return {
+    run: (args) => runArguments(running, args, false),
+    runWithText: (args, plainText) => runArguments(running, args, true, plainText),
+    seasonFileTaken,
+  };
 }

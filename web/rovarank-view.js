@@ -1,23 +1,28 @@
 // The results view: the total ranking, the chart and the course tables
 // from the module's JSON results.
-import { chartSection } from './rovarank-chart.js';
+import { drawChart } from './rovarank-chart.js';
 import { element, nameNode, plural, resultTable, section } from './rovarank-dom.js';
 import { stoppedCourse, totalSection } from './rovarank-grid.js';
 
 const COURSES = 8;
 
-// The course tables of each results view, to build once the grid is painted.
+// What each results view builds once the grid's first rows are painted:
+// the grid's other rows, the chart and the course tables.
 const pending = new WeakMap();
 
 /// Builds the results view from the module's JSON results into container,
-/// and the jump links into nav; the course tables, and the sections after
-/// the grid laid out, wait for showLater(container).
+/// and the jump links into nav; the grid's rows past the first screen, the
+/// chart and the course tables wait for showLater(container).
 export function showResults(results, container, nav) {
   const parts = [];
-  const total = totalSection(results);
-  parts.push(total);
-  if (results.courses.length > 0) parts.push(chartSection(results, container.clientWidth));
   const builders = [];
+  parts.push(totalSection(results, builders));
+  if (results.courses.length > 0) {
+    const chart = section('chart', 'Rank course by course');
+    const room = container.clientWidth;
+    builders.push(() => drawChart(chart, results, room));
+    parts.push(chart);
+  }
   for (const course of results.courses) {
     const k = course.course;
     const part = section(`course-${k}`, `Course ${k}`);

@@ -163,28 +163,30 @@ function setupPage() {
     boardView(resultsView);
   });
 
-  // Runs the program on the season handed over with the rules in force:
-  // its check, its text report and its JSON results, and shows them.
+  // Runs the program once on the season handed over with the rules in
+  // force, for its JSON results, which with rules hold what the check
+  // finds, and its text report of the same ranking, and shows them.
   function rank(scroll = true) {
     status.removeAttribute('data-exit');
     clear();
     const { season, listing, rules } = current;
     const given = ruleArguments(rules);
-    const check = season.run(['--check', '--format=json',
-                              ...(rules.missing === undefined ? [] : [`--missing=${rules.missing}`])]);
-    const text = season.run(given);
+    // Without a season file or a rule given, the program gives its results
+    // without the rules and the grid; the default rule, given, asks for
+    // them, and the text report stays the one without rules.
+    const forced = listing.seasonFile || given.length > 0 ? [] : ['--missing=stop'];
+    const run = season.runWithText(['--format=json', ...given, ...forced], forced.length > 0);
     rulesPanel.hidden = false;
-    if (text.exitStatus === 2) {
-      diagnostic.textContent = text.diagnostic;
+    if (run.exitStatus === 2) {
+      diagnostic.textContent = run.diagnostic;
       finish(2, 'The rules could not be used, for the reason below: correct them in the Rules panel ' +
              `or in the folder's rovarank.ini, then ${again()}.`);
       return;
     }
-    // Without a season file or a rule given, the program gives its results
-    // without the rules and the grid; the default rule, given, asks for them.
-    const forced = listing.seasonFile || given.length > 0 ? [] : ['--missing=stop'];
-    const results = JSON.parse(decoder.decode(season.run(['--format=json', ...given, ...forced]).out));
-    const problems = check.exitStatus === 2 ? [] : JSON.parse(decoder.decode(check.out)).problems;
+    const { text } = run;
+    text.exitStatus = run.exitStatus;
+    const results = JSON.parse(decoder.decode(run.out));
+    const { problems } = results;
     performance.mark('rovarank-ranked');
     latestResult = { results, csv: () => season.run(['--format=csv', ...given]).out };
     for (const course of results.courses)

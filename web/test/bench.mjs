@@ -2,7 +2,8 @@
 // picking the folder to the painted tables, by the folder input and by a
 // dropped folder, beside its floor (a page that lists and reads the same
 // files through the same browser calls and does nothing else) and the
-// Linux program on the same files.  Prints the medians of RUNS runs
+// Linux program on the same files, then a 20-entrant season by the page
+// beside its goal of 300 ms.  Prints the medians of RUNS runs
 // (default 9), then the renderer's memory over BOARD_READS reads of the
 // watched folder (default 300), and removes its season folder.
 //   node web/test/bench.mjs
@@ -71,7 +72,7 @@ function median(values) {
 
 const format = (ms) => `${ms.toFixed(1).padStart(8)} ms`;
 
-async function pageRun(browser, dir, how, floor = false) {
+async function pageRun(browser, dir, how, floor = false, entrants = 512) {
   const started = performance.now();
   const shown = await rankInPage(floor ? { ...browser, url: floor } : browser, dir, how);
   const outside = performance.now() - started;
@@ -84,7 +85,8 @@ async function pageRun(browser, dir, how, floor = false) {
     const since = ['picked', ...names.slice(1)];
     return [at('shown') - at('picked'), ...names.slice(1).map((name, i) => at(name) - at(since[i]))];
   }, (floor ? STEPS.slice(0, 3) : STEPS).map(([name]) => name));
-  assert.match(shown.status, floor ? /^4,?099 files read$|^4099 files read$/ : /^512 entrants, complete\.$/);
+  assert.match(shown.status, floor ? /^4,?099 files read$|^4099 files read$/
+    : new RegExp(`^${entrants} entrants, complete\\.$`));
   await shown.page.close();
   return { inside: steps[0], steps: steps.slice(1), outside };
 }
@@ -122,11 +124,17 @@ async function boardMemory(browser, dir, reads) {
   return { before, after };
 }
 
+// The goal for a small season, from the pick to its painted tables.
+const SMALL = 20;
+const SMALL_GOAL_MS = 300;
+
 const dir = scratchFolder();
 const floorDir = scratchFolder();
+const smallDir = scratchFolder();
 let browser;
 try {
   makeCrowdedSeason(dir);
+  makeCrowdedSeason(smallDir, SMALL);
   browser = await startBrowser();
   const floorUrl = floorPage(floorDir);
   const results = {};
@@ -141,6 +149,12 @@ try {
       results[how].push(await pageRun(browser, dir, how));
       floors[how].push(await pageRun(browser, dir, how, floorUrl));
     }
+  }
+  const small = {};
+  for (const how of PATHS) {
+    await pageRun(browser, smallDir, how, false, SMALL);
+    small[how] = [];
+    for (let i = 0; i < RUNS; ++i) small[how].push(await pageRun(browser, smallDir, how, false, SMALL));
   }
   const linux = [];
   for (let i = 0; i < RUNS; ++i) {
@@ -160,6 +174,9 @@ try {
     console.log(`  ${'page / floor'.padEnd(44)}${ratio.toFixed(2).padStart(8)} x`);
   }
   console.log(`  ${'Linux program, started to exited'.padEnd(44)}${format(median(linux))}`);
+  console.log(`${SMALL} entrants, median of ${RUNS} runs (goal: under ${SMALL_GOAL_MS} ms):`);
+  for (const [how, label] of [['input', 'folder input'], ['drop', 'dropped folder']].filter(([how]) => PATHS.includes(how)))
+    line(`page, ${label}: picked to painted tables`, small[how], 'inside');
   if (BOARD_READS > 0) {
     const { before, after } = await boardMemory(browser, dir, BOARD_READS);
     const mb = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
@@ -171,4 +188,5 @@ try {
   await browser?.close();
   rmSync(dir, { recursive: true, force: true });
   rmSync(floorDir, { recursive: true, force: true });
+  rmSync(smallDir, { recursive: true, force: true });
 }

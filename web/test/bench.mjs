@@ -5,10 +5,13 @@
 // Linux program on the same files, then a 20-entrant season by the page
 // beside its goal of 300 ms.  Prints the medians of RUNS runs
 // (default 9), then the renderer's memory over BOARD_READS reads of the
-// watched folder (default 300), and removes its season folder.
+// watched folder by the page and by the floor (default 300; from 300 on it
+// fails when the page's JavaScript heap grew by 20 MB or more, its DOM
+// grew, or the renderer grew by 20 MB or more beyond the floor's growth),
+// and removes its season folders.
 //   node web/test/bench.mjs
 import assert from 'node:assert/strict';
-import { readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { pathToFileURL } from 'node:url';
@@ -27,7 +30,8 @@ function floorPage(dir) {
   const page = `<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>floor</title></head>
 <body><main id="drop-zone" style="min-height: 100vh">
-<input type="file" id="folder" webkitdirectory multiple><p id="status"></p>
+<input type="file" id="folder" webkitdirectory multiple><button id="read-again">Read again</button>
+<p id="status"></p>
 <pre id="report"></pre><div id="diagnostic"></div></main>
 <script type="module">
 ${files}
@@ -45,10 +49,14 @@ async function go(listing) {
 const input = document.getElementById('folder');
 input.addEventListener('change', () => go(Promise.resolve(pickedFolderFiles(input.files))));
 window.addEventListener('dragover', (event) => event.preventDefault());
+let handle = null;
 window.addEventListener('drop', (event) => {
   event.preventDefault();
-  go(dropped(event.dataTransfer.items, event.dataTransfer.files).listing);
+  const drop = dropped(event.dataTransfer.items, event.dataTransfer.files);
+  drop.handle.then((h) => { handle = h; });
+  go(drop.listing);
 });
+document.getElementById('read-again').addEventListener('click', () => go(handleFiles(handle)));
 document.documentElement.dataset.module = 'ready';
 </script></body></html>
 `;
@@ -97,13 +105,32 @@ async function memory(cdp) {
   await cdp.send('HeapProfiler.collectGarbage');
   const { metrics } = await cdp.send('Performance.getMetrics');
   const metric = (name) => metrics.find((m) => m.name === name).value;
-  return { heap: metric('JSHeapUsedSize'), nodes: metric('Nodes'), listeners: metric('JSEventListeners') };
+  return { heap: metric('JSHeapUsedSize'), nodes: metric('Nodes'), listeners: metric('JSEventListeners'),
+           resident: rendererResident() };
 }
 
-// The watched folder read again reads times, as Read again does.
-async function boardMemory(browser, dir, reads) {
+// The resident memory of the largest Chromium renderer, in bytes, from
+// /proc: the JavaScript heap leaves out the module instances' memories.
+function rendererResident() {
+  let largest = 0;
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      if (!command.includes('chromium') || !command.includes('--type=renderer')) continue;
+      const resident = readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+) kB$/m);
+      if (resident) largest = Math.max(largest, Number(resident[1]) * 1024);
+    } catch {
+      // a process that ended while it was read
+    }
+  }
+  return largest;
+}
+
+// The watched folder read again reads times, as Read again does, by the
+// page or, given floor, by the floor.
+async function boardMemory(browser, dir, reads, floor = null) {
   const page = await browser.context.newPage();
-  await page.goto(browser.url);
+  await page.goto(floor ?? browser.url);
   await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
   await dropFolder(page, dir);
   await shownResult(page);
@@ -179,10 +206,25 @@ try {
     line(`page, ${label}: picked to painted tables`, small[how], 'inside');
   if (BOARD_READS > 0) {
     const { before, after } = await boardMemory(browser, dir, BOARD_READS);
+    const floor = await boardMemory(browser, dir, BOARD_READS, floorUrl);
     const mb = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
     console.log(`The watched folder read ${BOARD_READS} times more, after a collection:`);
     console.log(`  JavaScript heap ${mb(before.heap)} to ${mb(after.heap)} (${mb(after.heap - before.heap)} more), ` +
                 `DOM nodes ${before.nodes} to ${after.nodes}, listeners ${before.listeners} to ${after.listeners}`);
+    console.log(`  renderer resident ${mb(before.resident)} to ${mb(after.resident)} ` +
+                `(${mb(after.resident - before.resident)} more)`);
+    console.log(`  floor: JavaScript heap ${mb(floor.after.heap - floor.before.heap)} more, renderer resident ` +
+                `${mb(floor.before.resident)} to ${mb(floor.after.resident)} ` +
+                `(${mb(floor.after.resident - floor.before.resident)} more)`);
+    // A board runs all day: over 300 reads the page keeps its heap and
+    // its DOM, and the renderer grows by less than 20 MB more than the
+    // floor's, whose listing through the same calls grows it too.
+    if (BOARD_READS >= 300) {
+      assert.ok(after.heap - before.heap < 20e6, 'the JavaScript heap grew by 20 MB or more');
+      assert.ok(after.nodes <= before.nodes, 'the DOM grew');
+      assert.ok((after.resident - before.resident) - (floor.after.resident - floor.before.resident) < 20e6,
+                'the renderer grew by 20 MB or more beyond the floor');
+    }
   }
 } finally {
   await browser?.close();

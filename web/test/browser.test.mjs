@@ -1075,9 +1075,16 @@ test('the print: the title and date on top, the grid whole on page 1, all in at 
   for (const row of latin)
     assert.match(text(1), new RegExp(`^\\s*${row.rank}\\s+${row.name}\\s.*\\s${row.points}$`, 'm'), row.name);
   const texts = Array.from({ length: pages }, (_, k) => text(k + 1));
+  const escaped = (text) => text.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&');
   for (let course = 1; course <= 8; ++course) {
     const heading = new RegExp(`(^|\\s)Course ${course}(\\s|$)`, 'm');
-    assert.equal(texts.filter((page) => heading.test(page)).length, 1, `course ${course}`);
+    const on = texts.filter((page) => heading.test(page));
+    assert.equal(on.length, 1, `course ${course}`);
+    // Every row of the table on its heading's page: none cut off to the next.
+    for (const row of json.courses[course - 1].results.filter((r) => latin.some((l) => l.name === r.name))) {
+      const line = new RegExp(`(^|\\s)${row.rank}\\s+${escaped(row.name)}\\s+${escaped(row.time)}(\\s|$)`, 'm');
+      assert.match(on[0], line, `course ${course}, ${row.name}`);
+    }
   }
   for (const [k, page] of texts.entries()) assert.ok(page.trim().length > 0, `page ${k + 1} is blank`);
   await page.close();

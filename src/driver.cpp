@@ -45,6 +45,14 @@ ProblemScope problem_scope(const RunRequest& request) {
     return {request.rules.rules, entrant_table, season_table, season_files, request.folder};
 }
 
+// A season ranked without the files its problems name (missing dns) has
+// them written after its text report, one line each.
+void write_text_problems(std::FILE* out, const RunRequest& request, int16_t entrants) {
+    if (entrants == -1 || request.rules.rules.missing != MissingRule::dns) return;
+    write_problem_lines(out, out, problem_scope(request));
+    std::fflush(out);
+}
+
 // With missing stop the run may end before a course is read, so the
 // problems come from reading every course again.
 int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
@@ -59,9 +67,8 @@ int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
     const int16_t entrants =
         run_season(entrant_table, season_table, season_files, rules, stdout, sink);
     const int16_t found = entrant_table.count;
+    if (text.report != nullptr) write_text_problems(text.problems, request, entrants);
     const ProblemScope scope = problem_scope(request);
-    if (text.report != nullptr && entrants != -1 && rules.missing == MissingRule::dns)
-        write_problem_lines(text.problems, text.problems, scope);
     if (rules.missing == MissingRule::stop)
         examine_season(rules, entrant_table, season_table, season_files);
     sink.end(stdout, {found, entrants != -1, held_console_text(), &scope});
@@ -80,10 +87,7 @@ ProgramResult run_season_as_text(const RunRequest& request) {
         run_season(entrant_table, season_table, season_files, rules, stdout, SEASON_TEXT_SINK);
     const int16_t written = finish_report(stdout);
     if (entrants == -1) close_console_line();
-    if (entrants != -1 && rules.missing == MissingRule::dns) {
-        write_problem_lines(stderr, stderr, problem_scope(request));
-        std::fflush(stderr);
-    }
+    write_text_problems(stderr, request, entrants);
     return {entrants, written == -1 || entrants == -1 ? 1 : 0};
 }
 

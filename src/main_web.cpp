@@ -4,12 +4,9 @@
 // then calls rovarank_add_file with the name's length, the file's size, the
 // count of bytes read (-1: the browser could not read it) and its local
 // last-write time; rovarank_add_file returns 0, or -1 when it refused the
-// file.  rovarank_run_format(format) then runs the program once on the
-// files handed over so far, in the format 0 (text), 1 (JSON) or 2 (CSV),
-// the results going to standard output (in JSON and CSV the diagnostic
-// also to standard error, with a line end); it returns the exit status,
-// or -1 for another format.  rovarank_run_arguments(count) runs as the
-// command line would on count NUL-terminated UTF-8 arguments that the page
+// file.  rovarank_run_arguments(count) then runs as the command line
+// would on the files handed over so far, with count NUL-terminated UTF-8
+// arguments that the page
 // wrote into rovarank_argument_buffer() (no folder among them), after
 // rovarank_set_season_file(length) gave the folder's rovarank.ini from the
 // same buffer (-1: none).  rovarank_run_arguments_and_text(count, plain)
@@ -17,9 +14,9 @@
 // same ranking the text report on descriptor 3 (with plain not 0, as the
 // run without rules writes it, for the rules' defaults) and what the text
 // run writes after it to standard error on descriptor 4, whose diagnostic
-// is then rovarank_diagnostic's.  rovarank_entrants gives the count ranked (-1
-// when the run stopped) and rovarank_diagnostic the run's NUL-terminated
-// diagnostic, empty when none.
+// is then rovarank_diagnostic's; each returns the exit status.
+// rovarank_diagnostic gives the run's NUL-terminated diagnostic, empty
+// when none.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -41,7 +38,6 @@ constexpr std::size_t ARGUMENT_BUFFER_SIZE = 65536 + 1;
 char name_buffer[NAME_BUFFER_SIZE];
 char argument_buffer[ARGUMENT_BUFFER_SIZE];
 unsigned char head_buffer[HEADER_SIZE];
-int16_t entrants = -1;
 ReportFormat latest_format = ReportFormat::text;
 
 }  // namespace
@@ -75,15 +71,6 @@ int32_t rovarank_add_file(uint32_t name_length, uint64_t size, int32_t head_leng
     const HandedFile file{name_buffer, size, head_buffer, head_length,
                           CivilTime{year, month, day, hour, minute, second}};
     return web_add_file(file);
-}
-
-ROVARANK_EXPORT(rovarank_run_format) int32_t rovarank_run_format(int32_t format) {
-    if (format < 0 || format > 2) return -1;
-    latest_format = static_cast<ReportFormat>(format);
-    web_clear_console();
-    const ProgramResult result = run_executable(latest_format);
-    entrants = result.entrants;
-    return result.exit_status;
 }
 
 ROVARANK_EXPORT(rovarank_argument_buffer) char* rovarank_argument_buffer() {
@@ -152,7 +139,6 @@ int32_t run_page_arguments(int32_t count, bool with_text, bool plain_text) {
         std::fflush(request.text.report);
         std::fflush(request.text.problems);
     }
-    entrants = result.entrants;
     return result.exit_status;
 }
 
@@ -165,10 +151,6 @@ ROVARANK_EXPORT(rovarank_run_arguments) int32_t rovarank_run_arguments(int32_t c
 ROVARANK_EXPORT(rovarank_run_arguments_and_text)
 int32_t rovarank_run_arguments_and_text(int32_t count, int32_t plain) {
     return run_page_arguments(count, true, plain != 0);
-}
-
-ROVARANK_EXPORT(rovarank_entrants) int32_t rovarank_entrants() {
-    return entrants;
 }
 
 ROVARANK_EXPORT(rovarank_diagnostic) const char* rovarank_diagnostic() {

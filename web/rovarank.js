@@ -183,8 +183,7 @@ function setupPage() {
              `or in the folder's rovarank.ini, then ${again()}.`);
       return;
     }
-    const { text } = run;
-    text.exitStatus = run.exitStatus;
+    const { text, exitStatus } = run;
     const results = JSON.parse(decoder.decode(run.out));
     const { problems } = results;
     performance.mark('rovarank-ranked');
@@ -214,16 +213,16 @@ function setupPage() {
         `${plural(results.entrants, 'entrant\u2019s', 'entrants\u2019')} files.`;
     }
     performance.mark('rovarank-built');
-    rankAnyway.hidden = !(text.exitStatus === 1 && results.rules.missing === 'stop');
-    if (text.exitStatus === 0) {
+    rankAnyway.hidden = !(exitStatus === 1 && results.rules.missing === 'stop');
+    if (exitStatus === 0) {
       finish(0, `${plural(results.entrants, 'entrant', 'entrants')}, complete.`);
     } else if (ranked) {
-      finish(text.exitStatus, `The run stopped on course ${stoppedCourse(results)}, ` +
+      finish(exitStatus, `The run stopped on course ${stoppedCourse(results)}, ` +
              `for the reason below; the courses before it are shown. Put that right and ${again()}` +
              `${rankAnyway.hidden ? '' : ', or rank anyway, with missing results as DNS'}.`);
     } else {
       const advice = listing.files.length === 0 ? emptyFolderAdvice(listing) : null;
-      finish(text.exitStatus, ...(advice ?? [
+      finish(exitStatus, ...(advice ?? [
         `Nothing was ranked, for the reason below. Put that right and ${again()}` +
         `${rankAnyway.hidden ? '' : ', or rank anyway, with missing results as DNS'}.`]));
     }

@@ -1,5 +1,6 @@
 // The live board: a watched folder read again every WATCH_SECONDS while
-// the page is visible, what changed since the read before, and a
+// the page is visible (only what changed, where the browser says what
+// changes), what changed since the read before, and a
 // full-screen view that steps through the grid and the course tables for
 // a screen at the venue.
 
@@ -30,12 +31,49 @@ export function markNew(container, keys) {
   }
 }
 
-/// Calls read() every WATCH_SECONDS while the page is visible, never two
-/// at once and none while it is hidden; returns stop().
-export function watch(read) {
+// What changed in directory, as its FileSystemObserver's records since
+// the last take(); take() gives null where the browser has no observer,
+// until the first take once it observes (it sees nothing before), and
+// when it missed changes or ended: then the folder must be listed anew.  forget() makes the next take()
+// null, for changes taken that could not be followed.  Returns { take,
+// forget, stop }.
+function followChanges(directory) {
+  let changes = null;
+  let observing = typeof FileSystemObserver === 'function';
+  let ready = false;
+  const observer = observing ? new FileSystemObserver((records) => {
+    for (const record of records) {
+      if (record.type === 'errored') observing = false;
+      if (record.type === 'unknown' || record.type === 'errored') changes = null;
+      else changes?.push(record);
+    }
+  }) : null;
+  observer?.observe(directory).then(() => { ready = true; }, () => { observing = false; });
+  return {
+    take() {
+      const taken = changes;
+      changes = observing && ready ? [] : null;
+      return taken;
+    },
+    forget() {
+      changes = null;
+    },
+    stop: () => observer?.disconnect(),
+  };
+}
+
+/// Reads directory again every WATCH_SECONDS while the page is visible,
+/// never two reads at once and none while it is hidden: calls
+/// read(changes), changes being the browser's records of what changed
+/// since the read before, or null where the folder must be listed anew
+/// (the first read, a browser that does not say what changes, a read
+/// before that failed), and resolving to true once it has read; where
+/// nothing changed it calls unchanged() instead.  Returns stop().
+export function watch(directory, read, unchanged) {
   let timer = null;
   let reading = false;
   let stopped = false;
+  const changes = followChanges(directory);
   const schedule = () => {
     clearTimeout(timer);
     if (!stopped && document.visibilityState === 'visible') timer = setTimeout(tick, WATCH_SECONDS * 1000);
@@ -44,7 +82,9 @@ export function watch(read) {
     if (reading || stopped || document.visibilityState !== 'visible') return;
     reading = true;
     try {
-      await read();
+      const taken = changes.take();
+      if (taken?.length === 0) unchanged();
+      else if (!(await read(taken).catch(() => false))) changes.forget();
     } finally {
       reading = false;
       schedule();
@@ -55,6 +95,7 @@ export function watch(read) {
   return () => {
     stopped = true;
     clearTimeout(timer);
+    changes.stop();
     document.removeEventListener('visibilitychange', schedule);
   };
 }

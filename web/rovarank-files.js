@@ -20,11 +20,17 @@ async function readSlice(file, size) {
   }
 }
 
+// The heads read, by the File read: a File is what its file held when the
+// browser handed it over, so a watched folder's files that did not change
+// since are not read again.
+const headsRead = new WeakMap();
+
 // Reads the first size bytes of each file, given as a File or a promise of
 // one; resolves to the files and their heads, a head being null for a file
 // the browser could not read.  A file whose promise fails or gives null is
 // left out.  A group whose blob cannot be read (a file in it changed or
-// went away) is read again file by file, so only that file is lost.
+// went away) is read again file by file, so only that file is lost.  A
+// File whose head was read before is not read again.
 export async function readHeads(items, size, onProgress) {
   const files = new Array(items.length).fill(null);
   const heads = new Array(items.length).fill(null);
@@ -37,7 +43,9 @@ export async function readHeads(items, size, onProgress) {
     const sliced = [];
     members.forEach((file, j) => {
       files[start + j] = file;
-      if (file) (file.size <= GROUP_FILE_BOUND ? grouped : sliced).push(start + j);
+      const known = file && headsRead.get(file);
+      if (known?.length === Math.min(size, file.size)) heads[start + j] = known;
+      else if (file) (file.size <= GROUP_FILE_BOUND ? grouped : sliced).push(start + j);
     });
     let bytes = null;
     try {
@@ -48,13 +56,14 @@ export async function readHeads(items, size, onProgress) {
     if (bytes && bytes.length === grouped.reduce((sum, i) => sum + files[i].size, 0)) {
       let at = 0;
       for (const i of grouped) {
-        heads[i] = bytes.subarray(at, at + Math.min(size, files[i].size));
+        heads[i] = bytes.slice(at, at + Math.min(size, files[i].size)); // not holding the group
         at += files[i].size;
       }
     } else {
       sliced.push(...grouped);
     }
     await Promise.all(sliced.map(async (i) => { heads[i] = await readSlice(files[i], size); }));
+    for (const i of [...grouped, ...sliced]) if (heads[i]) headsRead.set(files[i], heads[i]);
     onProgress((done += members.length), items.length);
   };
   // A few groups at a time: all at once reads no faster, and the progress
@@ -137,6 +146,56 @@ export async function handleFiles(directory) {
   const holding = await Promise.all(subfolders.map((sub) => holdsRecordFiles(sub).catch(() => false)));
   return listing(files, subfolders.filter((_, i) => holding[i]).map((sub) => sub.name).sort(byName),
                  others, seasonFile, directory.name);
+}
+
+// Notes in changed (a name's handle, or null for a name gone) one change
+// a FileSystemObserver saw directly in a folder; returns false for a
+// change to a folder, within one, or of a kind a listing cannot follow.
+function noteChange(change, changed) {
+  const note = (where, handle) => {
+    if (where?.length !== 1) return false;
+    changed.set(where[0], handle);
+    return true;
+  };
+  if (change.changedHandle?.kind === 'directory') return false;
+  switch (change.type) {
+    case 'appeared':
+    case 'modified':
+      return note(change.relativePathComponents, change.changedHandle);
+    case 'disappeared':
+      return note(change.relativePathComponents, null);
+    case 'moved':
+      return note(change.relativePathMovedFrom, null) && note(change.relativePathComponents, change.changedHandle);
+    default:
+      return false;
+  }
+}
+
+/// The listing of a folder after changes, the records a FileSystemObserver
+/// on it gave, to before (its listing by handleFiles): the files that
+/// appeared or changed are asked for anew, once each, those gone are left
+/// out and the others kept as they were handed over, so only what changed
+/// is read again.  Resolves to null where the folder must be listed anew:
+/// a change to a folder, within one, or to another file than a record file
+/// or the season file, or no record file left.
+export async function changedListing(before, changes) {
+  const changed = new Map();
+  if (!changes.every((change) => noteChange(change, changed))) return null;
+  const files = new Map();
+  for (const file of await Promise.all(before.files)) if (file) files.set(file.name, file);
+  let { seasonFile } = before;
+  for (const [name, handle] of changed) {
+    const file = handle ? handle.getFile().catch(() => null) : null;
+    if (RECORD_NAME.test(name)) {
+      if (file) files.set(name, file);
+      else files.delete(name);
+    } else if (name === SEASON_FILE) {
+      seasonFile = file;
+    } else {
+      return null;
+    }
+  }
+  return files.size === 0 ? null : listing([...files.values()], [], before.others, seasonFile, before.name);
 }
 
 function readEntries(reader) {

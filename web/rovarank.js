@@ -6,7 +6,7 @@
 
 import { boardView, markNew, newResults, watch } from './rovarank-board.js';
 import { element, nameNode, plural } from './rovarank-dom.js';
-import { dropped, handleFiles, pickedFolderFiles } from './rovarank-files.js';
+import { changedListing, dropped, handleFiles, pickedFolderFiles } from './rovarank-files.js';
 import { handSeason, modulePromise } from './rovarank-module.js';
 import { rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules } from './rovarank-rules.js';
 import { stoppedCourse } from './rovarank-grid.js';
@@ -87,8 +87,11 @@ function setupPage() {
     names = new Map();
   }
 
+  const clock = () => new Date().toLocaleTimeString('en-GB', { hour: '2-digit', minute: '2-digit' });
+
   // A watched folder's read again keeps the page as it is until the new
-  // results are there, and says what changed.
+  // results are there, and says what changed.  Resolves to true once the
+  // folder's files are ranked.
   async function show(listingPromise, watched = false) {
     const run = ++latest; // a folder picked while one runs replaces it
     const before = watched ? latestResult?.results : null;
@@ -124,20 +127,27 @@ function setupPage() {
         : `The folder could not be read: ${error.message}`;
       finish(1, moduleFailed ? 'The page could not start.'
         : `The folder could not be read: ${again()}, or drop it on this page.`);
-      return;
+      return false;
     }
-    if (run !== latest) return;
+    if (run !== latest) return false;
     current = { season, listing, rules: watched ? current.rules : rememberedRules(listing.name) };
     const scrolled = window.scrollY;
     rank(!watched);
-    if (!watched) return;
+    if (!watched) return true;
     showLater(resultsView);
     window.scrollTo(0, scrolled);
     const added = before ? newResults(before, latestResult.results) : [];
     markNew(resultsView, added);
-    const time = new Date().toLocaleTimeString('en-GB', { hour: '2-digit', minute: '2-digit' });
+    const time = clock();
     watchNote.textContent = added.length === 0 ? `No new results at ${time}; read again every 10 seconds.`
       : `${plural(added.length, 'new result', 'new results')} at ${time}, marked in the course tables.`;
+    return true;
+  }
+
+  // A watched read: only what changed where the browser says what did.
+  async function readWatched(changes) {
+    const listing = changes && current ? await changedListing(current.listing, changes) : null;
+    return show(listing ? Promise.resolve(listing) : handleFiles(folderHandle), true);
   }
 
   function endWatch() {
@@ -153,7 +163,9 @@ function setupPage() {
       endWatch();
       return;
     }
-    stopWatching = watch(() => (folderHandle ? show(handleFiles(folderHandle), true) : Promise.resolve()));
+    stopWatching = watch(folderHandle, readWatched, () => {
+      watchNote.textContent = `No change in the folder at ${clock()}; it is looked at every 10 seconds.`;
+    });
     watchButton.textContent = 'Stop watching';
     watchButton.setAttribute('aria-pressed', 'true');
     watchNote.textContent = 'Watching this folder: it is read again every 10 seconds while this page is shown.';

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
-import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -337,11 +337,15 @@ test('where the browser has a folder picker the button uses it, and Read again',
   await page.close();
 });
 
-test('Watch this folder reads it every 10 seconds while the page is shown and marks what is new; ' +
-     'the board view steps through the tables', async (t) => {
+// Where the browser says what changes in a folder, a watched read reads
+// only that; without, the folder is listed anew each time.
+for (const observed of [true, false]) {
+test(`Watch this folder reads it every 10 seconds while the page is shown and marks what is new, ${observed
+  ? 'with' : 'without'} the browser's observer; the board view steps through the tables`, async (t) => {
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
   const page = await browser.context.newPage();
+  if (!observed) await page.addInitScript(() => { delete globalThis.FileSystemObserver; });
   await page.clock.install();
   await page.goto(browser.url);
   await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
@@ -352,6 +356,7 @@ test('Watch this folder reads it every 10 seconds while the page is shown and ma
     for (let course = 1; course <= 8; ++course) writeFile(dir, `${name}.cd${course}`, recordHeader(base + course));
   };
   arrive('GUNNAR', 1500);
+  await page.waitForTimeout(500); // the browser's records of the change come in real time
   await page.clock.runFor(9000);
   await page.waitForTimeout(200);
   assert.equal(await page.locator('#status').textContent(), '6 entrants, complete.');
@@ -367,6 +372,7 @@ test('Watch this folder reads it every 10 seconds while the page is shown and ma
   }, state);
   await visibility('hidden');
   arrive('HEDDA', 1600);
+  await page.waitForTimeout(500);
   await page.clock.runFor(30000);
   await page.waitForTimeout(200);
   assert.equal(await page.locator('#status').textContent(), '7 entrants, complete.');
@@ -395,6 +401,89 @@ test('Watch this folder reads it every 10 seconds while the page is shown and ma
   assert.deepEqual(await onBoard(), ['course-2']);
   await page.keyboard.press('Escape');
   assert.equal((await onBoard()).length, 10);
+  await page.close();
+});}
+
+// Counts the page's listings of a folder and the files it asks a handle
+// for, and notes when the browser's observer of a folder is at work.
+async function countReads(page) {
+  await page.addInitScript(() => {
+    globalThis.reads = { listings: 0, files: 0 };
+    const { observe } = FileSystemObserver.prototype;
+    FileSystemObserver.prototype.observe = async function noted(...args) {
+      await observe.apply(this, args);
+      globalThis.observing = true;
+    };
+    const { values } = FileSystemDirectoryHandle.prototype;
+    FileSystemDirectoryHandle.prototype.values = function counted() {
+      globalThis.reads.listings += 1;
+      return values.call(this);
+    };
+    const { getFile } = FileSystemFileHandle.prototype;
+    FileSystemFileHandle.prototype.getFile = function counted() {
+      globalThis.reads.files += 1;
+      return getFile.call(this);
+    };
+  });
+}
+
+test('a watched folder ranks each kind of change as the program does, reading only the changed files ' +
+     'where it can', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const page = await browser.context.newPage();
+  await countReads(page);
+  await page.clock.install();
+  await page.goto(browser.url);
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  await dropFolder(page, dir);
+  await shownResult(page);
+  await page.getByRole('button', { name: 'Watch this folder' }).click();
+  await page.waitForFunction(() => globalThis.observing);
+  const watchedRead = async () => {
+    await page.evaluate(() => document.getElementById('status').removeAttribute('data-exit'));
+    await page.waitForTimeout(500); // the browser's records of the change come in real time
+    await page.clock.runFor(10000);
+    return shownResult(page);
+  };
+  await watchedRead(); // the first read once observed lists the folder
+  const file = (name) => path.join(dir, name);
+  const entrant = (from, to) => {
+    for (let course = 1; course <= 8; ++course) renameSync(file(`${from}.cd${course}`), file(`${to}.cd${course}`));
+  };
+  // Each change, the files it leaves to be asked for again, or null where
+  // the folder is listed anew.
+  const changes = [
+    ['a time corrected', () => writeFile(dir, 'ERIK.cd3', recordHeader(900)), 1],
+    ['a file taken away', () => rmSync(file('BJORN.cd5')), 0],
+    ['the file put back', () => writeFile(dir, 'BJORN.cd5', recordHeader(1234)), 1],
+    ['an entrant renamed', () => entrant('FREYA', 'FRIDA'), 8],
+    ['the season file written', () => writeFile(dir, 'rovarank.ini', Buffer.from('points = 5,3,1\n')), 1],
+    ['the season file taken away', () => rmSync(file('rovarank.ini')), 0],
+    ['another file beside them', () => writeFile(dir, 'notes.txt', Buffer.from('x')), null],
+    ['a folder made', () => mkdirSync(file('later')), null],
+  ];
+  for (const [what, change, asked] of changes) {
+    const before = await page.evaluate(() => ({ ...globalThis.reads }));
+    change();
+    const shown = await watchedRead();
+    const linux = runLinux(dir);
+    assertSameAsLinux(shown, linux, linux.status === 0 ? '' : 'BJORN.cd5 open error.');
+    await assertTablesAsJson(page, linuxResults(dir, existsSync(file('rovarank.ini')) ? [] : undefined));
+    const reads = await page.evaluate(() => globalThis.reads);
+    if (asked === null) {
+      assert.equal(reads.listings, before.listings + 1, `${what}: listed anew`);
+    } else {
+      assert.deepEqual([reads.listings, reads.files], [before.listings, before.files + asked],
+                       `${what}: not listed, only the changed files asked for`);
+    }
+  }
+  // Nothing changed: nothing read, and the note says when it looked.
+  const before = await page.evaluate(() => ({ ...globalThis.reads }));
+  await page.clock.runFor(10000);
+  await page.locator('#watch-note', { hasText: /^No change in the folder at \d\d:\d\d; it is looked at every 10 seconds\.$/ })
+    .waitFor();
+  assert.deepEqual(await page.evaluate(() => globalThis.reads), before);
   await page.close();
 });
 

@@ -114,6 +114,10 @@ export function boardView(container) {
   };
   container.classList.add('board');
   step(1);
+  // The results built anew (a watched folder read again) stay where the
+  // board stood.
+  const rebuilt = new MutationObserver(() => step(0));
+  rebuilt.observe(container, { childList: true });
   let timer = setInterval(() => step(1), BOARD_SECONDS * 1000);
   const keys = (event) => {
     if (event.key === 'ArrowRight' || event.key === 'ArrowLeft') {
@@ -129,6 +133,7 @@ export function boardView(container) {
   };
   function stop() {
     clearInterval(timer);
+    rebuilt.disconnect();
     document.removeEventListener('keydown', keys);
     document.removeEventListener('fullscreenchange', left);
     container.classList.remove('board');

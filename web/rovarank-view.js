@@ -10,10 +10,24 @@ const COURSES = 8;
 // the grid's other rows, the chart and the course tables.
 const pending = new WeakMap();
 
+// What each course table was built from, so that a read again can keep
+// those whose rows it would build the same.
+const builtFrom = new WeakMap();
+
+// A kept course table as built: no row marked new or followed.
+function unmarked(part) {
+  for (const row of part.querySelectorAll('.new, .picked')) row.classList.remove('new', 'picked');
+  for (const button of part.querySelectorAll('button[aria-pressed="true"]'))
+    button.setAttribute('aria-pressed', 'false');
+  return part;
+}
+
 /// Builds the results view from the module's JSON results into container,
-/// and the jump links into nav; the grid's rows past the first screen, the
-/// chart and the course tables wait for showLater(container).
-export function showResults(results, container, nav) {
+/// and the jump links into nav, keeping the course tables of kept (the
+/// view's sections before, by id) whose rows are the same; the grid's rows
+/// past the first screen, the chart and the other course tables wait for
+/// showLater(container).
+export function showResults(results, container, nav, kept = new Map()) {
   const parts = [];
   const builders = [];
   parts.push(totalSection(results, builders));
@@ -25,13 +39,23 @@ export function showResults(results, container, nav) {
   }
   for (const course of results.courses) {
     const k = course.course;
+    const buttons = !results.total && k === results.courses[0].course;
+    const from = JSON.stringify([buttons, course]);
+    const had = kept.get(`course-${k}`);
+    if (had && builtFrom.get(had) === from) {
+      parts.push(unmarked(had));
+      continue;
+    }
     const part = section(`course-${k}`, `Course ${k}`);
-    builders.push(() => part.append(resultTable(
-      { class: 'course-table', 'data-course': String(k) }, `Course ${k}, by time`,
-      [['Rank', 'number'], ['Name', 'name'], ['Time', 'time'], ['Points', 'number'], ['Date', 'date']],
-      course.results.map((row) => [row.entrant, row.rank === null ? '' : String(row.rank), row.name,
-                                   row.time ?? 'DNS', String(row.points), row.date ?? '']),
-      !results.total && k === results.courses[0].course)));
+    builders.push(() => {
+      part.append(resultTable(
+        { class: 'course-table', 'data-course': String(k) }, `Course ${k}, by time`,
+        [['Rank', 'number'], ['Name', 'name'], ['Time', 'time'], ['Points', 'number'], ['Date', 'date']],
+        course.results.map((row) => [row.entrant, row.rank === null ? '' : String(row.rank), row.name,
+                                     row.time ?? 'DNS', String(row.points), row.date ?? '']),
+        buttons));
+      builtFrom.set(part, from);
+    });
     parts.push(part);
   }
   pending.set(container, builders);

@@ -132,7 +132,7 @@ function setupPage() {
     if (run !== latest) return false;
     current = { season, listing, rules: watched ? current.rules : rememberedRules(listing.name) };
     const scrolled = window.scrollY;
-    rank(!watched);
+    rank(!watched, watched);
     if (!watched) return true;
     showLater(resultsView);
     window.scrollTo(0, scrolled);
@@ -177,9 +177,12 @@ function setupPage() {
 
   // Runs the program once on the season handed over with the rules in
   // force, for its JSON results, which with rules hold what the check
-  // finds, and its text report of the same ranking, and shows them.
-  function rank(scroll = true) {
+  // finds, and its text report of the same ranking, and shows them; a
+  // read again keeps the course tables that stay the same.
+  function rank(scroll = true, keepTables = false) {
     status.removeAttribute('data-exit');
+    const kept = new Map(keepTables ? [...resultsView.querySelectorAll('section[id]')].map((part) => [part.id, part])
+      : []);
     clear();
     const { season, listing, rules } = current;
     const given = ruleArguments(rules);
@@ -219,7 +222,7 @@ function setupPage() {
     const ranked = results.courses.length > 0;
     for (const button of buttons) button.disabled = !ranked;
     if (ranked) {
-      showResults(results, resultsView, nav);
+      showResults(results, resultsView, nav, kept);
       nav.hidden = false;
       printHead.textContent = `Ranked on ${new Date().toLocaleDateString('en-GB', DATE_STYLE)} from ` +
         `${plural(results.entrants, 'entrant\u2019s', 'entrants\u2019')} files.`;

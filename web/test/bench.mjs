@@ -4,11 +4,12 @@
 // files through the same browser calls and does nothing else) and the
 // Linux program on the same files, then a 20-entrant season by the page
 // beside its goal of 300 ms.  Prints the medians of RUNS runs
-// (default 9), then the renderer's memory over BOARD_READS reads of the
-// watched folder by the page and by the floor (default 300; from 300 on it
-// fails when the page's JavaScript heap grew by 20 MB or more, its DOM
-// grew, or the renderer grew by 20 MB or more beyond the floor's growth),
-// and removes its season folders.
+// (default 9); then the renderer's memory over BOARD_READS reads of the
+// watched folder, a file of it changed before each (default 300; from 300
+// on it fails when the page's JavaScript heap grew by 20 MB or more, its
+// DOM grew, or the renderer grew by 20 MB or more), and over READ_AGAINS
+// presses of Read again by the page and by the floor (default 50); and
+// removes its season folders.
 //   node web/test/bench.mjs
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -16,11 +17,13 @@ import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { pathToFileURL } from 'node:url';
 import {
-  PAGE, dropFolder, makeCrowdedSeason, rankInPage, runLinux, scratchFolder, shownResult, startBrowser,
+  PAGE, dropFolder, makeCrowdedSeason, rankInPage, recordHeader, runLinux, scratchFolder, shownResult,
+  startBrowser, writeFile,
 } from './support.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 9);
 const BOARD_READS = Number(process.env.BOARD_READS ?? 300);
+const READ_AGAINS = Number(process.env.READ_AGAINS ?? 50);
 const SITE = process.env.ROVARANK_SITE ?? path.join(path.dirname(PAGE), 'site');
 
 // The floor: the page's own reading of a folder (its rovarank-files.js,
@@ -126,10 +129,11 @@ function rendererResident() {
   return largest;
 }
 
-// The watched folder read again reads times, as Read again does, by the
-// page or, given floor, by the floor.
-async function boardMemory(browser, dir, reads, floor = null) {
+// Opens the page, or given floor the floor, on the folder dir dropped,
+// with the DevTools protocol's performance metrics on.
+async function openDropped(browser, dir, floor = null, setup = async () => {}) {
   const page = await browser.context.newPage();
+  await setup(page);
   await page.goto(floor ?? browser.url);
   await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
   await dropFolder(page, dir);
@@ -137,6 +141,12 @@ async function boardMemory(browser, dir, reads, floor = null) {
   await page.locator('#read-again').waitFor({ state: 'visible' });
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Performance.enable');
+  return { page, cdp };
+}
+
+// Presses Read again reads times, on the page or, given floor, the floor.
+async function readAgainMemory(browser, dir, reads, floor = null) {
+  const { page, cdp } = await openDropped(browser, dir, floor);
   const readAgain = async () => {
     await page.evaluate(() => document.getElementById('status').removeAttribute('data-exit'));
     await page.click('#read-again');
@@ -145,6 +155,42 @@ async function boardMemory(browser, dir, reads, floor = null) {
   for (let i = 0; i < 3; ++i) await readAgain();
   const before = await memory(cdp);
   for (let i = 0; i < reads; ++i) await readAgain();
+  const after = await memory(cdp);
+  await cdp.detach();
+  await page.close();
+  return { before, after };
+}
+
+// The board as it runs all day: the folder watched on the page's clock,
+// which the benchmark moves on, and one of its files given another time
+// before each read, so that every read ranks and paints the season anew.
+async function boardMemory(browser, dir, reads) {
+  const { page, cdp } = await openDropped(browser, dir, null, async (opened) => {
+    await opened.addInitScript(() => {
+      const { observe } = FileSystemObserver.prototype;
+      FileSystemObserver.prototype.observe = async function noted(...args) {
+        await observe.apply(this, args);
+        globalThis.observing = true;
+      };
+    });
+    await opened.clock.install();
+  });
+  await page.getByRole('button', { name: 'Watch this folder' }).click();
+  await page.waitForFunction(() => globalThis.observing);
+  const changed = readdirSync(dir).filter((name) => name.endsWith('.cd3')).sort()[0];
+  let turn = 0;
+  const watchedRead = async () => {
+    await page.evaluate(() => document.getElementById('status').removeAttribute('data-exit'));
+    writeFile(dir, changed, recordHeader(2000 + 14 * (turn++ % 2)));
+    // The browser's record of the change comes in its own time: the clock
+    // moves on until the read has been.
+    do await page.clock.runFor(10000);
+    while (!(await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached', timeout: 1000 })
+      .then(() => true, () => false)));
+  };
+  for (let i = 0; i < 3; ++i) await watchedRead();
+  const before = await memory(cdp);
+  for (let i = 0; i < reads; ++i) await watchedRead();
   const after = await memory(cdp);
   await cdp.detach();
   await page.close();
@@ -204,27 +250,27 @@ try {
   console.log(`${SMALL} entrants, median of ${RUNS} runs (goal: under ${SMALL_GOAL_MS} ms):`);
   for (const [how, label] of [['input', 'folder input'], ['drop', 'dropped folder']].filter(([how]) => PATHS.includes(how)))
     line(`page, ${label}: picked to painted tables`, small[how], 'inside');
+  const mb = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
+  const grown = ({ before, after }) => `JavaScript heap ${mb(before.heap)} to ${mb(after.heap)}, ` +
+    `DOM nodes ${before.nodes} to ${after.nodes}, listeners ${before.listeners} to ${after.listeners}, ` +
+    `renderer resident ${mb(before.resident)} to ${mb(after.resident)} (${mb(after.resident - before.resident)} more)`;
   if (BOARD_READS > 0) {
-    const { before, after } = await boardMemory(browser, dir, BOARD_READS);
-    const floor = await boardMemory(browser, dir, BOARD_READS, floorUrl);
-    const mb = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
-    console.log(`The watched folder read ${BOARD_READS} times more, after a collection:`);
-    console.log(`  JavaScript heap ${mb(before.heap)} to ${mb(after.heap)} (${mb(after.heap - before.heap)} more), ` +
-                `DOM nodes ${before.nodes} to ${after.nodes}, listeners ${before.listeners} to ${after.listeners}`);
-    console.log(`  renderer resident ${mb(before.resident)} to ${mb(after.resident)} ` +
-                `(${mb(after.resident - before.resident)} more)`);
-    console.log(`  floor: JavaScript heap ${mb(floor.after.heap - floor.before.heap)} more, renderer resident ` +
-                `${mb(floor.before.resident)} to ${mb(floor.after.resident)} ` +
-                `(${mb(floor.after.resident - floor.before.resident)} more)`);
-    // A board runs all day: over 300 reads the page keeps its heap and
-    // its DOM, and the renderer grows by less than 20 MB more than the
-    // floor's, whose listing through the same calls grows it too.
+    const board = await boardMemory(browser, dir, BOARD_READS);
+    console.log(`The watched folder read ${BOARD_READS} times more, a file changed before each, after a collection:`);
+    console.log(`  ${grown(board)}`);
+    // A board runs all day: over 300 reads it keeps its heap, its DOM and
+    // the renderer's memory.
     if (BOARD_READS >= 300) {
+      const { before, after } = board;
       assert.ok(after.heap - before.heap < 20e6, 'the JavaScript heap grew by 20 MB or more');
       assert.ok(after.nodes <= before.nodes, 'the DOM grew');
-      assert.ok((after.resident - before.resident) - (floor.after.resident - floor.before.resident) < 20e6,
-                'the renderer grew by 20 MB or more beyond the floor');
+      assert.ok(after.resident - before.resident < 20e6, 'the renderer grew by 20 MB or more');
     }
+  }
+  if (READ_AGAINS > 0) {
+    console.log(`Read again pressed ${READ_AGAINS} times more, after a collection:`);
+    console.log(`  page: ${grown(await readAgainMemory(browser, dir, READ_AGAINS))}`);
+    console.log(`  floor: ${grown(await readAgainMemory(browser, dir, READ_AGAINS, floorUrl))}`);
   }
 } finally {
   await browser?.close();

@@ -453,7 +453,11 @@ test('a watched folder ranks each kind of change as the program does, reading on
   };
   // Each change, the files it leaves to be asked for again, or null where
   // the folder is listed anew.
+  const arrive = (name, base) => {
+    for (let course = 1; course <= 8; ++course) writeFile(dir, `${name}.cd${course}`, recordHeader(base + course));
+  };
   const changes = [
+    ['an entrant arriving', () => arrive('GUNNAR', 1500), 8],
     ['a time corrected', () => writeFile(dir, 'ERIK.cd3', recordHeader(900)), 1],
     ['a file taken away', () => rmSync(file('BJORN.cd5')), 0],
     ['the file put back', () => writeFile(dir, 'BJORN.cd5', recordHeader(1234)), 1],
@@ -469,7 +473,15 @@ test('a watched folder ranks each kind of change as the program does, reading on
     const shown = await watchedRead();
     const linux = runLinux(dir);
     assertSameAsLinux(shown, linux, linux.status === 0 ? '' : 'BJORN.cd5 open error.');
-    await assertTablesAsJson(page, linuxResults(dir, existsSync(file('rovarank.ini')) ? [] : undefined));
+    // Only what the read brought is marked new: the courses the stopped
+    // run did not rank come back new.
+    const json = linuxResults(dir, existsSync(file('rovarank.ini')) ? [] : undefined);
+    const timed = (from) => json.courses.filter((course) => course.course >= from)
+      .flatMap((course) => course.results.filter((row) => row.time !== null).map((row) => row.name));
+    assert.deepEqual(await page.locator('tr.new td.name').allTextContents(),
+                     what === 'an entrant arriving' ? Array(8).fill('GUNNAR')
+                       : what === 'the file put back' ? timed(5) : [], what);
+    await assertTablesAsJson(page, json);
     const reads = await page.evaluate(() => globalThis.reads);
     if (asked === null) {
       assert.equal(reads.listings, before.listings + 1, `${what}: listed anew`);
@@ -484,6 +496,14 @@ test('a watched folder ranks each kind of change as the program does, reading on
   await page.locator('#watch-note', { hasText: /^No change in the folder at \d\d:\d\d; it is looked at every 10 seconds\.$/ })
     .waitFor();
   assert.deepEqual(await page.evaluate(() => globalThis.reads), before);
+  // A read while the board view shows a table keeps that table on show.
+  await page.getByRole('button', { name: 'Board view' }).click();
+  const onBoard = () => page.locator('#results section').evaluateAll((all) => all
+    .filter((part) => getComputedStyle(part).display !== 'none').map((part) => part.id));
+  assert.deepEqual(await onBoard(), ['total']);
+  writeFile(dir, 'ERIK.cd4', recordHeader(950));
+  await watchedRead();
+  assert.deepEqual(await onBoard(), ['total']);
   await page.close();
 });
 

@@ -30,23 +30,12 @@ const headsRead = new WeakMap();
 // the browser could not read.  A file whose promise fails or gives null is
 // left out.  A group whose blob cannot be read (a file in it changed or
 // went away) is read again file by file, so only that file is lost.  A
-// File whose head was read before is not read again.  onHead(file, head)
-// is called for each file kept, in the order of items, as soon as it and
-// those before it are read, so that they can be handed on while the rest
-// are read.
-export async function readHeads(items, size, onProgress, onHead = () => {}) {
+// File whose head was read before is not read again.
+export async function readHeads(items, size, onProgress) {
   const files = new Array(items.length).fill(null);
   const heads = new Array(items.length).fill(null);
   let done = 0;
   let next = 0;
-  const read = new Set();
-  let given = 0;
-  const giveRead = () => {
-    for (; read.has(given); given += GROUP_SIZE) {
-      for (let i = given; i < Math.min(given + GROUP_SIZE, items.length); ++i)
-        if (files[i]) onHead(files[i], heads[i]);
-    }
-  };
   const readGroup = async (start) => {
     const members = await Promise.all(
       items.slice(start, start + GROUP_SIZE).map((item) => Promise.resolve(item).catch(() => null)));
@@ -75,8 +64,6 @@ export async function readHeads(items, size, onProgress, onHead = () => {}) {
     }
     await Promise.all(sliced.map(async (i) => { heads[i] = await readSlice(files[i], size); }));
     for (const i of [...grouped, ...sliced]) if (heads[i]) headsRead.set(files[i], heads[i]);
-    read.add(start);
-    giveRead();
     onProgress((done += members.length), items.length);
   };
   // A few groups at a time: all at once reads no faster, and the progress

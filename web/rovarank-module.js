@@ -160,25 +160,23 @@ export async function handSeason(listing, onProgress = () => {}) {
   run._initialize();
   const { files } = listing;
   onProgress(0, files.length);
-  const encoder = new TextEncoder();
-  const nameRoom = run.rovarank_name_buffer_size();
-  let bytes = new Uint8Array(memory.buffer);
-  // Each file is handed over as soon as it is read, in the listing's order.
-  const hand = (file, head) => {
-    const name = encoder.encode(file.name);
-    if (name.length >= nameRoom) return; // longer than any file system allows
-    if (bytes.buffer !== memory.buffer) bytes = new Uint8Array(memory.buffer); // the memory grew
-    bytes.set(name, run.rovarank_name_buffer());
-    if (head) bytes.set(head, run.rovarank_head_buffer());
-    const date = new Date(file.lastModified);
-    run.rovarank_add_file(name.length, BigInt(file.size), head ? head.length : -1,
-                          date.getFullYear(), date.getMonth() + 1, date.getDate(),
-                          date.getHours(), date.getMinutes(), date.getSeconds());
-  };
-  const [, seasonFile] = await Promise.all([
-    readHeads(files, run.rovarank_head_buffer_size(), onProgress, hand),
+  const [{ files: records, heads }, seasonFile] = await Promise.all([
+    readHeads(files, run.rovarank_head_buffer_size(), onProgress),
     listing.seasonFile ? readSeasonFile(listing.seasonFile) : null]);
   performance.mark('rovarank-read');
+  const encoder = new TextEncoder();
+  const nameRoom = run.rovarank_name_buffer_size();
+  records.forEach((file, i) => {
+    const name = encoder.encode(file.name);
+    if (name.length >= nameRoom) return; // longer than any file system allows
+    const bytes = new Uint8Array(memory.buffer); // anew: the memory may have grown
+    bytes.set(name, run.rovarank_name_buffer());
+    if (heads[i]) bytes.set(heads[i], run.rovarank_head_buffer());
+    const date = new Date(file.lastModified);
+    run.rovarank_add_file(name.length, BigInt(file.size), heads[i] ? heads[i].length : -1,
+                          date.getFullYear(), date.getMonth() + 1, date.getDate(),
+                          date.getHours(), date.getMinutes(), date.getSeconds());
+  });
   const seasonFileTaken = handSeasonFile(run, seasonFile);
   performance.mark('rovarank-handed');
   const running = { exports: run, outputs };

@@ -72,8 +72,7 @@ const PATHS = (process.env.BENCH_PATHS ?? 'input,drop').split(',');
 
 // The marks the page sets on the way, each after the one before it.
 const STEPS = [['shown', 'picked to painted tables'], ['listed', 'listing the files'],
-               ['read', 'reading the headers, each handed on'],
-               ['handed', 'handing the season file'],
+               ['read', 'reading the headers'], ['handed', 'handing them to the module'],
                ['ranked', 'ranking (text and JSON)'], ['built', 'building the tables and chart'],
                ['shown', 'painting']];
 

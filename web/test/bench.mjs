@@ -144,21 +144,26 @@ async function openDropped(browser, dir, floor = null, setup = async () => {}) {
   return { page, cdp };
 }
 
-// Presses Read again reads times, on the page or, given floor, the floor.
-async function readAgainMemory(browser, dir, reads, floor = null) {
-  const { page, cdp } = await openDropped(browser, dir, floor);
-  const readAgain = async () => {
-    await page.evaluate(() => document.getElementById('status').removeAttribute('data-exit'));
-    await page.click('#read-again');
-    await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached' });
-  };
-  for (let i = 0; i < 3; ++i) await readAgain();
+// The renderer's memory, after a collection, before and after reads
+// calls of readOnce() on page, three made first; closes the page.
+async function memoryOver(page, cdp, reads, readOnce) {
+  for (let i = 0; i < 3; ++i) await readOnce();
   const before = await memory(cdp);
-  for (let i = 0; i < reads; ++i) await readAgain();
+  for (let i = 0; i < reads; ++i) await readOnce();
   const after = await memory(cdp);
   await cdp.detach();
   await page.close();
   return { before, after };
+}
+
+// Presses Read again reads times, on the page or, given floor, the floor.
+async function readAgainMemory(browser, dir, reads, floor = null) {
+  const { page, cdp } = await openDropped(browser, dir, floor);
+  return memoryOver(page, cdp, reads, async () => {
+    await page.evaluate(() => document.getElementById('status').removeAttribute('data-exit'));
+    await page.click('#read-again');
+    await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached' });
+  });
 }
 
 // The board as it runs all day: the folder watched on the page's clock,
@@ -179,7 +184,7 @@ async function boardMemory(browser, dir, reads) {
   await page.waitForFunction(() => globalThis.observing);
   const changed = readdirSync(dir).filter((name) => name.endsWith('.cd3')).sort()[0];
   let turn = 0;
-  const watchedRead = async () => {
+  return memoryOver(page, cdp, reads, async () => {
     await page.evaluate(() => document.getElementById('status').removeAttribute('data-exit'));
     writeFile(dir, changed, recordHeader(2000 + 14 * (turn++ % 2)));
     // The browser's record of the change comes in its own time: the clock
@@ -187,14 +192,7 @@ async function boardMemory(browser, dir, reads) {
     do await page.clock.runFor(10000);
     while (!(await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached', timeout: 1000 })
       .then(() => true, () => false)));
-  };
-  for (let i = 0; i < 3; ++i) await watchedRead();
-  const before = await memory(cdp);
-  for (let i = 0; i < reads; ++i) await watchedRead();
-  const after = await memory(cdp);
-  await cdp.detach();
-  await page.close();
-  return { before, after };
+  });
 }
 
 // The goal for a small season, from the pick to its painted tables.
@@ -253,7 +251,8 @@ try {
   const mb = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
   const grown = ({ before, after }) => `JavaScript heap ${mb(before.heap)} to ${mb(after.heap)}, ` +
     `DOM nodes ${before.nodes} to ${after.nodes}, listeners ${before.listeners} to ${after.listeners}, ` +
-    `renderer resident ${mb(before.resident)} to ${mb(after.resident)} (${mb(after.resident - before.resident)} more)`;
+    `renderer resident ${mb(before.resident)} to ${mb(after.resident)} ` +
+    `(${after.resident >= before.resident ? '+' : ''}${mb(after.resident - before.resident)})`;
   if (BOARD_READS > 0) {
     const board = await boardMemory(browser, dir, BOARD_READS);
     console.log(`The watched folder read ${BOARD_READS} times more, a file changed before each, after a collection:`);

@@ -337,6 +337,22 @@ test('where the browser has a folder picker the button uses it, and Read again',
   await page.close();
 });
 
+// Opens the page on a clock the test moves on, drops dir on it and
+// watches it.
+async function watchDropped(page, dir) {
+  await page.clock.install();
+  await page.goto(browser.url);
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  await dropFolder(page, dir);
+  await shownResult(page);
+  await page.getByRole('button', { name: 'Watch this folder' }).click();
+}
+
+// An entrant's eight course files arriving in dir, the times from base.
+function arriving(dir, name, base) {
+  for (let course = 1; course <= 8; ++course) writeFile(dir, `${name}.cd${course}`, recordHeader(base + course));
+}
+
 // Where the browser says what changes in a folder, a watched read reads
 // only that; without, the folder is listed anew each time.
 for (const observed of [true, false]) {
@@ -346,15 +362,8 @@ test(`Watch this folder reads it every 10 seconds while the page is shown and ma
   makeSampleSeason(dir);
   const page = await browser.context.newPage();
   if (!observed) await page.addInitScript(() => { delete globalThis.FileSystemObserver; });
-  await page.clock.install();
-  await page.goto(browser.url);
-  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
-  await dropFolder(page, dir);
-  await shownResult(page);
-  await page.getByRole('button', { name: 'Watch this folder' }).click();
-  const arrive = (name, base) => {
-    for (let course = 1; course <= 8; ++course) writeFile(dir, `${name}.cd${course}`, recordHeader(base + course));
-  };
+  await watchDropped(page, dir);
+  const arrive = (name, base) => arriving(dir, name, base);
   arrive('GUNNAR', 1500);
   await page.waitForTimeout(500); // the browser's records of the change come in real time
   await page.clock.runFor(9000);
@@ -433,12 +442,7 @@ test('a watched folder ranks each kind of change as the program does, reading on
   makeSampleSeason(dir);
   const page = await browser.context.newPage();
   await countReads(page);
-  await page.clock.install();
-  await page.goto(browser.url);
-  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
-  await dropFolder(page, dir);
-  await shownResult(page);
-  await page.getByRole('button', { name: 'Watch this folder' }).click();
+  await watchDropped(page, dir);
   await page.waitForFunction(() => globalThis.observing);
   const watchedRead = async () => {
     await page.evaluate(() => document.getElementById('status').removeAttribute('data-exit'));
@@ -453,9 +457,7 @@ test('a watched folder ranks each kind of change as the program does, reading on
   };
   // Each change, the files it leaves to be asked for again, or null where
   // the folder is listed anew.
-  const arrive = (name, base) => {
-    for (let course = 1; course <= 8; ++course) writeFile(dir, `${name}.cd${course}`, recordHeader(base + course));
-  };
+  const arrive = (name, base) => arriving(dir, name, base);
   const changes = [
     ['an entrant arriving', () => arrive('GUNNAR', 1500), 8],
     ['a time corrected', () => writeFile(dir, 'ERIK.cd3', recordHeader(900)), 1],

@@ -34,9 +34,9 @@ export function markNew(container, keys) {
 // What changed in directory, as its FileSystemObserver's records since
 // the last take(); take() gives null where the browser has no observer,
 // until the first take once it observes (it sees nothing before), and
-// when it missed changes or ended: then the folder must be listed anew.  forget() makes the next take()
-// null, for changes taken that could not be followed.  Returns { take,
-// forget, stop }.
+// when it missed changes or ended: then the folder must be listed anew.
+// forget() makes the next take() null, for changes taken that could not
+// be followed.  Returns { take, forget, stop }.
 function followChanges(directory) {
   let changes = null;
   let observing = typeof FileSystemObserver === 'function';

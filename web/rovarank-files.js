@@ -47,11 +47,14 @@ export async function readHeads(items, size, onProgress) {
       if (known?.length === Math.min(size, file.size)) heads[start + j] = known;
       else if (file) (file.size <= GROUP_FILE_BOUND ? grouped : sliced).push(start + j);
     });
+    // A group whose heads were all read before reads nothing.
     let bytes = null;
-    try {
-      bytes = new Uint8Array(await new Blob(grouped.map((i) => files[i])).arrayBuffer());
-    } catch {
-      bytes = null;
+    if (grouped.length > 0) {
+      try {
+        bytes = new Uint8Array(await new Blob(grouped.map((i) => files[i])).arrayBuffer());
+      } catch {
+        bytes = null;
+      }
     }
     if (bytes && bytes.length === grouped.reduce((sum, i) => sum + files[i].size, 0)) {
       let at = 0;

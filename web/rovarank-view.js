@@ -14,11 +14,18 @@ const pending = new WeakMap();
 // those whose rows it would build the same.
 const builtFrom = new WeakMap();
 
+/// Takes the followed entrant's marks off every row, chart line and
+/// button within root; it cannot fail.
+export function unfollow(root) {
+  for (const marked of root.querySelectorAll('.picked')) marked.classList.remove('picked');
+  for (const button of root.querySelectorAll('button[aria-pressed="true"]'))
+    button.setAttribute('aria-pressed', 'false');
+}
+
 // A kept course table as built: no row marked new or followed.
 function unmarked(part) {
-  for (const row of part.querySelectorAll('.new, .picked')) row.classList.remove('new', 'picked');
-  for (const button of part.querySelectorAll('button[aria-pressed="true"]'))
-    button.setAttribute('aria-pressed', 'false');
+  for (const row of part.querySelectorAll('.new')) row.classList.remove('new');
+  unfollow(part);
   return part;
 }
 

@@ -12,7 +12,7 @@ import { rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRule
 import { stoppedCourse } from './rovarank-grid.js';
 import { download, resultsPage } from './rovarank-save.js';
 import {
-  emptyFolderAdvice, problemNodes, reportNodes, showLater, showResults, summary,
+  emptyFolderAdvice, problemNodes, reportNodes, showLater, showResults, summary, unfollow,
 } from './rovarank-view.js';
 
 // Marks the page's script as started, for the loader's check at the page's
@@ -132,7 +132,7 @@ function setupPage() {
     if (run !== latest) return false;
     current = { season, listing, rules: watched ? current.rules : rememberedRules(listing.name) };
     const scrolled = window.scrollY;
-    rank(!watched, watched);
+    rank(watched);
     if (!watched) return true;
     showLater(resultsView);
     window.scrollTo(0, scrolled);
@@ -178,10 +178,11 @@ function setupPage() {
   // Runs the program once on the season handed over with the rules in
   // force, for its JSON results, which with rules hold what the check
   // finds, and its text report of the same ranking, and shows them; a
-  // read again keeps the course tables that stay the same.
-  function rank(scroll = true, keepTables = false) {
+  // watched folder's read again keeps the course tables that stay the
+  // same, and the page where it is.
+  function rank(watchedRead = false) {
     status.removeAttribute('data-exit');
-    const kept = new Map(keepTables ? [...resultsView.querySelectorAll('section[id]')].map((part) => [part.id, part])
+    const kept = new Map(watchedRead ? [...resultsView.querySelectorAll('section[id]')].map((part) => [part.id, part])
       : []);
     clear();
     const { season, listing, rules } = current;
@@ -243,7 +244,7 @@ function setupPage() {
     }
     // On a narrow screen the results begin below the first screen: once
     // they are all laid out, the page scrolls to them.
-    scrollToResults = scroll && ranked && window.matchMedia('(max-width: 40rem)').matches;
+    scrollToResults = !watchedRead && ranked && window.matchMedia('(max-width: 40rem)').matches;
   }
 
   // A change in the Rules panel ranks again at once, and is kept for the folder.
@@ -258,9 +259,7 @@ function setupPage() {
   });
 
   function pick(entrant) {
-    for (const marked of resultsView.querySelectorAll('.picked')) marked.classList.remove('picked');
-    for (const button of resultsView.querySelectorAll('button[aria-pressed="true"]'))
-      button.setAttribute('aria-pressed', 'false');
+    unfollow(resultsView);
     picked = entrant === picked ? null : entrant;
     if (picked === null) {
       following.textContent = '';

@@ -17,8 +17,8 @@ import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { pathToFileURL } from 'node:url';
 import {
-  PAGE, dropFolder, makeCrowdedSeason, rankInPage, recordHeader, runLinux, scratchFolder, shownResult,
-  startBrowser, writeFile,
+  PAGE, dropFolder, makeCrowdedSeason, noteObserving, rankInPage, recordHeader, runLinux, scratchFolder,
+  shownResult, startBrowser, watchedRead, writeFile,
 } from './support.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 9);
@@ -171,13 +171,7 @@ async function readAgainMemory(browser, dir, reads, floor = null) {
 // before each read, so that every read ranks and paints the season anew.
 async function boardMemory(browser, dir, reads) {
   const { page, cdp } = await openDropped(browser, dir, null, async (opened) => {
-    await opened.addInitScript(() => {
-      const { observe } = FileSystemObserver.prototype;
-      FileSystemObserver.prototype.observe = async function noted(...args) {
-        await observe.apply(this, args);
-        globalThis.observing = true;
-      };
-    });
+    await noteObserving(opened);
     await opened.clock.install();
   });
   await page.getByRole('button', { name: 'Watch this folder' }).click();
@@ -185,13 +179,8 @@ async function boardMemory(browser, dir, reads) {
   const changed = readdirSync(dir).filter((name) => name.endsWith('.cd3')).sort()[0];
   let turn = 0;
   return memoryOver(page, cdp, reads, async () => {
-    await page.evaluate(() => document.getElementById('status').removeAttribute('data-exit'));
     writeFile(dir, changed, recordHeader(2000 + 14 * (turn++ % 2)));
-    // The browser's record of the change comes in its own time: the clock
-    // moves on until the read has been.
-    do await page.clock.runFor(10000);
-    while (!(await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached', timeout: 1000 })
-      .then(() => true, () => false)));
+    assert.equal((await watchedRead(page)).exit, 0);
   });
 }
 

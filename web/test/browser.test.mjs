@@ -11,7 +11,8 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
   PAGE, ROOT, ZONE, dropFolder, dropPaths, linuxResults, localSeconds, makeCrowdedSeason, makeSampleSeason,
-  rankInPage, recordHeader, runLinux, scratchFolder, shownResult, startBrowser, writeFile,
+  noteObserving, rankInPage, recordHeader, runLinux, scratchFolder, shownResult, startBrowser, watchedRead,
+  writeFile,
 } from './support.mjs';
 
 const AXE = readFileSync(path.join(ROOT, 'web/node_modules/axe-core/axe.min.js'), 'utf8');
@@ -414,15 +415,10 @@ test(`Watch this folder reads it every 10 seconds while the page is shown and ma
 });}
 
 // Counts the page's listings of a folder and the files it asks a handle
-// for, and notes when the browser's observer of a folder is at work.
+// for.
 async function countReads(page) {
   await page.addInitScript(() => {
     globalThis.reads = { listings: 0, files: 0 };
-    const { observe } = FileSystemObserver.prototype;
-    FileSystemObserver.prototype.observe = async function noted(...args) {
-      await observe.apply(this, args);
-      globalThis.observing = true;
-    };
     const { values } = FileSystemDirectoryHandle.prototype;
     FileSystemDirectoryHandle.prototype.values = function counted() {
       globalThis.reads.listings += 1;
@@ -442,24 +438,18 @@ test('a watched folder ranks each kind of change as the program does, reading on
   makeSampleSeason(dir);
   const page = await browser.context.newPage();
   await countReads(page);
+  await noteObserving(page);
   await watchDropped(page, dir);
   await page.waitForFunction(() => globalThis.observing);
-  const watchedRead = async () => {
-    await page.evaluate(() => document.getElementById('status').removeAttribute('data-exit'));
-    await page.waitForTimeout(500); // the browser's records of the change come in real time
-    await page.clock.runFor(10000);
-    return shownResult(page);
-  };
-  await watchedRead(); // the first read once observed lists the folder
+  await watchedRead(page); // the first read once observed lists the folder
   const file = (name) => path.join(dir, name);
   const entrant = (from, to) => {
     for (let course = 1; course <= 8; ++course) renameSync(file(`${from}.cd${course}`), file(`${to}.cd${course}`));
   };
   // Each change, the files it leaves to be asked for again, or null where
   // the folder is listed anew.
-  const arrive = (name, base) => arriving(dir, name, base);
   const changes = [
-    ['an entrant arriving', () => arrive('GUNNAR', 1500), 8],
+    ['an entrant arriving', () => arriving(dir, 'GUNNAR', 1500), 8],
     ['a time corrected', () => writeFile(dir, 'ERIK.cd3', recordHeader(900)), 1],
     ['a file taken away', () => rmSync(file('BJORN.cd5')), 0],
     ['the file put back', () => writeFile(dir, 'BJORN.cd5', recordHeader(1234)), 1],
@@ -472,7 +462,7 @@ test('a watched folder ranks each kind of change as the program does, reading on
   for (const [what, change, asked] of changes) {
     const before = await page.evaluate(() => ({ ...globalThis.reads }));
     change();
-    const shown = await watchedRead();
+    const shown = await watchedRead(page);
     const linux = runLinux(dir);
     assertSameAsLinux(shown, linux, linux.status === 0 ? '' : 'BJORN.cd5 open error.');
     // Only what the read brought is marked new: the courses the stopped
@@ -504,7 +494,7 @@ test('a watched folder ranks each kind of change as the program does, reading on
     .filter((part) => getComputedStyle(part).display !== 'none').map((part) => part.id));
   assert.deepEqual(await onBoard(), ['total']);
   writeFile(dir, 'ERIK.cd4', recordHeader(950));
-  await watchedRead();
+  await watchedRead(page);
   assert.deepEqual(await onBoard(), ['total']);
   await page.close();
 });

@@ -192,3 +192,29 @@ export async function rankInPage(browser, dir, how = 'input') {
   else await page.setInputFiles('#folder', dir);
   return shownResult(page);
 }
+
+/// Makes page note, as globalThis.observing, when the browser's observer
+/// of a folder is at work: it reports no change made before.  Call it
+/// before the page is opened.
+export async function noteObserving(page) {
+  await page.addInitScript(() => {
+    const { observe } = FileSystemObserver.prototype;
+    FileSystemObserver.prototype.observe = async function noted(...args) {
+      await observe.apply(this, args);
+      globalThis.observing = true;
+    };
+  });
+}
+
+/// Waits for the next read of the folder page watches, on the page's clock
+/// (installed before it opened), which moves on 10 seconds at a time until
+/// the read has been: the browser's records of a change come in real
+/// time.  Returns what the page shows.
+export async function watchedRead(page) {
+  await page.evaluate(() => document.getElementById('status').removeAttribute('data-exit'));
+  await page.waitForTimeout(500);
+  do await page.clock.runFor(10000);
+  while (!(await page.locator('#status[data-exit]').waitFor({ state: 'attached', timeout: 1000 })
+    .then(() => true, () => false)));
+  return shownResult(page);
+}

@@ -414,11 +414,16 @@ test(`Watch this folder reads it every 10 seconds while the page is shown and ma
   await page.close();
 });}
 
-// Counts the page's listings of a folder and the files it asks a handle
-// for.
+// Counts the page's listings of a folder, the files it asks a handle for
+// and the blobs it reads.
 async function countReads(page) {
   await page.addInitScript(() => {
-    globalThis.reads = { listings: 0, files: 0 };
+    globalThis.reads = { listings: 0, files: 0, blobs: 0 };
+    const { arrayBuffer } = Blob.prototype;
+    Blob.prototype.arrayBuffer = function counted() {
+      globalThis.reads.blobs += 1;
+      return arrayBuffer.call(this);
+    };
     const { values } = FileSystemDirectoryHandle.prototype;
     FileSystemDirectoryHandle.prototype.values = function counted() {
       globalThis.reads.listings += 1;
@@ -447,19 +452,21 @@ test('a watched folder ranks each kind of change as the program does, reading on
     for (let course = 1; course <= 8; ++course) renameSync(file(`${from}.cd${course}`), file(`${to}.cd${course}`));
   };
   // Each change, the files it leaves to be asked for again, or null where
-  // the folder is listed anew.
+  // the folder is listed anew, and the record files' groups read again
+  // (the changed files are read together; the season file is read anew
+  // each time).
   const changes = [
-    ['an entrant arriving', () => arriving(dir, 'GUNNAR', 1500), 8],
-    ['a time corrected', () => writeFile(dir, 'ERIK.cd3', recordHeader(900)), 1],
-    ['a file taken away', () => rmSync(file('BJORN.cd5')), 0],
-    ['the file put back', () => writeFile(dir, 'BJORN.cd5', recordHeader(1234)), 1],
-    ['an entrant renamed', () => entrant('FREYA', 'FRIDA'), 8],
-    ['the season file written', () => writeFile(dir, 'rovarank.ini', Buffer.from('points = 5,3,1\n')), 1],
-    ['the season file taken away', () => rmSync(file('rovarank.ini')), 0],
+    ['an entrant arriving', () => arriving(dir, 'GUNNAR', 1500), 8, 1],
+    ['a time corrected', () => writeFile(dir, 'ERIK.cd3', recordHeader(900)), 1, 1],
+    ['a file taken away', () => rmSync(file('BJORN.cd5')), 0, 0],
+    ['the file put back', () => writeFile(dir, 'BJORN.cd5', recordHeader(1234)), 1, 1],
+    ['an entrant renamed', () => entrant('FREYA', 'FRIDA'), 8, 1],
+    ['the season file written', () => writeFile(dir, 'rovarank.ini', Buffer.from('points = 5,3,1\n')), 1, 0],
+    ['the season file taken away', () => rmSync(file('rovarank.ini')), 0, 0],
     ['another file beside them', () => writeFile(dir, 'notes.txt', Buffer.from('x')), null],
     ['a folder made', () => mkdirSync(file('later')), null],
   ];
-  for (const [what, change, asked] of changes) {
+  for (const [what, change, asked, groups] of changes) {
     const before = await page.evaluate(() => ({ ...globalThis.reads }));
     change();
     const shown = await watchedRead(page);
@@ -480,6 +487,8 @@ test('a watched folder ranks each kind of change as the program does, reading on
     } else {
       assert.deepEqual([reads.listings, reads.files], [before.listings, before.files + asked],
                        `${what}: not listed, only the changed files asked for`);
+      assert.equal(reads.blobs, before.blobs + groups + (existsSync(file('rovarank.ini')) ? 1 : 0),
+                   `${what}: only the changed files read`);
     }
   }
   // Nothing changed: nothing read, and the note says when it looked.

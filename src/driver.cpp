@@ -71,10 +71,12 @@ int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
     const ProblemScope scope = problem_scope(request);
     if (rules.missing == MissingRule::stop)
         examine_season(rules, entrant_table, season_table, season_files);
-    sink.end(stdout, {found, entrants != -1, held_console_text(), &scope});
+    const char* failure = season_folder_failure(season_files);
+    sink.end(stdout, {found, entrants != -1, failure ? failure : held_console_text(), &scope});
     hold_console_output(false);
     const char* diagnostic = held_console_text();
-    if (diagnostic[0] != '\0') std::fprintf(stderr, "%s\n", diagnostic);
+    if (!write_folder_failure(stderr, scope) && diagnostic[0] != '\0')
+        std::fprintf(stderr, "%s\n", diagnostic);
     return entrants;
 }
 
@@ -86,7 +88,8 @@ ProgramResult run_season_as_text(const RunRequest& request) {
     const int16_t entrants =
         run_season(entrant_table, season_table, season_files, rules, stdout, SEASON_TEXT_SINK);
     const int16_t written = finish_report(stdout);
-    if (entrants == -1) close_console_line();
+    if (entrants == -1 && !write_folder_failure(stderr, problem_scope(request)))
+        close_console_line();
     write_text_problems(stderr, request, entrants);
     return {entrants, written == -1 || entrants == -1 ? 1 : 0};
 }

@@ -104,6 +104,10 @@ void begin_console();
 /// cannot fail.
 void end_console();
 
+/// What latest_open_failure says of a name that reaches no regular file: a
+/// folder, a pipe, a device or a loop of links.
+constexpr char NOT_REGULAR_FILE[] = "not a regular file";
+
 /// Returns the system's words for why the latest RecordFile::open failed
 /// ("Permission denied"), empty before any failure; it cannot fail.
 const char* latest_open_failure();

@@ -263,12 +263,12 @@ int16_t RecordFile::open(const char* name) {
     const int fd = with_case_fallback(
         name, [](const char* held) { return retry_eintr([&] { return ::open(held, flags); }); });
     if (fd < 0) {
-        open_failure = std::strerror(errno);
+        open_failure = errno == ELOOP ? NOT_REGULAR_FILE : std::strerror(errno);
         return -1;
     }
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        open_failure = "not a regular file";
+        open_failure = NOT_REGULAR_FILE;
         close(fd);
         return -1;
     }

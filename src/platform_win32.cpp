@@ -296,6 +296,54 @@ void note_left_out(const WIN32_FIND_DATAW& data, const char* pattern, LeftOutFil
     if (name[0] != '.' && match_pattern(pattern, name.c_str())) left_out.name_rule.push_back(name);
 }
 
+// Two names equal ignoring case are two files only where the file system
+// tells case apart (under Wine, say), and then which of them a name absent
+// as spelled opens is the system's whim: it opens the first in byte order
+// that the latest listing held, as on every other system.
+std::string spelling_to_open(const char* name) {
+    if (listed_names.folder.empty() || holds_spelling(listed_names.names, name) ||
+        listed_names.folder != current_folder())
+        return name;
+    const std::string* held = first_equal_ignoring_case(listed_names.names, name);
+    return held != nullptr ? *held : name;
+}
+
+// A name that reaches a folder or a loop of links opens no file at all.
+bool reaches_no_file(const std::wstring& path, DWORD error) {
+    if (error == ERROR_CANT_RESOLVE_FILENAME) return true;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+HANDLE open_for_reading(const std::wstring& path) {
+    return CreateFileW(path.c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The basic information alone: the whole (GetFileInformationByHandle)
+// holds the volume's serial number, which Wine asks its mount manager for
+// on every call.
+bool is_disk_file(HANDLE file) {
+    FILE_BASIC_INFO info{};
+    return GetFileType(file) == FILE_TYPE_DISK &&
+           GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info) &&
+           (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Under Wine a pipe or a device in the folder is listed as an empty
+// ordinary file; only opening it tells, and only an empty file needs it.
+bool listed_as_file(const char* name, const WIN32_FIND_DATAW& data) {
+    if (data.nFileSizeHigh != 0 || data.nFileSizeLow != 0) return true;
+    std::wstring path;
+    if (!verbatim_path(name, path)) return true;
+    const HANDLE file = open_for_reading(path);
+    if (file == INVALID_HANDLE_VALUE) return true;
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    return disk;
+}
+
 }  // namespace
 
 // The whole folder is listed and each long name matched here: Windows would
@@ -324,6 +372,7 @@ void list_directory(const char* pattern, std::vector<ListedFile>& files, LeftOut
             left_out.unopenable.push_back(name);
             continue;
         }
+        if (!listed_as_file(name.c_str(), data)) continue;
         files.emplace_back();
         describe_file(name, data.dwFileAttributes, data.ftLastWriteTime, data.nFileSizeHigh,
                       data.nFileSizeLow, files.back());
@@ -443,21 +492,18 @@ int16_t read_season_file(const char* name, std::string& text, std::string& reaso
 // pipe, is no record file either: only a disk file is kept.
 int16_t RecordFile::open(const char* name) {
     std::wstring path;
-    if (!verbatim_path(name, path)) return -1;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        open_failure = system_message(GetLastError());
+    if (!verbatim_path(spelling_to_open(name).c_str(), path)) {
+        open_failure = system_message(ERROR_INVALID_NAME);
         return -1;
     }
-    // The basic information alone: the whole (GetFileInformationByHandle)
-    // holds the volume's serial number, which Wine asks its mount manager
-    // for on every call.
-    FILE_BASIC_INFO info{};
-    if (GetFileType(file) != FILE_TYPE_DISK ||
-        !GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info) ||
-        (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    const HANDLE file = open_for_reading(path);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        open_failure = reaches_no_file(path, error) ? NOT_REGULAR_FILE : system_message(error);
+        return -1;
+    }
+    if (!is_disk_file(file)) {
+        open_failure = NOT_REGULAR_FILE;
         CloseHandle(file);
         return -1;
     }

@@ -11,8 +11,9 @@
 namespace {
 
 constexpr const char* KIND_NAMES[] = {
-    "missing",     "unreadable", "empty",     "not-record-data", "short",     "impossible-time",
-    "no-course-1", "beyond-512", "name-rule", "folder",          "unopenable"};
+    "missing",         "unreadable",  "empty",      "not-record-data", "short",
+    "impossible-time", "no-course-1", "beyond-512", "name-rule",       "folder",
+    "unopenable",      "no-result",   "two-files"};
 
 struct Visit {
     ProblemVisitor visit;
@@ -31,17 +32,7 @@ Problem make_problem(ProblemKind kind, const char* name, std::size_t length, con
 }
 
 void visit_folder(const ProblemScope& scope, Visit& v) {
-    const LeftOutFiles& left_out = latest_left_out();
-    const char* what = nullptr;
-    char text[PROBLEM_MESSAGE_SIZE];
-    if (!left_out.folder_error.empty()) {
-        std::snprintf(text, sizeof text, "cannot be listed: %s", left_out.folder_error.c_str());
-        what = text;
-    } else if (scope.files.overflow) {
-        std::snprintf(text, sizeof text, "more than %d course files: the rest are not read",
-                      static_cast<int>(MAX_COURSE_FILES));
-        what = text;
-    }
+    const char* what = season_folder_failure(scope.files);
     if (what == nullptr) return;
     Problem problem =
         make_problem(ProblemKind::folder, scope.folder, std::strlen(scope.folder), nullptr);
@@ -87,6 +78,30 @@ bool describe_course(const SeasonTable& season, int16_t e, int16_t k, Problem& p
     return true;
 }
 
+// The spellings of one course file that no entrant of the name reads,
+// each named beside the one the name's first entrant reads.
+void visit_spellings(const ProblemScope& scope, int16_t e, int16_t k, Visit& v) {
+    const SeasonFiles& files = scope.files;
+    const SeasonEntrant& entrant = files.entrants[e];
+    int32_t first = 0;
+    int32_t last = 0;
+    course_spellings(files, entrant, k, first, last);
+    if (!entrant.lead || last - first < 2) return;
+    const char* stem = course_file_name(files, entrant.file);
+    const char* read =
+        course_file_name(files, spelling_read(files, stem, files.stem[entrant.file], first, last));
+    for (int32_t at = first; at < last; ++at) {
+        if (files.read[files.sorted[at]]) continue;
+        const char* other = course_file_name(files, files.sorted[at]);
+        const char* name = scope.table.entries[e].name;
+        Problem problem = make_problem(ProblemKind::two_files, name, base_name_length(name), other);
+        problem.course = static_cast<int16_t>(k + 1);
+        std::snprintf(problem.message, sizeof problem.message,
+                      "two course %d files, %s and %s; %s not read", k + 1, read, other, other);
+        emit(v, problem);
+    }
+}
+
 void visit_entrants(const ProblemScope& scope, Visit& v) {
     for (int16_t e = 0; e < scope.table.count; ++e) {
         char file[ENTRY_NAME_SIZE];
@@ -98,24 +113,24 @@ void visit_entrants(const ProblemScope& scope, Visit& v) {
                 make_problem(ProblemKind::missing, file, base_name_length(file), file);
             problem.course = static_cast<int16_t>(k + 1);
             if (describe_course(scope.season, e, k, problem)) emit(v, problem);
+            visit_spellings(scope, e, k, v);
         }
     }
 }
 
 void visit_left_out(const ProblemScope& scope, Visit& v) {
     const SeasonFiles& files = scope.files;
-    if (scope.rules.missing == MissingRule::stop) {
-        for (int32_t i = 0; i < files.left_out_count; ++i) {
-            const char* name = files.files[files.left_out[i]].name;
-            Problem problem =
-                make_problem(ProblemKind::no_course_1, name, base_name_length(name), nullptr);
-            std::snprintf(problem.message, sizeof problem.message,
-                          "left out: no usable course 1 file");
-            emit(v, problem);
-        }
+    const bool dns = scope.rules.missing == MissingRule::dns;
+    for (int32_t i = 0; i < files.left_out_count; ++i) {
+        const char* name = course_file_name(files, files.left_out[i]);
+        Problem problem = make_problem(dns ? ProblemKind::no_result : ProblemKind::no_course_1,
+                                       name, base_name_length(name), nullptr);
+        std::snprintf(problem.message, sizeof problem.message, "%s",
+                      dns ? "no course file gives a result" : "left out: no usable course 1 file");
+        emit(v, problem);
     }
     for (int32_t i = MAX_ENTRANTS; i < files.entrant_count; ++i) {
-        const char* name = files.files[files.entrants[i]].name;
+        const char* name = course_file_name(files, files.entrants[i].file);
         Problem problem =
             make_problem(ProblemKind::beyond_512, name, base_name_length(name), nullptr);
         std::snprintf(problem.message, sizeof problem.message,
@@ -187,7 +202,8 @@ void write_line(const Problem& problem, void* context) {
         report_text(out, "\n");
         return;
     }
-    if (problem.file != nullptr && problem.kind != ProblemKind::missing)
+    if (problem.file != nullptr && problem.kind != ProblemKind::missing &&
+        problem.kind != ProblemKind::two_files)
         write_clean(out, problem.file, std::strlen(problem.file));
     else
         write_clean(out, problem.name, problem.name_length);
@@ -249,6 +265,13 @@ int32_t write_problem_lines(std::FILE* out, std::FILE* err, const ProblemScope& 
     return visit_problems(scope, write_line, &writer);
 }
 
+bool write_folder_failure(std::FILE* err, const ProblemScope& scope) {
+    LineWriter writer{err, err, scope};
+    Visit v{write_line, &writer};
+    visit_folder(scope, v);
+    return v.count > 0;
+}
+
 int32_t write_problems_json(std::FILE* out, const ProblemScope& scope) {
     JsonWriter writer{out};
     report_text(out, "[");
@@ -260,7 +283,7 @@ int32_t write_problems_json(std::FILE* out, const ProblemScope& scope) {
 int16_t examine_season(const Rules& rules, EntrantTable& table, SeasonTable& season,
                        SeasonFiles& files) {
     season.reason_count = 0;
-    const int16_t count = discover_season(rules, table, files);
+    discover_season(rules, table, files);
     for (int16_t course = 0; course < COURSE_COUNT; ++course) examine_course(table, season, course);
-    return count;
+    return table.count;
 }

@@ -24,10 +24,13 @@ enum class ProblemKind : uint8_t {
     name_rule,
     folder,
     unopenable,
+    no_result,
+    two_files,
 };
 
-/// Bytes of a problem's message, with the NUL.
-constexpr std::size_t PROBLEM_MESSAGE_SIZE = REASON_SIZE + 64;
+/// Bytes of a problem's message, with the NUL: room for the reasons and
+/// for three file names.
+constexpr std::size_t PROBLEM_MESSAGE_SIZE = REASON_SIZE + 3 * ENTRY_NAME_SIZE + 64;
 
 /// One problem: whose, which course and file, and what is wrong.
 struct Problem {
@@ -52,7 +55,9 @@ struct ProblemScope {
 using ProblemVisitor = void (*)(const Problem& problem, void* context);
 
 /// Calls visit for every problem of scope (the folder's, then each
-/// entrant's by course in entrant order, then the files left out); returns
+/// entrant's by course in entrant order, each course's file first and then
+/// the other spellings of it that no entrant reads, then the files left
+/// out); returns
 /// their count; it cannot fail.
 int32_t visit_problems(const ProblemScope& scope, ProblemVisitor visit, void* context);
 
@@ -64,6 +69,11 @@ const char* problem_kind_name(ProblemKind kind);
 /// file (ELSA.cd5)"), the folder's to err; returns their count; write
 /// failures are kept for finish_report.
 int32_t write_problem_lines(std::FILE* out, std::FILE* err, const ProblemScope& scope);
+
+/// Writes the folder's problem of scope, when the listing of its files
+/// failed, to err as "rovarank: FOLDER: what"; returns true when it wrote
+/// one; write failures are kept for finish_report.
+bool write_folder_failure(std::FILE* err, const ProblemScope& scope);
 
 /// Writes every problem of scope to out as a JSON array of objects with
 /// "name", "course", "file", "problem" and "message"; returns their count;

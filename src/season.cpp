@@ -15,12 +15,16 @@ namespace {
 constexpr const char* STATUS_NAMES[] = {
     "ok", "missing", "unreadable", "empty", "not-record-data", "short", "impossible-time"};
 
-std::size_t stem_length(const DirEntry& entry) {
-    return std::strlen(entry.name) - 1;
+std::size_t stem_length(const char* name) {
+    return std::strlen(name) - 1;
 }
 
-char course_digit_of(const DirEntry& entry) {
-    return entry.name[stem_length(entry)];
+const char* name_of(const SeasonFiles& files, int32_t file) {
+    return course_file_name(files, file);
+}
+
+char course_digit_of(const SeasonFiles& files, int32_t file) {
+    return name_of(files, file)[files.stem[file]];
 }
 
 // Files of one name ignoring ASCII case stand together, each name's courses
@@ -28,8 +32,8 @@ char course_digit_of(const DirEntry& entry) {
 // bytes decide most comparisons without reading the names.
 bool files_before(const SeasonFiles& files, int32_t a, int32_t b) {
     if (files.sort_key[a] != files.sort_key[b]) return files.sort_key[a] < files.sort_key[b];
-    const char* x = files.files[a].name;
-    const char* y = files.files[b].name;
+    const char* x = name_of(files, a);
+    const char* y = name_of(files, b);
     const std::size_t xl = files.stem[a];
     const std::size_t yl = files.stem[b];
     for (std::size_t i = 8; i < xl && i < yl; ++i) {
@@ -54,64 +58,57 @@ uint64_t folded_key(const char* name, std::size_t stem) {
 }
 
 bool same_name(const SeasonFiles& files, int32_t a, int32_t b) {
-    const DirEntry& x = files.files[a];
-    const DirEntry& y = files.files[b];
-    const std::size_t length = stem_length(x);
-    if (length != stem_length(y)) return false;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (fold_ascii(x.name[i]) != fold_ascii(y.name[i])) return false;
+    const std::size_t length = files.stem[a];
+    if (length != files.stem[b] || files.sort_key[a] != files.sort_key[b]) return false;
+    const char* x = name_of(files, a);
+    const char* y = name_of(files, b);
+    for (std::size_t i = 8; i < length; ++i) {
+        if (fold_ascii(x[i]) != fold_ascii(y[i])) return false;
     }
     return true;
 }
 
 // The order the listing would give each entrant if its chosen file were
 // its course 1 file: the bytes before the course digit.
-bool entrant_before(const SeasonFiles& files, int32_t a, int32_t b) {
-    const DirEntry& x = files.files[a];
-    const DirEntry& y = files.files[b];
-    const std::size_t xl = stem_length(x);
-    const std::size_t yl = stem_length(y);
-    const int order = std::memcmp(x.name, y.name, std::min(xl, yl));
+bool entrant_before(const SeasonFiles& files, const SeasonEntrant& a, const SeasonEntrant& b) {
+    const std::size_t xl = files.stem[a.file];
+    const std::size_t yl = files.stem[b.file];
+    const int order = std::memcmp(name_of(files, a.file), name_of(files, b.file), std::min(xl, yl));
     return order != 0 ? order < 0 : xl < yl;
 }
 
-void list_course_files(SeasonFiles& files) {
+// Every course file is kept, so no entrant depends on where the system's
+// listing order put its file; a folder past the limits is not ranked at
+// all rather than ranked from part of it.
+bool keep_file(SeasonFiles& files, const char* name) {
+    const std::size_t size = std::strlen(name) + 1;
+    if (files.file_count == MAX_COURSE_FILES || COURSE_NAME_BYTES - files.name_bytes < size)
+        return false;
+    const int32_t at = files.file_count++;
+    std::memcpy(files.names + files.name_bytes, name, size);
+    files.name_at[at] = static_cast<uint32_t>(files.name_bytes);
+    files.name_bytes += size;
+    files.sorted[at] = at;
+    files.read[at] = false;
+    files.stem[at] = static_cast<uint16_t>(size - 2);
+    files.sort_key[at] = folded_key(name, files.stem[at]);
+    return true;
+}
+
+ListingOutcome list_course_files(SeasonFiles& files) {
     files.file_count = 0;
-    files.overflow = false;
+    files.name_bytes = 0;
     DirEntry entry;
     for (int16_t found = find_first_name("*.cd?", entry); found == 0;
          found = find_next_entry(entry)) {
-        const char digit = course_digit_of(entry);
+        const char digit = entry.name[stem_length(entry.name)];
         if (digit < '1' || digit > '8') continue;
-        if (files.file_count == MAX_COURSE_FILES) {
-            files.overflow = true;
-            break;
-        }
-        const int32_t at = files.file_count++;
-        files.files[at] = entry;
-        files.sorted[at] = at;
-        files.stem[at] = static_cast<uint16_t>(stem_length(entry));
-        files.sort_key[at] = folded_key(entry.name, files.stem[at]);
+        if (!keep_file(files, entry.name)) return ListingOutcome::too_many;
     }
+    if (!latest_left_out().folder_error.empty()) return ListingOutcome::failed;
     std::sort(files.sorted, files.sorted + files.file_count,
               [&](int32_t a, int32_t b) { return files_before(files, a, b); });
-}
-
-// One name's files, sorted[first] to sorted[last - 1]: each usable course 1
-// file is an entrant, as in the plain run; without one the name is left
-// out, or with dns an entrant under its first file's spelling.
-void pick_entrants(const Rules& rules, SeasonFiles& files, int32_t first, int32_t last) {
-    bool usable = false;
-    for (int32_t at = first; at < last && course_digit_of(files.files[files.sorted[at]]) == '1';
-         ++at) {
-        if (probe_record_file(files.files[files.sorted[at]].name) != 0) continue;
-        files.entrants[files.entrant_count++] = files.sorted[at];
-        usable = true;
-    }
-    if (usable) return;
-    files.left_out[files.left_out_count++] = files.sorted[first];
-    if (rules.missing == MissingRule::dns)
-        files.entrants[files.entrant_count++] = files.sorted[first];
+    return ListingOutcome::listed;
 }
 
 bool impossible_time(const CourseRecord& record) {
@@ -119,9 +116,67 @@ bool impossible_time(const CourseRecord& record) {
            record.ticks >= TICKS_PER_SECOND;
 }
 
+// As examine_file would find the file: a whole header, the magic and a
+// time that can be.
+bool gives_result(const char* name) {
+    unsigned char header[HEADER_SIZE] = {};
+    RecordFile file;
+    if (file.open(name) != 0 || file.read(header, HEADER_SIZE) != int32_t{HEADER_SIZE})
+        return false;
+    CourseRecord record{};
+    decode_header(header, record);
+    return has_record_magic(header) && !impossible_time(record);
+}
+
+bool any_result(const SeasonFiles& files, int32_t first, int32_t last) {
+    for (int32_t at = first; at < last; ++at) {
+        if (gives_result(name_of(files, files.sorted[at]))) return true;
+    }
+    return false;
+}
+
+void add_entrant(SeasonFiles& files, int32_t file, int32_t first, int32_t last, bool lead) {
+    files.entrants[files.entrant_count++] = {file, first, last, lead};
+}
+
+// The files each of the name's entrants reads, so the problems can name
+// the other spellings of a course file, which none reads.
+void mark_read(SeasonFiles& files, const SeasonEntrant& entrant) {
+    const char* stem = name_of(files, entrant.file);
+    for (int16_t course = 0; course < COURSE_COUNT; ++course) {
+        int32_t first = 0;
+        int32_t last = 0;
+        course_spellings(files, entrant, course, first, last);
+        if (first < last)
+            files.read[spelling_read(files, stem, files.stem[entrant.file], first, last)] = true;
+    }
+}
+
+// One name's files, sorted[first] to sorted[last - 1]: each usable course 1
+// file is an entrant, as in the plain run; without one the name is left
+// out, or with dns an entrant under its first file's spelling when one of
+// its files gives a result: a name of empty or foreign files is no entrant.
+void pick_entrants(const Rules& rules, SeasonFiles& files, int32_t first, int32_t last) {
+    const int32_t before = files.entrant_count;
+    for (int32_t at = first; at < last && course_digit_of(files, files.sorted[at]) == '1'; ++at) {
+        if (probe_record_file(name_of(files, files.sorted[at])) != 0) continue;
+        add_entrant(files, files.sorted[at], first, last, files.entrant_count == before);
+    }
+    if (files.entrant_count == before) {
+        if (rules.missing == MissingRule::dns && any_result(files, first, last))
+            add_entrant(files, files.sorted[first], first, last, true);
+        else
+            files.left_out[files.left_out_count++] = files.sorted[first];
+    }
+    for (int32_t e = before; e < files.entrant_count; ++e) mark_read(files, files.entrants[e]);
+}
+
 uint8_t keep_reason(SeasonTable& season, const char* what, const char* reason) {
     char text[REASON_SIZE];
-    std::snprintf(text, sizeof text, "%s: %s", what, reason);
+    if (what == nullptr)
+        std::snprintf(text, sizeof text, "%s", reason);
+    else
+        std::snprintf(text, sizeof text, "%s: %s", what, reason);
     for (std::size_t i = 0; i < season.reason_count; ++i) {
         if (std::strcmp(season.reasons[i], text) == 0) return static_cast<uint8_t>(i);
     }
@@ -132,6 +187,12 @@ uint8_t keep_reason(SeasonTable& season, const char* what, const char* reason) {
 
 CourseStatus open_failure(SeasonTable& season, int16_t entrant, int16_t course, const char* name,
                           const char* reason) {
+    // Whatever the name reaches that is no file, a folder, a pipe, a device
+    // or a loop of links, is said so alike on every system.
+    if (std::strcmp(reason, NOT_REGULAR_FILE) == 0) {
+        season.reason[entrant][course] = keep_reason(season, nullptr, reason);
+        return CourseStatus::unreadable;
+    }
     DirEntry found{};
     if (find_first_entry(name, 0, found) != 0) return CourseStatus::missing;
     season.reason[entrant][course] = keep_reason(season, "cannot be opened", reason);
@@ -244,9 +305,11 @@ int16_t load_with_rules(EntrantTable& table, SeasonTable& season, const Rules& r
 }  // namespace
 
 int16_t discover_season(const Rules& rules, EntrantTable& table, SeasonFiles& files) {
-    list_course_files(files);
     files.entrant_count = 0;
     files.left_out_count = 0;
+    table.count = 0;
+    files.outcome = list_course_files(files);
+    if (files.outcome != ListingOutcome::listed) return -1;
     for (int32_t first = 0; first < files.file_count;) {
         int32_t last = first + 1;
         while (last < files.file_count && same_name(files, files.sorted[first], files.sorted[last]))
@@ -255,13 +318,55 @@ int16_t discover_season(const Rules& rules, EntrantTable& table, SeasonFiles& fi
         first = last;
     }
     std::stable_sort(files.entrants, files.entrants + files.entrant_count,
-                     [&](int32_t a, int32_t b) { return entrant_before(files, a, b); });
+                     [&](const SeasonEntrant& a, const SeasonEntrant& b) {
+                         return entrant_before(files, a, b);
+                     });
     table.count = static_cast<int16_t>(std::min<int32_t>(files.entrant_count, MAX_ENTRANTS));
     for (int16_t e = 0; e < table.count; ++e) {
-        table.entries[e] = files.files[files.entrants[e]];
+        // The listing gave names alone; each course's read describes its file.
+        table.entries[e] = DirEntry{};
+        const char* name = name_of(files, files.entrants[e].file);
+        std::memcpy(table.entries[e].name, name, std::strlen(name) + 1);
         table.points[e] = 0;
     }
     return table.count;
+}
+
+void course_spellings(const SeasonFiles& files, const SeasonEntrant& entrant, int16_t course,
+                      int32_t& first, int32_t& last) {
+    const char digit = static_cast<char>('1' + course);
+    first = entrant.first;
+    while (first < entrant.last && course_digit_of(files, files.sorted[first]) < digit) ++first;
+    last = first;
+    while (last < entrant.last && course_digit_of(files, files.sorted[last]) == digit) ++last;
+}
+
+int32_t spelling_read(const SeasonFiles& files, const char* stem, std::size_t length, int32_t first,
+                      int32_t last) {
+    for (int32_t at = first; at < last; ++at) {
+        const int32_t file = files.sorted[at];
+        if (std::memcmp(name_of(files, file), stem, length) == 0) return file;
+    }
+    return files.sorted[first];
+}
+
+const char* season_folder_failure(const SeasonFiles& files) {
+    static char text[REASON_SIZE + 32];
+    switch (files.outcome) {
+        case ListingOutcome::listed:
+            return nullptr;
+        case ListingOutcome::failed:
+            std::snprintf(text, sizeof text, "cannot be listed: %s",
+                          latest_left_out().folder_error.c_str());
+            break;
+        case ListingOutcome::too_many:
+            std::snprintf(text, sizeof text,
+                          "more than %d course files, or names of more than %d bytes in all: "
+                          "too many to rank",
+                          static_cast<int>(MAX_COURSE_FILES), static_cast<int>(COURSE_NAME_BYTES));
+            break;
+    }
+    return text;
 }
 
 void examine_course(EntrantTable& table, SeasonTable& season, int16_t course) {
@@ -275,7 +380,9 @@ void examine_course(EntrantTable& table, SeasonTable& season, int16_t course) {
 int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files, const Rules& rules,
                    std::FILE* out, const SeasonSink& sink) {
     season.reason_count = 0;
-    if (discover_season(rules, table, files) == 0) {
+    const int16_t found = discover_season(rules, table, files);
+    if (found == -1) return -1;
+    if (found == 0) {
         console_write("ROVA data not found.");
         return -1;
     }

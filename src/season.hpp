@@ -22,9 +22,13 @@ enum class CourseStatus : uint8_t {
     impossible_time,  // a negative field, seconds of 60 or more, or ticks of 14 or more
 };
 
-/// Most course files a listing of the season takes in; further ones are a
-/// problem of the folder.
-constexpr int32_t MAX_COURSE_FILES = 2 * MAX_ENTRANTS * COURSE_COUNT;
+/// Most course files a season's listing takes in, far more than 512
+/// entrants' eight courses; a folder with more is not ranked.
+constexpr int32_t MAX_COURSE_FILES = 65536;
+
+/// Bytes of the listed course files' names, their NULs included, that a
+/// season's listing takes in; a folder whose names take more is not ranked.
+constexpr std::size_t COURSE_NAME_BYTES = std::size_t{4} << 20;
 
 /// Distinct reasons a season keeps for files that cannot be opened or read.
 constexpr std::size_t MAX_REASONS = 8;
@@ -45,21 +49,46 @@ struct SeasonTable {
     std::size_t reason_count;
 };
 
+/// One entrant of a season's listing: its file and the run of the sorted
+/// listing that holds every file of its name ignoring ASCII case.
+struct SeasonEntrant {
+    int32_t file;   // index of the file whose name is the entrant's
+    int32_t first;  // the run in sorted: sorted[first] to sorted[last - 1]
+    int32_t last;
+    bool lead;  // the first of its name's entrants, which its name's problems go with
+};
+
+/// How a season's listing went.
+enum class ListingOutcome : uint8_t {
+    listed,    // every course file is in
+    failed,    // the folder cannot be listed
+    too_many,  // more than MAX_COURSE_FILES, or their names past COURSE_NAME_BYTES
+};
+
 /// The course files a season's listing found, and the entrants they make:
 /// those beyond MAX_ENTRANTS and the names left out stay here for the
 /// problems.
 struct SeasonFiles {
-    DirEntry files[MAX_COURSE_FILES];
+    char names[COURSE_NAME_BYTES];       // the files' names, each with its NUL
+    std::size_t name_bytes;              // of names in use
+    uint32_t name_at[MAX_COURSE_FILES];  // where each file's name starts in names
     int32_t file_count;
-    bool overflow;                        // more course files than MAX_COURSE_FILES
-    int32_t sorted[MAX_COURSE_FILES];     // files by folded base, course, name
-    uint64_t sort_key[MAX_COURSE_FILES];  // each file's first folded bytes, for the sort
-    uint16_t stem[MAX_COURSE_FILES];      // bytes of each file's name before its course digit
-    int32_t entrants[MAX_COURSE_FILES];   // each entrant's file, in entrant order
-    int32_t entrant_count;                // all of them, those beyond MAX_ENTRANTS too
-    int32_t left_out[MAX_COURSE_FILES];   // a file of each name without a usable course 1 file
+    ListingOutcome outcome;
+    int32_t sorted[MAX_COURSE_FILES];          // files by folded base, course, name
+    uint64_t sort_key[MAX_COURSE_FILES];       // each file's first folded bytes, for the sort
+    uint16_t stem[MAX_COURSE_FILES];           // bytes of each file's name before its course digit
+    bool read[MAX_COURSE_FILES];               // the file is one an entrant reads
+    SeasonEntrant entrants[MAX_COURSE_FILES];  // in entrant order
+    int32_t entrant_count;                     // all of them, those beyond MAX_ENTRANTS too
+    int32_t left_out[MAX_COURSE_FILES];        // a file of each name that makes no entrant
     int32_t left_out_count;
 };
+
+/// Returns the name of file (0 to files.file_count - 1) as listed; it
+/// cannot fail.
+inline const char* course_file_name(const SeasonFiles& files, int32_t file) {
+    return files.names + files.name_at[file];
+}
 
 struct ProblemScope;
 
@@ -84,9 +113,11 @@ struct SeasonSink {
 };
 
 /// Lists the course files of the current folder into files and picks the
-/// entrants: with rules.missing dns every name with a course file, else
-/// every usable course 1 file; table gets the first MAX_ENTRANTS with zero
-/// points.  Returns their count (0 when there is none); it cannot fail.
+/// entrants: every usable course 1 file, and with rules.missing dns every
+/// other name one of whose course files gives a result; table gets the
+/// first MAX_ENTRANTS with zero points.  Returns their count (0 when there
+/// is none), or -1 when the folder cannot be listed or holds too many
+/// course files (files.outcome says which; table then holds none).
 int16_t discover_season(const Rules& rules, EntrantTable& table, SeasonFiles& files);
 
 /// Reads the file of course (0 to 7) for every entrant of table into its
@@ -97,9 +128,28 @@ void examine_course(EntrantTable& table, SeasonTable& season, int16_t course);
 /// Runs the season in the current folder under rules, writing through
 /// sink; returns the entrant count, or -1 when the run stopped (no entrant,
 /// or with missing stop a course file, its diagnostic written to the
-/// console).
+/// console; or a folder that cannot be listed or holds too many course
+/// files, which season_folder_failure tells, nothing written).
 int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files, const Rules& rules,
                    std::FILE* out, const SeasonSink& sink);
+
+/// Gives the run of files.sorted, first to last - 1, that holds the
+/// listed files of entrant's course (0 to 7) in every spelling, in byte
+/// order; the run is empty when there is none; it cannot fail.
+void course_spellings(const SeasonFiles& files, const SeasonEntrant& entrant, int16_t course,
+                      int32_t& first, int32_t& last);
+
+/// Returns the file of the run first to last - 1 of files.sorted that an
+/// entrant named as stem (its name up to its course digit) reads: the one
+/// spelt so, else the first in byte order (as the systems resolve a name
+/// absent as spelled); the run must not be empty.
+int32_t spelling_read(const SeasonFiles& files, const char* stem, std::size_t length, int32_t first,
+                      int32_t last);
+
+/// Returns what stopped the latest listing of files before any entrant was
+/// picked ("cannot be listed: Permission denied"), or nullptr when the
+/// listing went through; it cannot fail.
+const char* season_folder_failure(const SeasonFiles& files);
 
 /// Returns the words of status as the data formats give it ("ok",
 /// "missing", "not-record-data"...); it cannot fail.

@@ -109,10 +109,12 @@ std::string read_file(const std::string& path);
 /// Returns text with every CR LF read as LF.
 std::string lf_lines(const std::string& text);
 
-/// Keeps other processes from opening the named file for reading while the
-/// object lives: on Windows a handle that shares nothing, elsewhere no read
-/// permission; works() is false where that cannot be done (a POSIX
-/// superuser reads any file, WASI has no processes).
+/// Keeps the program's runs from reading the named file, or from listing
+/// the named folder (which can still be entered), while the object lives:
+/// on Windows a handle that shares nothing, elsewhere no read permission,
+/// and where this process reads anything (root) run_program then runs the
+/// program as nobody; works() is false where that cannot be done (WASI has
+/// no processes).
 class ReadLock {
 public:
     explicit ReadLock(const std::string& name);
@@ -124,6 +126,8 @@ public:
 private:
     std::string name_;
     bool works_ = false;
+    [[maybe_unused]] bool folder_ = false;     // POSIX: a folder, whose listing is locked
+    [[maybe_unused]] bool nobody_ = false;     // POSIX: the program runs as nobody meanwhile
     [[maybe_unused]] void* handle_ = nullptr;  // Windows' handle
 };
 

@@ -320,20 +320,30 @@ TEST(Check, AFolderThatCannotBeListedSaysWhyOnStandardError) {
     make_directory("season");
     write_field({"A"});
     fs::rename("A.cd1", "season/A.cd1");
-    fs::permissions("season", fs::perms::owner_write | fs::perms::owner_exec);
-    std::error_code unlisted;
-    fs::directory_iterator probe("season", unlisted);
-    if (!unlisted) {
-        fs::permissions("season", fs::perms::owner_all);
-        GTEST_SKIP() << "this user can list any folder";
-    }
+    const ReadLock lock("season");
+    if (!lock.works()) GTEST_SKIP() << "no folder can be kept from this system's programs";
     const RunResult run = run_program(".", {"--check", "season"});
     const RunResult plain = run_program(".", {"season"});
-    fs::permissions("season", fs::perms::owner_all);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "1 problem; 0 entrants\n");
     EXPECT_EQ(run.err, "rovarank: season: cannot be listed: Permission denied\n");
     EXPECT_EQ(plain.out, "ROVA data not found.");
+    EXPECT_EQ(plain.status, 1);
+    // With rules the run says why it ranks nothing, as the check does.
+    for (const char* rule : {"--ties=place", "--missing=dns", "--best=3"}) {
+        for (const std::string format : {"text", "grid"}) {
+            const RunResult ranked = run_program(".", {rule, "--format=" + format, "season"});
+            EXPECT_EQ(ranked.status, 1) << rule << format;
+            EXPECT_EQ(ranked.raw_out, format == "grid" ? GRID_HEADER : "") << rule << format;
+            EXPECT_EQ(ranked.err, "rovarank: season: cannot be listed: Permission denied\n")
+                << rule << format;
+        }
+    }
+    const RunResult json = run_program(".", {"--ties=share", "--format=json", "season"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.out.find("\"diagnostic\":\"cannot be listed: Permission denied\""),
+              std::string::npos)
+        << json.out;
 }
 
 // With dns every name with a course file is an entrant, spelt as its

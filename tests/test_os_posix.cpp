@@ -1,6 +1,8 @@
 // The POSIX side of the test helpers: the zone, file times, runs of the
 // built program and captures of descriptor 1.
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,13 +22,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Runs made while a lock taken as root lives go as nobody, whom the lock's
+// permissions keep out as they keep out any user but root.
+int runs_as_nobody = 0;
+constexpr uid_t NOBODY = 65534;
+
+void drop_privileges() {
+    if (runs_as_nobody == 0 || geteuid() != 0) return;
+    if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(127);
+}
+
 [[noreturn]] void exec_program(const std::string& dir, const std::vector<std::string>& args,
                                const std::string& out, const std::string& err,
                                const std::string& zone) {
     int in_fd = open("/dev/null", O_RDONLY);
     int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in_fd < 0 || out_fd < 0 || err_fd < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    if (in_fd < 0 || out_fd < 0 || err_fd < 0) _exit(127);
+    drop_privileges();
+    if (chdir(dir.c_str()) != 0) _exit(127);
     dup2(in_fd, STDIN_FILENO);
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
@@ -122,10 +136,19 @@ std::string CapturedStdout::finish() {
     return text;
 }
 
+// A folder keeps the right to enter it, so that only its listing fails.
 ReadLock::ReadLock(const std::string& name) : name_(name) {
-    works_ = chmod(name.c_str(), 0) == 0 && access(name.c_str(), R_OK) != 0;
+    struct stat info {};
+    folder_ = stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (chmod(name.c_str(), folder_ ? 0311 : 0) != 0) return;
+    works_ = access(name.c_str(), R_OK) != 0;
+    if (!works_ && geteuid() == 0) {
+        ++runs_as_nobody;
+        works_ = nobody_ = true;
+    }
 }
 
 ReadLock::~ReadLock() {
-    chmod(name_.c_str(), 0644);
+    chmod(name_.c_str(), folder_ ? 0755 : 0644);
+    if (nobody_) --runs_as_nobody;
 }

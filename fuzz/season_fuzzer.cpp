@@ -54,7 +54,9 @@ using Directory = std::map<std::string, CourseFile>;
 
 struct Season {
     Directory directory;
-    std::vector<std::string> listed;  // each entrant's .cd1 name
+    std::vector<std::string> listed;   // each entrant's .cd1 name
+    std::vector<std::string> fillers;  // the listed names of the crowd, in byte order
+    int flood = 0;                     // junk course files J00000.cd5, ... beside them
 };
 
 // An entrant as the run must see it: the file each course's look-up
@@ -202,6 +204,60 @@ std::string written_name(const std::string& listed, int course, bool other_case)
     return name;
 }
 
+// Each name of the directory ignoring case, the first in byte order, and
+// its file.
+using FoldedIndex = std::map<std::string, const CourseFile*>;
+
+FoldedIndex folded_index(const Directory& directory) {
+    FoldedIndex index;
+    for (const auto& [held, file] : directory) index.emplace(fold(held), &file);
+    return index;
+}
+
+// Whether the name is one the season's listing takes in: a regular file
+// (or a link to one) with a listable name ending in a course digit.
+bool listed_course_file(const std::string& name, const CourseFile& file) {
+    if (file.kind == FileKind::directory || file.kind == FileKind::fifo ||
+        file.kind == FileKind::dangling || !listable(name) || name.size() < 4)
+        return false;
+    const std::string extension = fold(name.substr(name.size() - 4));
+    return extension.compare(0, 3, ".cd") == 0 && extension[3] >= '1' && extension[3] <= '8';
+}
+
+int listed_course_files(const Directory& directory) {
+    int count = 0;
+    for (const auto& [name, file] : directory) count += listed_course_file(name, file);
+    return count;
+}
+
+// Now and then a crowd: entrants with a course 1 file alone, enough to pass
+// MAX_ENTRANTS with the others, or junk course files enough to reach the
+// listing's limit, just below it, at it or past it.
+void read_crowd(ByteReader& in, Season& season) {
+    const uint8_t crowd = in.next() % 64;
+    if (crowd == 1) {
+        const int count = MAX_ENTRANTS - 12 + in.next() % 24;
+        const FoldedIndex index = folded_index(season.directory);
+        for (int i = 0; i < count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%04d.cd1", i);
+            const bool taken = index.count(fold(name)) != 0;
+            if (taken) continue;
+            CourseFile file;
+            file.bytes = std::string("ROVA\0\0\0", 7) + static_cast<char>(i / 60 % 100) +
+                         static_cast<char>(i % 60) + std::string(3, '\0');
+            file.modified = 86400 * (i + 1);
+            classify(file, file);
+            season.directory[name] = file;
+            season.listed.push_back(name);
+            season.fillers.push_back(name);
+        }
+    } else if (crowd == 2) {
+        const int room = MAX_COURSE_FILES - listed_course_files(season.directory);
+        season.flood = std::max(0, room - 2 + in.next() % 4);
+    }
+}
+
 Season read_season(ByteReader& in) {
     static const char* const EXTENSIONS[] = {".cd1", ".CD1", ".Cd1", ".cD1"};
     Season season;
@@ -230,6 +286,7 @@ Season read_season(ByteReader& in) {
             if (files[c].kind != FileKind::missing) season.directory[names[c]] = files[c];
         }
     }
+    read_crowd(in, season);
     return season;
 }
 
@@ -271,8 +328,13 @@ void write_course_file(const std::string& name, const CourseFile& file) {
     }
 }
 
-void write_season(const Directory& directory) {
-    for (const auto& [name, file] : directory) write_course_file(name, file);
+void write_season(const Season& season) {
+    for (const auto& [name, file] : season.directory) write_course_file(name, file);
+    for (int i = 0; i < season.flood; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "J%05d.cd5", i);
+        write_bytes(name, "x");
+    }
 }
 
 bool usable(FileKind kind) {
@@ -282,21 +344,21 @@ bool usable(FileKind kind) {
 // The file a look-up of name reaches: the name as spelled unless that is
 // absent (a dangling link is), else the first name in byte order that
 // equals it ignoring case; null when that is absent or dangling too.
-const CourseFile* look_up(const Directory& directory, const std::string& name) {
+const CourseFile* look_up(const Directory& directory, const FoldedIndex& index,
+                          const std::string& name) {
     const auto exact = directory.find(name);
     if (exact != directory.end() && exact->second.kind != FileKind::dangling) return &exact->second;
-    const std::string key = fold(name);
-    for (const auto& [held, file] : directory) {
-        if (fold(held) == key) return file.kind == FileKind::dangling ? nullptr : &file;
-    }
-    return nullptr;
+    const auto first = index.find(fold(name));
+    if (first == index.end()) return nullptr;
+    return first->second->kind == FileKind::dangling ? nullptr : first->second;
 }
 
 // The entrants discovery must find, in listing order: listable, their first
-// file a record.
+// file a record; the first MAX_ENTRANTS of them.
 std::vector<Entrant> expected_entrants(const Season& season) {
     std::vector<std::string> names = season.listed;
     std::sort(names.begin(), names.end());
+    const FoldedIndex index = folded_index(season.directory);
     std::vector<Entrant> found;
     for (const std::string& name : names) {
         const auto first = season.directory.find(name);
@@ -304,8 +366,9 @@ std::vector<Entrant> expected_entrants(const Season& season) {
             continue;
         Entrant entrant{name, {}};
         for (int c = 0; c < COURSE_COUNT; ++c)
-            entrant.files[c] = look_up(season.directory, course_name(name, c));
+            entrant.files[c] = look_up(season.directory, index, course_name(name, c));
         found.push_back(entrant);
+        if (found.size() == static_cast<std::size_t>(MAX_ENTRANTS)) break;
     }
     return found;
 }
@@ -728,6 +791,32 @@ void check_rules(const RulesRun& run, std::size_t entrants) {
     check(line == lines.size());
 }
 
+// Past the listing's limit nothing is ranked and the folder says why;
+// within it the ranked of the crowd are its first in byte order, whatever
+// order the system lists them in, and all of it when room is left.
+void check_crowd(const Season& season, const nlohmann::json& results) {
+    const bool too_many = listed_course_files(season.directory) + season.flood > MAX_COURSE_FILES;
+    const nlohmann::json& problems = results.at("problems");
+    const bool said = !problems.empty() && problems.at(0).at("problem") == "folder" &&
+                      problems.at(0).at("message").get<std::string>().find("too many to rank") !=
+                          std::string::npos;
+    check(said == too_many);
+    if (too_many) {
+        check(results.at("entrants") == 0 && !results.at("complete").get<bool>());
+        return;
+    }
+    std::vector<std::string> ranked;
+    for (const nlohmann::json& row : results.at("total")) {
+        const std::string listed = row.at("name").get<std::string>() + ".cd1";
+        if (std::binary_search(season.fillers.begin(), season.fillers.end(), listed))
+            ranked.push_back(listed);
+    }
+    std::sort(ranked.begin(), ranked.end());
+    check(std::equal(ranked.begin(), ranked.end(), season.fillers.begin()));
+    const bool room = results.at("entrants").get<int>() < MAX_ENTRANTS;
+    check(ranked.size() == season.fillers.size() || !room);
+}
+
 std::string scratch_dir;
 std::string season_dir;
 int console_fd = -1;
@@ -772,7 +861,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ByteReader in(data, size);
     const Season season = read_season(in);
     clear_season_dir();
-    write_season(season.directory);
+    write_season(season);
     stamp_season_dir();
     const RunOutput run = run_season(console_fd);
     const std::vector<Entrant> entrants = expected_entrants(season);
@@ -782,5 +871,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const nlohmann::json counted = nlohmann::json::parse(rules.json, nullptr, false);
     check(!counted.is_discarded());
     check_rules(rules, counted.at("entrants").get<std::size_t>());
+    check_crowd(season, counted);
     return 0;
 }

@@ -23,8 +23,12 @@ enum class CourseStatus : uint8_t {
 };
 
 /// Most course files a season's listing takes in, far more than 512
-/// entrants' eight courses; a folder with more is not ranked.
-constexpr int32_t MAX_COURSE_FILES = 65536;
+/// entrants' eight courses; a folder with more is not ranked.  The fuzzing
+/// build lowers it, so that its seasons reach it.
+#ifndef ROVARANK_MAX_COURSE_FILES
+#define ROVARANK_MAX_COURSE_FILES 65536
+#endif
+constexpr int32_t MAX_COURSE_FILES = ROVARANK_MAX_COURSE_FILES;
 
 /// Bytes of the listed course files' names, their NULs included, that a
 /// season's listing takes in; a folder whose names take more is not ranked.

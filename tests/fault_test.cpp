@@ -264,6 +264,47 @@ TEST(FaultEndToEnd, CourseFileThatIsNoRegularFileStopsTheRunWithoutHanging) {
     }
 }
 
+// Whatever a course file's name reaches that is no regular file gives one
+// problem, in the same words on every system; such a file alone, and a
+// dangling link (which reaches nothing), makes no entrant.
+TEST(FaultEndToEnd, CourseFileThatIsNoRegularFileIsSaidSoByTheRules) {
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* line;
+    } cases[] = {
+        {"folder", [] { fs::create_directory("baker.cd3"); }, "baker.cd3: not a regular file\n"},
+#ifndef _WIN32
+        {"FIFO", [] { ASSERT_EQ(mkfifo("baker.cd3", 0600), 0); },
+         "baker.cd3: not a regular file\n"},
+        {"device", [] { fs::create_symlink("/dev/zero", "baker.cd3"); },
+         "baker.cd3: not a regular file\n"},
+        {"link loop", [] { fs::create_symlink("baker.cd3", "baker.cd3"); },
+         "baker.cd3: not a regular file\n"},
+        {"dangling link", [] { fs::create_symlink("nowhere.cd3", "baker.cd3"); },
+         "baker: no course 3 file (baker.cd3)\n"},
+#endif
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_two_entrants();
+        fs::remove("baker.cd3");
+        c.make();
+#ifndef _WIN32
+        ASSERT_EQ(mkfifo("piped.cd1", 0600), 0);
+        fs::create_symlink("/dev/null", "device.cd1");
+        fs::create_symlink("nowhere.cd2", "ghost.cd2");
+        fs::create_symlink("loop.cd4", "loop.cd4");
+#endif
+        fs::create_directory("folder.cd1");
+        for (const char* rule : {"--missing=stop", "--missing=dns"}) {
+            const RunResult check = run_program(".", {"--check", rule});
+            EXPECT_EQ(check.status, 1) << c.what << rule;
+            EXPECT_EQ(check.out, std::string(c.line) + "1 problem; 2 entrants\n") << c.what << rule;
+        }
+    }
+}
+
 TEST(FaultEndToEnd, SymlinkedEntrantIsListedAndDanglingLoopingOrFolderLinksAreNot) {
 #ifdef _WIN32
     GTEST_SKIP() << "symbolic links on Windows need a privilege ordinary users lack";

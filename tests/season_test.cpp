@@ -182,6 +182,166 @@ TEST(Season, MoreThan512EntrantsRankTheFirst512) {
     EXPECT_EQ(check.out, expected + "88 problems; 512 entrants\n");
 }
 
+// Writing tens of thousands of files under Wine takes minutes:
+// rules_listing_test.py runs the Windows build on such folders made from
+// Linux.
+#ifndef _WIN32
+// count entrants E0000, E0001, ... with a time of their own on each course
+// and a date on each file, and empty course 3 files A0000.cd3, ... beside
+// them: names that sort before every entrant and give no result.
+void write_flood(int entrants, int empty_files) {
+    for (int i = 0; i < entrants; ++i) {
+        char base[16];
+        std::snprintf(base, sizeof base, "E%04d", i);
+        for (int course = 1; course <= 8; ++course) {
+            const int ticks = (60 + (i * 7 + course * 3) % 1100) * 14;
+            const std::string name = std::string(base) + ".cd" + std::to_string(course);
+            write_record(name, ticks / 840, ticks / 14 % 60, ticks % 14);
+            set_file_date(name, 2024, 5, course);
+        }
+    }
+    for (int i = 0; i < empty_files; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "A%04d.cd3", i);
+        write_file(name, "");
+    }
+}
+
+// However many course files the folder holds and in whatever order the
+// system lists them, the rules rank the entrants the plain run ranks.
+TEST(Season, EveryCourseFileIsListedSoTheRulesRankThePlainRunsEntrants) {
+    const struct {
+        int entrants;
+        int empty_files;
+        const char* rule;
+    } cases[] = {{300, 8000, "--ties=place"}, {1100, 0, "--ties=share"}};
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_flood(c.entrants, c.empty_files);
+        const RunResult plain = run_program(".", {});
+        const RunResult ranked = run_program(".", {c.rule});
+        ASSERT_EQ(plain.status, 0) << c.rule;
+        EXPECT_EQ(ranked.status, 0) << c.rule;
+        EXPECT_EQ(ranked.err, "") << c.rule;
+        // The total is a grid with rules; the course tables are the plain run's.
+        const std::size_t total = plain.out.find("\nTotal Ranking\n");
+        ASSERT_NE(total, std::string::npos);
+        EXPECT_TRUE(ranked.out.compare(0, total + 1, plain.out, 0, total + 1) == 0)
+            << c.rule << ": not the plain run's course tables";
+    }
+}
+
+TEST(Season, DnsCountsEveryEntrantOfAFloodedFolder) {
+    ScratchDir dir;
+    for (int i = 0; i < 2500; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "E%04d.cd1", i);
+        write_record(name, 1, i % 60, 0);
+    }
+    write_flood(0, 8000);
+    const RunResult check = run_program(".", {"--check", "--missing=dns"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("a folder with 2500 entrants: the 1988 after the 512th are left "
+                             "out\nE0512\n"),
+              std::string::npos);
+    EXPECT_NE(check.out.find("\nE2499\n"), std::string::npos);
+    EXPECT_NE(check.out.find("E0511: no course 8 file (E0511.cd8)\n"), std::string::npos);
+}
+
+TEST(Season, AFolderPastTheCourseFileLimitIsNotRanked) {
+    ScratchDir dir;
+    write_field({"ANNA"});
+    for (int i = 0; i < 65536; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "B%05d.cd2", i);
+        write_file(name, "");
+    }
+    const char* said =
+        "rovarank: .: more than 65536 course files, or names of more than 4194304 bytes in "
+        "all: too many to rank\n";
+    for (const char* rule : {"--ties=share", "--check"}) {
+        const RunResult run = run_program(".", {rule});
+        EXPECT_EQ(run.status, 1) << rule;
+        EXPECT_EQ(run.err, said) << rule;
+    }
+    const RunResult plain = run_program(".", {});
+    EXPECT_EQ(plain.status, 0);
+}
+
+#endif
+
+// Names none of whose files gives a result take no entrant's place.
+TEST(Season, JunkNamesTakeNoPlaceUnderDns) {
+    ScratchDir dir;
+    write_field({"ANNA", "BEN", "CARL", "DORA", "ELSA"});
+    for (int i = 1; i <= 512; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "A%03d.cd5", i);
+        write_file(name, "");
+    }
+    write_file("NOTE.cd1", "not a record");
+    write_record("ODD.cd4", 1, 75, 0);  // seconds of 75 give no result
+    const RunResult grid = run_program(".", {"--format=grid", "--missing=dns"});
+    EXPECT_EQ(grid.status, 0);
+    EXPECT_EQ(grid.raw_out, std::string(GRID_HEADER) +
+                                "1,ANNA,5,5,5,5,5,5,5,5,40\r\n"
+                                "2,BEN,4,4,4,4,4,4,4,4,32\r\n"
+                                "3,CARL,3,3,3,3,3,3,3,3,24\r\n"
+                                "4,DORA,2,2,2,2,2,2,2,2,16\r\n"
+                                "5,ELSA,1,1,1,1,1,1,1,1,8\r\n");
+    const RunResult check = run_program(".", {"--check", "--missing=dns", "--format=json"});
+    EXPECT_NE(check.out.find("{\"entrants\":5,\"problems\":[{\"name\":\"A001\",\"course\":null,"
+                             "\"file\":null,\"problem\":\"no-result\",\"message\":\"no course "
+                             "file gives a result\"}"),
+              std::string::npos)
+        << check.out.substr(0, 400);
+    const RunResult lines = run_program(".", {"--check", "--missing=dns"});
+    EXPECT_NE(lines.out.find("A512: no course file gives a result\nNOTE: no course file gives a "
+                             "result\nODD: no course file gives a result\n514 problems; 5 "
+                             "entrants\n"),
+              std::string::npos);
+    // Without dns such names are left out as before.
+    const RunResult stopped = run_program(".", {"--check"});
+    EXPECT_NE(stopped.out.find("NOTE: left out: no usable course 1 file\n"), std::string::npos);
+}
+
+#ifndef _WIN32
+// Where the file system tells case apart, a course file in two spellings
+// is read in the spelling of the entrant's name, else in the first in byte
+// order, and the other is named.
+TEST(Season, TwoSpellingsOfACourseFileReadOneAndNameTheOther) {
+    ScratchDir dir;
+    write_dated("EVA.cd1", 2, 0, 0);
+    write_dated("EVA.cd2", 2, 0, 0);
+    write_dated("eva.cd2", 1, 0, 0);
+    std::string expected = "EVA: two course 2 files, EVA.cd2 and eva.cd2; eva.cd2 not read\n";
+    for (int course = 3; course <= 8; ++course)
+        expected += "EVA: no course " + std::to_string(course) + " file (EVA.cd" +
+                    std::to_string(course) + ")\n";
+    write_dated("dan.cd1", 9, 0, 0);
+    for (int course = 2; course <= 8; ++course) {
+        const std::string k = std::to_string(course);
+        write_dated("DAN.cd" + k, 9, 0, 0);
+        write_dated("Dan.cd" + k, 1, 0, 0);
+        expected += "dan: two course " + k + " files, DAN.cd" + k + " and Dan.cd" + k + "; Dan.cd" +
+                    k + " not read\n";
+    }
+    const RunResult check = run_program(".", {"--check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, expected + "14 problems; 2 entrants\n");
+    const RunResult json = run_program(".", {"--check", "--format=json"});
+    EXPECT_NE(json.out.find("{\"name\":\"dan\",\"course\":2,\"file\":\"Dan.cd2\",\"problem\":"
+                            "\"two-files\",\"message\":\"two course 2 files, DAN.cd2 and Dan.cd2; "
+                            "Dan.cd2 not read\"}"),
+              std::string::npos)
+        << json.out;
+    const RunResult grid = run_program(".", {"--format=grid", "--missing=dns"});
+    EXPECT_EQ(grid.raw_out, std::string(GRID_HEADER) +
+                                "1,dan,1,1,1,1,1,1,1,1,8\r\n"
+                                "2,EVA,2,2,,,,,,,4\r\n");
+}
+#endif
+
 TEST(Season, TheTitleComesFirstAndAWideNameKeepsTheColumns) {
     ScratchDir dir;
     write_field({utf8(u8"\u6771\u4eac\u30c1\u30fc\u30e0"), "BO"});

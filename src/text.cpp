@@ -42,8 +42,8 @@ std::size_t utf8_sequence_length(const unsigned char* text, std::size_t left) {
 
 // Bytes of the invalid text at text that one U+FFFD stands for: a lead
 // byte with the continuation bytes that could still have made it a
-// sequence, or else the one byte (the Unicode "maximal subpart", which
-// the WHATWG decoder and Windows count too); left is at least 1.
+// sequence, or else the one byte: the Unicode "maximal subpart", as a
+// browser's decoder counts them; left is at least 1.
 std::size_t maximal_subpart(const unsigned char* text, std::size_t left) {
     const std::size_t length = utf8_lead_length(text[0]);
     if (length <= 1 || left < 2 || !second_fits(text[0], text[1])) return 1;

@@ -461,8 +461,19 @@ std::string expected_name_column(const std::string& listed) {
     return base.substr(0, used) + std::string(static_cast<std::size_t>(8 - columns), ' ');
 }
 
+// Whether the C library decodes text (1 to 4 bytes) as one character of
+// more than prefix bytes.
+bool decodes_beyond(const std::string& text, std::size_t prefix) {
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    const std::size_t length = std::mbrtowc(&wide, text.data(), text.size(), &state);
+    return length > prefix && length <= 4 && static_cast<uint32_t>(wide) <= 0x10FFFF;
+}
+
 // Text as the data formats give it, worked out with the C library's UTF-8
-// decoder: each byte that starts no valid sequence becomes U+FFFD.
+// decoder: the invalid bytes at a place become one U+FFFD together while
+// they, completed by continuation bytes, would decode (the maximal
+// subpart), else each byte on its own.
 std::string expected_clean_text(const std::string& text) {
     static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
     check(utf8 != nullptr);
@@ -474,8 +485,13 @@ std::string expected_clean_text(const std::string& text) {
         const std::size_t length =
             std::mbrtowc(&wide, text.data() + used, text.size() - used, &state);
         const bool valid = length > 0 && length <= 4 && static_cast<uint32_t>(wide) <= 0x10FFFF;
+        std::size_t step = valid ? length : 1;
+        while (
+            !valid && step < 3 && used + step < text.size() &&
+            decodes_beyond(text.substr(used, step + 1) + std::string(3 - step, '\x80'), step + 1))
+            ++step;
         clean += valid ? text.substr(used, length) : "\xEF\xBF\xBD";
-        used += valid ? length : 1;
+        used += step;
     }
     uselocale(previous);
     return clean;

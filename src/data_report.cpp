@@ -383,10 +383,13 @@ void quote_json(const char* text, std::size_t length, char (&quoted)[JSON_TEXT_S
     quoted[used] = '\0';
 }
 
+// A semicolon is quoted too: a spreadsheet told to split on semicolons as
+// well as commas (as in a locale whose decimal mark is the comma) would
+// start a cell, perhaps a formula, after one.
 void quote_csv(const char* text, std::size_t length, char (&field)[CSV_TEXT_SIZE]) {
     char clean[REPLACEMENT_SIZE * DATA_TEXT_LENGTH + 1];
     const std::size_t clean_length = clean_utf8(text, length, clean, sizeof clean);
-    const bool quoted = std::strpbrk(clean, ",\"\r\n") != nullptr;
+    const bool quoted = std::strpbrk(clean, ",;\"\r\n") != nullptr;
     std::size_t used = 0;
     if (quoted) field[used++] = '"';
     if (starts_formula(clean)) field[used++] = '\'';

@@ -55,7 +55,7 @@ void quote_json(const char* text, std::size_t length, char (&quoted)[JSON_TEXT_S
 /// CSV field: made valid UTF-8 by U+FFFD, an apostrophe put first when it
 /// starts with =, +, -, @, a TAB or a CR (so a spreadsheet takes it for
 /// text, not a formula), and quoted with its quotes doubled when it holds a
-/// comma, a quote, a CR or an LF; it cannot fail.
+/// comma, a semicolon, a quote, a CR or an LF; it cannot fail.
 void quote_csv(const char* text, std::size_t length, char (&field)[CSV_TEXT_SIZE]);
 
 #endif

@@ -15,22 +15,41 @@ std::size_t utf8_lead_length(unsigned char lead) {
     return lead < 0xF5 ? 4 : 0;
 }
 
+// Whether second may follow lead, a byte that starts a sequence of two to
+// four bytes: the narrower ranges keep out overlong forms, surrogates and
+// code points past U+10FFFF.
+bool second_fits(unsigned char lead, unsigned char second) {
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    return second >= low && second <= high;
+}
+
 // Length of the valid UTF-8 sequence at text, or 0 for a byte that starts
 // none; left is the number of bytes available.
 std::size_t utf8_sequence_length(const unsigned char* text, std::size_t left) {
     const unsigned char lead = text[0];
     const std::size_t length = utf8_lead_length(lead);
     if (length <= 1 || length > left) return length == 1 ? 1 : 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-    if (text[1] < low || text[1] > high) return 0;
+    if (!second_fits(lead, text[1])) return 0;
     for (std::size_t i = 2; i < length; ++i) {
         if ((text[i] & 0xC0) != 0x80) return 0;
     }
     return length;
+}
+
+// Bytes of the invalid text at text that one U+FFFD stands for: a lead
+// byte with the continuation bytes that could still have made it a
+// sequence, or else the one byte: the Unicode "maximal subpart", as a
+// browser's decoder counts them; left is at least 1.
+std::size_t maximal_subpart(const unsigned char* text, std::size_t left) {
+    const std::size_t length = utf8_lead_length(text[0]);
+    if (length <= 1 || left < 2 || !second_fits(text[0], text[1])) return 1;
+    std::size_t used = 2;
+    while (used < length && used < left && (text[used] & 0xC0) == 0x80) ++used;
+    return used;
 }
 
 constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";
@@ -83,7 +102,7 @@ std::size_t clean_utf8(const char* text, std::size_t length, char* clean, std::s
         if (written + size >= room) break;
         std::memcpy(clean + written, piece, size);
         written += size;
-        read += next.length;
+        read += next.valid ? next.length : maximal_subpart(bytes + read, length - read);
     }
     clean[written] = '\0';
     return written;

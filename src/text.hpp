@@ -44,8 +44,9 @@ std::size_t base_name_length(const char* name);
 /// column), then blanks up to NAME_COLUMN_WIDTH columns; it cannot fail.
 void format_name_column(const char* name, char (&column)[NAME_COLUMN_SIZE]);
 
-/// Copies length bytes of text to clean as valid UTF-8, each byte that is
-/// part of no valid sequence written as U+FFFD, and ends it with a NUL;
+/// Copies length bytes of text to clean as valid UTF-8, each maximal subpart
+/// of invalid text (a byte that starts no sequence, or the start of one cut
+/// short or broken off) written as one U+FFFD, and ends it with a NUL;
 /// returns the bytes written before the NUL.  Room must be at least
 /// REPLACEMENT_SIZE * length + 1; it cannot fail.
 std::size_t clean_utf8(const char* text, std::size_t length, char* clean, std::size_t room);

@@ -14,6 +14,15 @@ read as LF, Linux's on the same folder without the files of the names
 Windows cannot take; Linux ranks those names too; Windows's --check gives
 one "unopenable" problem for each of their files and nothing else, Linux's
 --check gives none.
+
+A second folder holds names that are no valid UTF-8 (a stray byte, a
+sequence cut short), which Wine hands to the Windows build with U+FFFD in
+their place: both builds give the same JSON, CSV, grid and --check JSON,
+each name with one U+FFFD for each maximal subpart of its invalid bytes,
+as Python's decoder (and a browser's) makes them.  The text reports
+differ: Linux writes the name's own bytes for the terminal to show.
+Overlong forms of three and four bytes, surrogates and code points past
+U+10FFFF are left out, Wine counting their marks otherwise.
 """
 
 import json
@@ -30,6 +39,9 @@ OPENABLE = ["ANNA", "Z:ANNA", "aux", "CON", "NUL", "COM1", "lpt1", "PRN", "CONIN
             "space ", "   ", "R\u202eL", "e" + "\u0301" * 60]
 UNOPENABLE = ["B\\S", "AC\\DC", "A<B", "A>B", 'A"B', "A|B"]
 FIRST_SECOND = 1700000000
+NOT_UTF8 = [b"cut\xe6\x97", b"mid\xe6\x97x", b"c3\xc3", b"f0\xf0\x9f\x8f", b"ff\xff\xfe",
+            b"lone\x80\x80", b"ov\xc0\xaf"]
+GAP = b"gap\xe6\x97"
 
 
 def record(ticks):
@@ -38,7 +50,7 @@ def record(ticks):
 
 def write_entrant(folder, base, number):
     for course in range(1, 9):
-        path = os.path.join(folder, f"{base}.cd{course}")
+        path = os.path.join(os.fsencode(folder), os.fsencode(base) + b".cd%d" % course)
         with open(path, "wb") as out:
             out.write(record(100 + 13 * number + course * (number % 3 + 1)))
         when = FIRST_SECOND + 86400 * (number * 8 + course)
@@ -70,6 +82,27 @@ def check(failures, what, same, detail=""):
             print(f"  {detail}")
 
 
+def check_not_utf8(failures, linux, windows, folder):
+    """The names of NOT_UTF8, and one more whose course 3 file is missing,
+    so that the diagnostic and a problem carry a cut name; standard error
+    and --check's lines are left out, where Linux writes the name's own
+    bytes in a message."""
+    os.mkdir(folder)
+    for number, base in enumerate(NOT_UTF8 + [GAP]):
+        write_entrant(folder, base, number)
+    os.remove(os.path.join(os.fsencode(folder), GAP + b".cd3"))
+    for args in [("--format=json",), ("--format=csv",), ("--format=json", "--missing=dns"),
+                 ("--format=grid", "--missing=dns"), ("--check", "--format=json")]:
+        expected, got = run(linux, folder, *args)[:2], run(windows, folder, *args)[:2]
+        check(failures, f"{' '.join(args)}: names no valid UTF-8, the same on both",
+              expected == got, f"{expected!r}\n  vs {got!r}")
+    ranked = json.loads(run(linux, folder, "--format=json", "--missing=dns")[1])["total"]
+    check(failures, "one U+FFFD for each maximal subpart of a name's invalid bytes",
+          sorted(r["name"] for r in ranked) ==
+          sorted(base.decode("utf-8", "replace") for base in NOT_UTF8 + [GAP]),
+          f"{[r['name'] for r in ranked]}")
+
+
 def main():
     linux, windows = [sys.argv[1]], sys.argv[2:]
     root = tempfile.mkdtemp(prefix="rovarank-hostile-")
@@ -99,6 +132,7 @@ def main():
         status, out, err = run(linux, whole, "--check", "--format=json")
         check(failures, "Linux --check: no problem",
               (status, json.loads(out)["problems"]) == (0, []), f"exit {status}, {out!r}")
+        check_not_utf8(failures, linux, windows, os.path.join(root, "not-utf8"))
     finally:
         shutil.rmtree(root)
     print(f"{len(failures)} failed")

@@ -127,6 +127,12 @@ TEST(Season, EqualTimesSplitThePointsOrShareThem) {
                   "1,A,25,25,25,25,25,25,25,25,200\r\n"
                   "2,B,25,18,18,18,18,18,18,18,151\r\n"
                   "3,C,15,15,15,15,15,15,15,15,120\r\n");
+    write_dated("C.cd1", 1, 0, 0);  // three share the first place
+    EXPECT_EQ(grid_of({"--ties=share", "--points=25,18,15"}),
+              std::string(GRID_HEADER) +
+                  "1,A,25,25,25,25,25,25,25,25,200\r\n"
+                  "2,B,25,18,18,18,18,18,18,18,151\r\n"
+                  "3,C,25,15,15,15,15,15,15,15,130\r\n");
 }
 
 TEST(Season, FilesWithoutAResultRankLastAndEarnNothing) {
@@ -149,14 +155,16 @@ TEST(Season, FilesWithoutAResultRankLastAndEarnNothing) {
 
 TEST(Season, FilesWithoutAResultRankLastAndEarnNothingInOrder) {
     ScratchDir dir;
-    write_field({"A", "B"});
+    write_field({"A", "B", "C"});
     fs::remove("A.cd1");
+    fs::remove("B.cd1");
     const RunResult run = run_program(".", {"--missing=dns", "--format=csv"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.raw_out.substr(0, run.raw_out.find("2,1,")),
               "table,rank,name,time,ticks,points,date,status\r\n"
-              "1,1,B,\"1'10\"\"00\",980,1,2024-05-01,ok\r\n"
-              "1,,A,,,0,,missing\r\n");
+              "1,1,C,\"1'20\"\"00\",1120,1,2024-05-01,ok\r\n"
+              "1,,A,,,0,,missing\r\n"
+              "1,,B,,,0,,missing\r\n");
 }
 
 TEST(Season, MoreThan512EntrantsRankTheFirst512) {
@@ -419,22 +427,27 @@ TEST(Check, ListsEveryProblemAtOnceInEntrantAndCourseOrder) {
     write_file("ERIK.cd4", "");
     write_dated("HACK.cd2", -1, 0, 0);
     write_file("ANNA.cd3", record_header(1, 2, 3).substr(0, 7));
+    write_file("ANNA.cd6", record_header(1, 2, 3).substr(0, 11));
     fs::remove("ZED.cd1");
     const std::string course_lines =
         "ANNA.cd3: only 7 of the header's 12 bytes\n"
+        "ANNA.cd6: only 11 of the header's 12 bytes\n"
         "ELSA: no course 5 file (ELSA.cd5)\n"
         "ERIK.cd3: not record data\n"
         "ERIK.cd4: empty\n"
         "HACK.cd2: impossible time -1'00\"00\n";
+    // U+0085, a C1 control.
+    write_dated(std::string("NEXT\xC2\x85.CD2"), 1, 0, 0);
+    std::string name_rule =
+        "NEXT\xEF\xBF\xBD.CD2: left out: its name holds a character no entrant name may hold\n";
 #ifndef _WIN32
     // Windows holds no such name, though a folder it reads from elsewhere may.
     write_dated(std::string("NOTES\x07.CD2"), 1, 0, 0);
-    const std::string name_rule =
+    name_rule +=
         "NOTES\xEF\xBF\xBD.CD2: left out: its name holds a character no entrant name may hold\n";
-    const std::string problems = "7 problems";
+    const std::string problems = "9 problems";
 #else
-    const std::string name_rule;
-    const std::string problems = "6 problems";
+    const std::string problems = "8 problems";
 #endif
     const RunResult stop = run_program(".", {"--check"});
     EXPECT_EQ(stop.status, 1);

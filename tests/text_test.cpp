@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "data_report.hpp"
@@ -9,9 +10,10 @@
 
 namespace {
 
-std::string cleaned(const std::string& text) {
+// The first length bytes of text, cleaned (all of them by default).
+std::string cleaned(const std::string& text, std::size_t length = std::string::npos) {
     char clean[REPLACEMENT_SIZE * 64 + 1];
-    const std::size_t length = clean_utf8(text.data(), text.size(), clean, sizeof clean);
+    length = clean_utf8(text.data(), std::min(length, text.size()), clean, sizeof clean);
     EXPECT_EQ(length, std::string(clean).size());
     return clean;
 }
@@ -32,23 +34,33 @@ const std::string FFFD = "\xEF\xBF\xBD";
 
 }  // namespace
 
-// Each byte that is part of no valid sequence is one U+FFFD; valid text,
-// whatever its width, passes unchanged.
+// Each maximal subpart of invalid text (a stray byte, or the start of a
+// sequence cut short) is one U+FFFD, as a browser's decoder makes it;
+// valid text, whatever its width, passes unchanged.
 TEST(CleanUtf8, ReplacesEachStrayByteAndKeepsValidText) {
-    const std::pair<std::string, std::string> cases[] = {
+    struct CleanCase {
+        std::string text, expected;
+        std::size_t length = std::string::npos;  // of text, cleaned
+    };
+    const CleanCase cases[] = {
         {"ASTRID", "ASTRID"},
         {utf8(u8"日本語テスト選手"), utf8(u8"日本語テスト選手")},
         {utf8(u8"Zoë 😀"), utf8(u8"Zoë 😀")},
         {"bad\xFFname", "bad" + FFFD + "name"},
         {"\xC3", FFFD},                                   // cut sequence
-        {"\xE6\x97", FFFD + FFFD},                        // cut three-byte sequence, byte by byte
+        {"cut\xE6\x97", "cut" + FFFD},                    // cut three-byte sequence: one mark
+        {"\xE6\x97x", FFFD + "x"},                        // broken off by an ASCII byte
+        {"\xF0\x9F\x8F\xC3\xA9", FFFD + utf8(u8"é")},     // cut four-byte, then a sequence
         {"\xC0\xAF", FFFD + FFFD},                        // overlong
+        {"\xE0\x80\x80", FFFD + FFFD + FFFD},             // overlong three-byte
         {"\xED\xA0\x80", FFFD + FFFD + FFFD},             // surrogate
         {"\xF4\x90\x80\x80", FFFD + FFFD + FFFD + FFFD},  // past U+10FFFF
-        {"\x80x", FFFD + "x"},
+        {"\x80\x80x", FFFD + FFFD + "x"},
+        {"ab\xC3\xA9", "ab" + FFFD, 3},  // a problem's name cut inside a sequence
         {"", ""},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(cleaned(text), expected) << text;
+    for (const auto& [text, expected, length] : cases)
+        EXPECT_EQ(cleaned(text, length), expected) << testing::PrintToString(text);
 }
 
 TEST(QuoteJson, EscapesQuotesBackslashesAndControlsAndCleansUtf8) {
@@ -68,7 +80,7 @@ TEST(QuoteCsv, QuotesOnlyFieldsThatNeedItAndDoublesTheirQuotes) {
     const std::pair<std::string, std::string> cases[] = {
         {"ASTRID", "ASTRID"},         {"o'neil jr", "o'neil jr"},   {"neil, jr", "\"neil, jr\""},
         {"o\"neil", "\"o\"\"neil\""}, {"cr\rlf\n", "\"cr\rlf\n\""}, {"bad\xFF", "bad" + FFFD},
-        {"lone\rcr", "\"lone\rcr\""},
+        {"lone\rcr", "\"lone\rcr\""}, {"x;=1+1", "\"x;=1+1\""},     {";", "\";\""},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(as_csv(text), expected) << text;
 }
@@ -86,6 +98,7 @@ TEST(QuoteCsv, PutsAnApostropheBeforeAFieldThatStartsAFormula) {
         {"\rCR", "\"'\rCR\""},
         {"=HYPERLINK(\"x\",\"click\")", "\"'=HYPERLINK(\"\"x\"\",\"\"click\"\")\""},
         {"=a,b", "\"'=a,b\""},
+        {"=1;2", "\"'=1;2\""},
         {"=", "'="},
         {"a=1+2", "a=1+2"},
         {"1-2", "1-2"},

@@ -19,12 +19,8 @@ std::size_t stem_length(const char* name) {
     return std::strlen(name) - 1;
 }
 
-const char* name_of(const SeasonFiles& files, int32_t file) {
-    return course_file_name(files, file);
-}
-
 char course_digit_of(const SeasonFiles& files, int32_t file) {
-    return name_of(files, file)[files.stem[file]];
+    return course_file_name(files, file)[files.stem[file]];
 }
 
 // Files of one name ignoring ASCII case stand together, each name's courses
@@ -32,8 +28,8 @@ char course_digit_of(const SeasonFiles& files, int32_t file) {
 // bytes decide most comparisons without reading the names.
 bool files_before(const SeasonFiles& files, int32_t a, int32_t b) {
     if (files.sort_key[a] != files.sort_key[b]) return files.sort_key[a] < files.sort_key[b];
-    const char* x = name_of(files, a);
-    const char* y = name_of(files, b);
+    const char* x = course_file_name(files, a);
+    const char* y = course_file_name(files, b);
     const std::size_t xl = files.stem[a];
     const std::size_t yl = files.stem[b];
     for (std::size_t i = 8; i < xl && i < yl; ++i) {
@@ -60,8 +56,8 @@ uint64_t folded_key(const char* name, std::size_t stem) {
 bool same_name(const SeasonFiles& files, int32_t a, int32_t b) {
     const std::size_t length = files.stem[a];
     if (length != files.stem[b] || files.sort_key[a] != files.sort_key[b]) return false;
-    const char* x = name_of(files, a);
-    const char* y = name_of(files, b);
+    const char* x = course_file_name(files, a);
+    const char* y = course_file_name(files, b);
     for (std::size_t i = 8; i < length; ++i) {
         if (fold_ascii(x[i]) != fold_ascii(y[i])) return false;
     }
@@ -73,7 +69,8 @@ bool same_name(const SeasonFiles& files, int32_t a, int32_t b) {
 bool entrant_before(const SeasonFiles& files, const SeasonEntrant& a, const SeasonEntrant& b) {
     const std::size_t xl = files.stem[a.file];
     const std::size_t yl = files.stem[b.file];
-    const int order = std::memcmp(name_of(files, a.file), name_of(files, b.file), std::min(xl, yl));
+    const int order = std::memcmp(course_file_name(files, a.file), course_file_name(files, b.file),
+                                  std::min(xl, yl));
     return order != 0 ? order < 0 : xl < yl;
 }
 
@@ -130,7 +127,7 @@ bool gives_result(const char* name) {
 
 bool any_result(const SeasonFiles& files, int32_t first, int32_t last) {
     for (int32_t at = first; at < last; ++at) {
-        if (gives_result(name_of(files, files.sorted[at]))) return true;
+        if (gives_result(course_file_name(files, files.sorted[at]))) return true;
     }
     return false;
 }
@@ -142,7 +139,7 @@ void add_entrant(SeasonFiles& files, int32_t file, int32_t first, int32_t last, 
 // The files each of the name's entrants reads, so the problems can name
 // the other spellings of a course file, which none reads.
 void mark_read(SeasonFiles& files, const SeasonEntrant& entrant) {
-    const char* stem = name_of(files, entrant.file);
+    const char* stem = course_file_name(files, entrant.file);
     for (int16_t course = 0; course < COURSE_COUNT; ++course) {
         int32_t first = 0;
         int32_t last = 0;
@@ -159,7 +156,7 @@ void mark_read(SeasonFiles& files, const SeasonEntrant& entrant) {
 void pick_entrants(const Rules& rules, SeasonFiles& files, int32_t first, int32_t last) {
     const int32_t before = files.entrant_count;
     for (int32_t at = first; at < last && course_digit_of(files, files.sorted[at]) == '1'; ++at) {
-        if (probe_record_file(name_of(files, files.sorted[at])) != 0) continue;
+        if (probe_record_file(course_file_name(files, files.sorted[at])) != 0) continue;
         add_entrant(files, files.sorted[at], first, last, files.entrant_count == before);
     }
     if (files.entrant_count == before) {
@@ -325,7 +322,7 @@ int16_t discover_season(const Rules& rules, EntrantTable& table, SeasonFiles& fi
     for (int16_t e = 0; e < table.count; ++e) {
         // The listing gave names alone; each course's read describes its file.
         table.entries[e] = DirEntry{};
-        const char* name = name_of(files, files.entrants[e].file);
+        const char* name = course_file_name(files, files.entrants[e].file);
         std::memcpy(table.entries[e].name, name, std::strlen(name) + 1);
         table.points[e] = 0;
     }
@@ -345,7 +342,7 @@ int32_t spelling_read(const SeasonFiles& files, const char* stem, std::size_t le
                       int32_t last) {
     for (int32_t at = first; at < last; ++at) {
         const int32_t file = files.sorted[at];
-        if (std::memcmp(name_of(files, file), stem, length) == 0) return file;
+        if (std::memcmp(course_file_name(files, file), stem, length) == 0) return file;
     }
     return files.sorted[first];
 }

@@ -1,0 +1,45 @@
+// The league's list of its entrants (entrants.csv): for each entrant as the
+// record files name it, the name to show, the club, the start number and
+// the category, read into a fixed table.
+#ifndef ROVARANK_ENTRANT_LIST_HPP
+#define ROVARANK_ENTRANT_LIST_HPP
+
+#include <cstddef>
+#include <cstdint>
+
+/// Most entrant lines a list holds.
+constexpr int32_t MAX_LIST_ENTRANTS = 10000;
+
+/// Most bytes of a field of the list's own columns.
+constexpr std::size_t LIST_FIELD_BYTES = 200;
+
+/// The list's own columns, in the order of their fields in a ListLine;
+/// every other column is read past and kept nowhere.
+enum class ListColumn : uint8_t { file, name, club, number, category };
+constexpr int LIST_COLUMNS = 5;
+
+/// One entrant's line: where it stands in the file, and its fields.
+struct ListLine {
+    int32_t line;  // the file's line it starts on, the header being line 1
+    char fields[LIST_COLUMNS][LIST_FIELD_BYTES + 1];
+};
+
+/// A list as read: its lines in the file's order.
+struct EntrantList {
+    int32_t count;
+    ListLine lines[MAX_LIST_ENTRANTS];
+};
+
+/// Reads the list in text (length bytes, a CSV text with a header line)
+/// into list; returns 0, or -1 with error (room bytes) set to what is
+/// wrong, "LINE: what" when a line is at fault ("1: no file column").
+int16_t read_entrant_list(const char* text, std::size_t length, EntrantList& list, char* error,
+                          std::size_t room);
+
+/// Returns the field of column on list line (0 to list.count - 1),
+/// empty when the line has none; it cannot fail.
+inline const char* list_field(const EntrantList& list, int32_t line, ListColumn column) {
+    return list.lines[line].fields[static_cast<int>(column)];
+}
+
+#endif

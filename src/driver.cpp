@@ -114,12 +114,6 @@ ProgramResult run_check(const RunRequest& request) {
 
 }  // namespace
 
-int16_t probe_record_file(const char* name) {
-    unsigned char header[HEADER_SIZE];
-    if (read_header(name, header) != HeaderRead::ok) return -1;
-    return has_record_magic(header) ? 0 : -1;
-}
-
 int16_t discover_entrants(EntrantTable& table) {
     if (find_first_entry("*.cd1", 0, table.entries[0]) != 0) return not_found();
     int16_t count = probe_record_file(table.entries[0].name) == 0 ? 1 : 0;

@@ -11,10 +11,6 @@
 #include "rovarank/types.hpp"
 #include "season.hpp"
 
-/// Returns 0 when the named file opens, delivers at least one byte and
-/// starts with RECORD_MAGIC, else -1; it writes no message.
-int16_t probe_record_file(const char* name);
-
 /// Fills table with the first MAX_ENTRANTS files listed for "*.cd1" that
 /// pass probe_record_file, with zero points; returns their count, or -1
 /// after writing "ROVA data not found." to the console when there is none.

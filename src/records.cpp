@@ -46,6 +46,12 @@ HeaderRead read_header(const char* name, unsigned char (&header)[HEADER_SIZE],
     return HeaderRead::ok;
 }
 
+int16_t probe_record_file(const char* name) {
+    unsigned char header[HEADER_SIZE];
+    if (read_header(name, header) != HeaderRead::ok) return -1;
+    return has_record_magic(header) ? 0 : -1;
+}
+
 bool has_record_magic(const unsigned char (&header)[HEADER_SIZE]) {
     return std::memcmp(header, RECORD_MAGIC, sizeof RECORD_MAGIC) == 0;
 }

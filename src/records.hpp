@@ -19,6 +19,10 @@ enum class HeaderRead { ok, open_failed, read_failed };
 HeaderRead read_header(const char* name, unsigned char (&header)[HEADER_SIZE],
                        DirEntry* described = nullptr);
 
+/// Returns 0 when the named file opens, delivers at least one byte and
+/// starts with RECORD_MAGIC, else -1; it writes no message.
+int16_t probe_record_file(const char* name);
+
 /// Returns true when header starts with the five bytes of RECORD_MAGIC.
 bool has_record_magic(const unsigned char (&header)[HEADER_SIZE]);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver.hpp"
 #include "platform.hpp"
 #include "platform_internal.hpp"
 #include "ranking.hpp"

@@ -270,3 +270,26 @@ TEST(LoadCourse, CourseFileThatIsNotARegularFileIsAnOpenError) {
                   std::string(entrant, std::strlen(entrant) - 1) + "2 open error.");
     }
 }
+
+TEST(ProbeRecordFile, AcceptsFilesThatStartWithTheMagic) {
+    ScratchDir dir;
+    const std::pair<std::string, int16_t> cases[] = {
+        {record_header(1, 2, 3), 0},
+        {record_header(1, 2, 3) + "trailing bytes", 0},
+        {std::string("ROVA", 4), 0},
+        {std::string("ROVA\0", 5), 0},
+        {std::string("rova\0\0\0\0\0\0\0\0", 12), -1},
+        {std::string("ROVA\x01\0\0\0\0\0\0\0", 12), -1},
+        {std::string("ROV\0\0\0\0\0\0\0\0\0", 12), -1},
+        {std::string("ROV", 3), -1},
+        {std::string("R", 1), -1},
+        {std::string(), -1},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        write_file("probe.cd1", bytes);
+        EXPECT_EQ(probe_record_file("probe.cd1"), expected) << bytes.size() << " bytes";
+    }
+    EXPECT_EQ(probe_record_file("absent.cd1"), -1);
+    make_directory("folder.cd1");
+    EXPECT_EQ(probe_record_file("folder.cd1"), -1);
+}

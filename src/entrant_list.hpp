@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "season.hpp"
+
 /// Most entrant lines a list holds.
 constexpr int32_t MAX_LIST_ENTRANTS = 10000;
 
@@ -41,5 +43,22 @@ int16_t read_entrant_list(const char* text, std::size_t length, EntrantList& lis
 inline const char* list_field(const EntrantList& list, int32_t line, ListColumn column) {
     return list.lines[line].fields[static_cast<int>(column)];
 }
+
+/// Which line of a list stands for each of a season's entrants (all of
+/// them, those past MAX_ENTRANTS too), and the lines that name no record
+/// files at all.
+struct ListMatch {
+    int32_t line_of[MAX_COURSE_FILES];  // by entrant of SeasonFiles::entrants; -1 for none
+    bool no_record_files[MAX_LIST_ENTRANTS];
+};
+
+/// Matches each line of list to the entrant of files whose name is its
+/// file as spelled, else to the one whose name equals it ignoring ASCII
+/// case; returns 0, or -1 with error (room bytes) set to "LINE: what" when
+/// a line's file could be either of two entrants ("4: anna could be ANNA
+/// or Anna") or an entrant has two lines ("9: ASTRID is listed twice (line
+/// 3)").
+int16_t match_entrant_list(const EntrantList& list, const SeasonFiles& files, ListMatch& match,
+                           char* error, std::size_t room);
 
 #endif

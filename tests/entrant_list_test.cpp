@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "record_files.hpp"
+#include "rules.hpp"
+#include "season.hpp"
+
 namespace {
 
 // Each line as "file|name|club|number|category", or "error: ..." when the
@@ -86,3 +90,49 @@ TEST(EntrantList, RefusesAListItCannotTrust) {
 }
 
 }  // namespace
+
+namespace {
+
+// The season's entrants, each line's entrant ("-" for none) and the lines
+// that name no record files, or the error.
+std::string matched(const std::string& list_text) {
+    auto files = std::make_unique<SeasonFiles>();
+    auto table = std::make_unique<EntrantTable>();
+    Rules rules;
+    rules.missing = MissingRule::dns;
+    discover_season(rules, *table, *files);
+    auto list = std::make_unique<EntrantList>();
+    auto match = std::make_unique<ListMatch>();
+    char error[256];
+    if (read_entrant_list(list_text.data(), list_text.size(), *list, error, sizeof error) != 0 ||
+        match_entrant_list(*list, *files, *match, error, sizeof error) != 0)
+        return std::string("error: ") + error;
+    std::string said;
+    for (int32_t e = 0; e < files->entrant_count; ++e) {
+        const int32_t line = match->line_of[e];
+        said += std::string(course_file_name(*files, files->entrants[e].file)) + "=" +
+                (line == -1 ? "-" : std::to_string(list->lines[line].line)) + " ";
+    }
+    for (int32_t i = 0; i < list->count; ++i) {
+        if (match->no_record_files[i]) said += "none:" + std::to_string(list->lines[i].line) + " ";
+    }
+    return said;
+}
+
+}  // namespace
+
+TEST(EntrantList, MatchesLinesToEntrantsAsSpeltElseIgnoringCase) {
+    ScratchDir dir;
+    for (const char* name : {"ASTRID.cd1", "bo.CD1", "ERIK.cd1", "JUNK.cd4"})
+        write_record(name, 1, 0, 0);
+    write_file("JUNK.cd4", "");  // gives no result: no entrant, but record files
+    EXPECT_EQ(matched("file,name\nastrid,A\nBO,B\nZED,Z\njunk,J\n"),
+              "ASTRID.cd1=2 ERIK.cd1=- bo.CD1=3 none:4 ");
+    EXPECT_EQ(matched("file\nASTRID\nErik\nastrid\n"), "error: 4: astrid is listed twice (line 2)");
+#ifndef _WIN32
+    write_record("Astrid.cd1", 1, 0, 0);
+    // The entrant spelt so is the line's, whatever the others.
+    EXPECT_EQ(matched("file\nAstrid\nASTRID\n"), "ASTRID.cd1=3 Astrid.cd1=2 ERIK.cd1=- bo.CD1=- ");
+    EXPECT_EQ(matched("file\nERIK\nastrid\n"), "error: 3: astrid could be ASTRID or Astrid");
+#endif
+}

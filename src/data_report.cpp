@@ -72,7 +72,7 @@ void write_course_rows(std::FILE* out, EntrantTable& table, const SeasonTable* s
                     entry.name,
                     season != nullptr ? season->course_points[entrant][course]
                                       : static_cast<int16_t>(table.count - position),
-                    table.points[entrant],
+                    season != nullptr ? season->so_far[entrant][course] : table.points[entrant],
                     &record,
                     {},
                     season,

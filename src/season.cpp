@@ -271,20 +271,31 @@ void award_points(EntrantTable& table, SeasonTable& season, const Rules& rules, 
     }
 }
 
-// Each entrant's shared rank by its points after course: one more than
-// the entrants with more, counted through a table of the points held.
-void rank_standings(const EntrantTable& table, SeasonTable& season, int16_t course) {
+// Each entrant's total after course by the rules, best N among the courses
+// so far (those to come count as nothing, which best N never prefers),
+// and its shared rank by it: one more than the entrants with more, counted
+// through a table of the totals held.  After the last course these are the
+// total standings.
+void rank_standings(const Rules& rules, const EntrantTable& table, SeasonTable& season,
+                    int16_t course) {
     static int16_t holding[COURSE_COUNT * MAX_PLACE_POINTS + 2];
     const int16_t most = COURSE_COUNT * MAX_PLACE_POINTS;
     std::fill(std::begin(holding), std::end(holding), int16_t{0});
-    for (int16_t e = 0; e < table.count; ++e) ++holding[table.points[e]];
+    for (int16_t e = 0; e < table.count; ++e) {
+        int16_t scores[COURSE_COUNT] = {};
+        std::copy(season.course_points[e], season.course_points[e] + course + 1, scores);
+        bool counted[COURSE_COUNT];
+        season.so_far[e][course] = best_total(rules, scores, counted);
+        ++holding[season.so_far[e][course]];
+    }
     int16_t above = 0;
     for (int16_t points = most; points >= 0; --points) {
         const int16_t here = holding[points];
         holding[points] = static_cast<int16_t>(above + 1);
         above = static_cast<int16_t>(above + here);
     }
-    for (int16_t e = 0; e < table.count; ++e) season.standing[e][course] = holding[table.points[e]];
+    for (int16_t e = 0; e < table.count; ++e)
+        season.standing[e][course] = holding[season.so_far[e][course]];
 }
 
 int16_t load_with_rules(EntrantTable& table, SeasonTable& season, const Rules& rules,
@@ -387,7 +398,7 @@ int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files,
         if (load_with_rules(table, season, rules, course) != 0) return -1;
         order_results(table, season, course, order);
         award_points(table, season, rules, course, order);
-        rank_standings(table, season, course);
+        rank_standings(rules, table, season, course);
         sink.course(out, table, season, course, order);
     }
     for (int16_t e = 0; e < table.count; ++e)

@@ -45,7 +45,8 @@ struct SeasonTable {
     CourseStatus status[MAX_ENTRANTS][COURSE_COUNT];
     int16_t course_points[MAX_ENTRANTS][COURSE_COUNT];
     bool counted[MAX_ENTRANTS][COURSE_COUNT];
-    int16_t standing[MAX_ENTRANTS][COURSE_COUNT];   // shared rank by the points after each course
+    int16_t so_far[MAX_ENTRANTS][COURSE_COUNT];     // the rules' total after each course
+    int16_t standing[MAX_ENTRANTS][COURSE_COUNT];   // shared rank by so_far
     int8_t time[MAX_ENTRANTS][COURSE_COUNT][3];     // minutes, seconds, ticks as read
     uint8_t delivered[MAX_ENTRANTS][COURSE_COUNT];  // bytes of a short header
     uint8_t reason[MAX_ENTRANTS][COURSE_COUNT];     // index into reasons

@@ -139,6 +139,10 @@ class SeasonFormats(unittest.TestCase):
             dropped = [p for p, c in zip(row["course_points"], row["counted"]) if not c]
             kept = [p for p, c in zip(row["course_points"], row["counted"]) if c]
             self.assertTrue(not dropped or max(dropped) <= min(kept))
+        # After the last course the standing so far is the total's.
+        last = {r["entrant"]: (r["rank_so_far"], r["points_so_far"])
+                for r in results["courses"][-1]["results"]}
+        self.assertEqual(last, {r["entrant"]: (r["rank"], r["points"]) for r in results["total"]})
         for course in results["courses"]:
             so_far = [r["points_so_far"] for r in course["results"]]
             for r in course["results"]:
@@ -176,6 +180,22 @@ class SeasonFormats(unittest.TestCase):
                          [("able", 1, 25), ("baker", 1, 25), ("charlie", 3, 15),
                           ("dog", 3, 15), ("easy", 5, 0)])
         self.assertEqual(results["problems"], [])
+
+    def test_the_standing_after_each_course_is_by_the_rules(self):
+        # ANNA wins the first four courses and is last on the others, ELSA
+        # the other way about, BEN second on all: the sum ties them, best N
+        # does not.
+        self.entrant(b"ANNA", [900] * 4 + [990] * 4)
+        self.entrant(b"BEN", [950] * 8)
+        self.entrant(b"ELSA", [990] * 4 + [900] * 4)
+        for rules in [("--ties=place",), ("--best=4",), ("--best=4", "--ties=share"), ("--points=10,5,1",
+                      "--best=6"), ("--missing=dns", "--best=3")]:
+            results = self.check_season(*rules)
+            after = [{r["entrant"]: r["rank_so_far"] for r in c["results"]}
+                     for c in results["courses"]]
+            if "--best=4" in rules:
+                self.assertEqual(after[7], {0: 1, 1: 3, 2: 1}, rules)
+                self.assertEqual(after[5], {0: 1, 1: 2, 2: 2}, rules)
 
     def test_a_title_with_wide_names(self):
         self.entrant("東京チーム".encode(), [1000] * 8)

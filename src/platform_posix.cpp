@@ -250,12 +250,43 @@ const char* latest_open_failure() {
     return open_failure.c_str();
 }
 
-// The settings file's name is matched as spelled: a look-up ignoring case
-// would read the whole folder on every run, with rules or without.
+namespace {
+
+// The folder's names equal to name ignoring case, from its names alone (no
+// call for each entry); a folder that cannot be listed gives the name as
+// spelled, when it is there, a link that leads nowhere included.
+void find_season_spellings(const char* name, std::vector<std::string>& spellings) {
+    DirHandle handle(".");
+    if (handle.get() == nullptr) {
+        struct stat info {};
+        if (lstat(name, &info) == 0) spellings.emplace_back(name);
+        return;
+    }
+    while (const dirent* item = readdir(handle.get())) {
+        if (season_spelling(item->d_name, name)) spellings.emplace_back(item->d_name);
+    }
+}
+
+}  // namespace
+
+// The season file's name is matched ignoring case, as on Windows and the
+// page: the one pass over the folder's names costs less than the run's
+// first listing, since no entry is looked at beyond its name.  A FIFO or a
+// device would block the read or never end: whatever is no regular file,
+// or a link that leads to none, is refused unopened.
 int16_t read_season_file(const char* name, std::string& text, std::string& reason) {
+    std::vector<std::string> spellings;
+    find_season_spellings(name, spellings);
+    std::string held;
+    const int16_t chosen = choose_season_spelling(spellings, held, reason);
+    if (chosen != 0) return chosen;
     struct stat info {};
-    if (stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return 1;
-    return read_whole_file(name, text, reason);
+    if (stat(held.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (lstat(held.c_str(), &info) != 0) return 1;  // gone since the listing
+        reason = "not a regular file";
+        return -1;
+    }
+    return read_whole_file(held.c_str(), text, reason);
 }
 
 int16_t RecordFile::open(const char* name) {

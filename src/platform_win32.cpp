@@ -433,8 +433,58 @@ const char* latest_open_failure() {
     return open_failure.c_str();
 }
 
+namespace {
+
+// The folder's names equal to name ignoring case.  A search for the exact
+// name gives one file, the first the file system finds; a wildcard lists
+// every spelling, which a folder shared from Linux, or Wine's, may hold.
+void find_season_spellings(const char* name, std::vector<std::string>& spellings,
+                           std::vector<DWORD>& attributes) {
+    std::string pattern(name);
+    pattern.back() = '?';
+    std::wstring path;
+    if (!verbatim_path(pattern.c_str(), path)) return;
+    WIN32_FIND_DATAW data{};
+    FindHandle search(path.c_str(), data);
+    for (bool more = search.found(); more; more = search.next(data)) {
+        std::string found;
+        if (!to_utf8(data.cFileName, found) || !season_spelling(found.c_str(), name)) continue;
+        spellings.push_back(found);
+        attributes.push_back(data.dwFileAttributes);
+    }
+}
+
+// False for what opens as no disk file (under Wine a FIFO, or a link to a
+// device), asked with no access to its data, so nothing waits for a writer.
+bool opens_as_disk_file(const char* name) {
+    std::wstring path;
+    if (!verbatim_path(name, path)) return true;
+    const HANDLE file =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return true;  // the read says why
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    return disk;
+}
+
+}  // namespace
+
+// Only a disk file is read: a folder, or under Wine a FIFO or a device,
+// would never end or never start, so it is refused unread.
 int16_t read_season_file(const char* name, std::string& text, std::string& reason) {
-    return read_whole_file(name, text, reason);
+    std::vector<std::string> spellings;
+    std::vector<DWORD> attributes;
+    find_season_spellings(name, spellings, attributes);
+    const DWORD kind = attributes.size() == 1 ? attributes[0] : 0;
+    std::string held;
+    const int16_t chosen = choose_season_spelling(spellings, held, reason);
+    if (chosen != 0) return chosen;
+    if ((kind & FILE_ATTRIBUTE_DIRECTORY) != 0 || !opens_as_disk_file(held.c_str())) {
+        reason = "not a regular file";
+        return -1;
+    }
+    return read_whole_file(held.c_str(), text, reason);
 }
 
 // By its full path a name opens the file itself, never the device a device

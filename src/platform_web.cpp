@@ -171,6 +171,10 @@ bool write_report_format(std::FILE* out, const char* format, std::va_list args) 
     return std::vfprintf(out, format, args) >= 0;
 }
 
+bool flush_report_stream(std::FILE* out) {
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
+
 void use_binary_report(std::FILE*) {}
 
 void close_console_line() {}

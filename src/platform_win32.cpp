@@ -10,6 +10,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -203,12 +204,22 @@ bool describe_by_attributes(const char* name, const std::wstring& path, ListedFi
     return true;
 }
 
+// The C runtime gives a closed pipe as EINVAL ("Invalid argument"), which
+// tells a user nothing: the system's own reason is given as Linux words it.
+bool note_write_error() {
+    const DWORD error = GetLastError();
+    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) errno = EPIPE;
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) errno = ENOSPC;
+    return false;
+}
+
 // Writes all of text to out, retrying short writes.
 bool write_all(HANDLE out, const char* text, std::size_t length) {
     while (length > 0) {
         DWORD written = 0;
         const auto chunk = static_cast<DWORD>(length > 0x10000 ? 0x10000 : length);
-        if (!WriteFile(out, text, chunk, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(out, text, chunk, &written, nullptr) || written == 0)
+            return note_write_error();
         text += written;
         length -= written;
     }
@@ -354,7 +365,8 @@ int16_t write_console_device(const char* text) {
 // console as a DOS program's did, each piece at once with CR LF line ends.
 bool write_report_stream(std::FILE* out, const char* text, std::size_t length) {
     static const bool console = is_console(GetStdHandle(STD_OUTPUT_HANDLE));
-    if (out != stdout || !console) return std::fwrite(text, 1, length, out) == length;
+    if (out != stdout || !console)
+        return std::fwrite(text, 1, length, out) == length || note_write_error();
     if (binary_report) return write_all(GetStdHandle(STD_OUTPUT_HANDLE), text, length);
     char lines[CONSOLE_PIECE_SIZE];
     std::size_t used = 0;
@@ -376,6 +388,10 @@ bool write_report_format(std::FILE* out, const char* format, std::va_list args) 
     const int length = std::vsnprintf(piece, sizeof piece, format, args);
     return length >= 0 && static_cast<std::size_t>(length) < sizeof piece &&
            write_report_stream(out, piece, static_cast<std::size_t>(length));
+}
+
+bool flush_report_stream(std::FILE* out) {
+    return (std::fflush(out) == 0 && !std::ferror(out)) || note_write_error();
 }
 
 void use_binary_report(std::FILE* out) {

@@ -39,6 +39,7 @@ Folder folder;
 struct SeasonText {
     bool present = false;
     std::string text;
+    std::vector<std::string> spellings;  // two or more: the folder holds each
 };
 
 SeasonText season_text;
@@ -197,13 +198,26 @@ RecordFile::~RecordFile() {
 void web_set_season_file(const char* text, std::size_t length) {
     season_text.present = text != nullptr;
     season_text.text.assign(text != nullptr ? text : "", text != nullptr ? length : 0);
+    season_text.spellings.clear();
+}
+
+void web_set_season_spellings(const std::vector<std::string>& spellings) {
+    season_text = SeasonText{};
+    season_text.spellings = spellings;
 }
 
 const char* latest_open_failure() {
     return "the browser could not read it";
 }
 
-int16_t read_season_file(const char*, std::string& text, std::string&) {
+// The page reads no season file held under two spellings, as the other
+// systems read none.
+int16_t read_season_file(const char*, std::string& text, std::string& reason) {
+    if (season_text.spellings.size() > 1) {
+        std::vector<std::string> spellings = season_text.spellings;
+        std::string chosen;
+        return choose_season_spelling(spellings, chosen, reason);
+    }
     if (!season_text.present) return 1;
     text = season_text.text;
     return 0;

@@ -31,6 +31,7 @@ bool decode_utf8(const std::string& text, std::vector<char32_t>& points) {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
         const int more = lead < 0x80    ? 0
+                         : lead >= 0xF8 ? -1
                          : lead >= 0xF0 ? 3
                          : lead >= 0xE0 ? 2
                          : lead >= 0xC0 ? 1
@@ -273,10 +274,14 @@ void check_option(RuleKey key, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const fs::path scratch =
+    static const fs::path scratch =
         fs::temp_directory_path() / ("rovarank-rules-fuzz-" + std::to_string(getpid()));
     fs::create_directories(scratch);
     fs::current_path(scratch);
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    });
     return 0;
 }
 

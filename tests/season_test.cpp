@@ -251,6 +251,8 @@ TEST(Season, ABadSeasonFileOrRuleIsAUsageErrorAndRanksNothing) {
     }
 }
 
+namespace {
+
 // True when text holds a byte or character a terminal acts on: a C0
 // control but the line end, DEL, or a C1 control in UTF-8.
 bool holds_control(const std::string& text) {
@@ -262,6 +264,8 @@ bool holds_control(const std::string& text) {
     }
     return false;
 }
+
+}  // namespace
 
 // Escape bytes in the season file reach neither the report nor a message:
 // each is shown as U+FFFD.

@@ -114,3 +114,11 @@ std::size_t shown_text(const char* text, std::size_t length, char* shown, std::s
     shown[written] = '\0';
     return read;
 }
+
+std::string shown_whole(const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::string shown(REPLACEMENT_SIZE * length + 1, '\0');
+    shown_text(text, length, shown.data(), shown.size());
+    shown.resize(std::strlen(shown.c_str()));
+    return shown;
+}

@@ -4,6 +4,7 @@
 #define ROVARANK_TEXT_HPP
 
 #include <cstddef>
+#include <string>
 
 #include "rovarank/types.hpp"
 
@@ -58,5 +59,9 @@ std::size_t clean_utf8(const char* text, std::size_t length, char* clean, std::s
 /// NUL; returns the bytes of text copied or replaced.  Room must be at
 /// least 1; it cannot fail.
 std::size_t shown_text(const char* text, std::size_t length, char* shown, std::size_t room);
+
+/// Returns the NUL-terminated text whole as shown_text shows it; it cannot
+/// fail.
+std::string shown_whole(const char* text);
 
 #endif

@@ -9,6 +9,7 @@
 #include "options.hpp"
 #include "platform.hpp"
 #include "sink.hpp"
+#include "text.hpp"
 
 namespace {
 
@@ -32,7 +33,7 @@ int16_t enter_named_folder(const char* folder) {
     }
     std::string reason;
     if (enter_folder(folder, reason) == 0) return 0;
-    std::fprintf(stderr, "rovarank: %s: %s\n", folder, reason.c_str());
+    std::fprintf(stderr, "rovarank: %s: %s\n", shown_whole(folder).c_str(), reason.c_str());
     return -1;
 }
 

@@ -9,7 +9,8 @@
 // arguments that the page
 // wrote into rovarank_argument_buffer() (no folder among them), after
 // rovarank_set_season_file(length) gave the folder's rovarank.ini from the
-// same buffer (-1: none).  rovarank_run_arguments_and_text(count, plain)
+// same buffer (-1: none), or rovarank_set_season_spellings(length) the
+// names of its several spellings.  rovarank_run_arguments_and_text(count, plain)
 // runs in the same way and, for JSON or CSV with rules, writes from the
 // same ranking the text report on descriptor 3 (with plain not 0, as the
 // run without rules writes it, for the rules' defaults) and what the text
@@ -20,6 +21,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "driver.hpp"
 #include "options.hpp"
@@ -79,6 +82,24 @@ ROVARANK_EXPORT(rovarank_argument_buffer) char* rovarank_argument_buffer() {
 
 ROVARANK_EXPORT(rovarank_argument_buffer_size) uint32_t rovarank_argument_buffer_size() {
     return ARGUMENT_BUFFER_SIZE - 1;
+}
+
+// The page found its season file under several spellings: their names,
+// each NUL-terminated, fill the first length bytes of the argument buffer.
+ROVARANK_EXPORT(rovarank_set_season_spellings)
+int32_t rovarank_set_season_spellings(int32_t length) {
+    if (length < 0 || length > static_cast<int32_t>(ARGUMENT_BUFFER_SIZE - 1)) return -1;
+    std::vector<std::string> spellings;
+    const char* end = argument_buffer + length;
+    for (const char* at = argument_buffer; at < end;) {
+        const auto* nul =
+            static_cast<const char*>(std::memchr(at, '\0', static_cast<std::size_t>(end - at)));
+        const char* last = nul != nullptr ? nul : end;
+        spellings.emplace_back(at, last);
+        at = last + 1;
+    }
+    web_set_season_spellings(spellings);
+    return 0;
 }
 
 ROVARANK_EXPORT(rovarank_set_season_file) int32_t rovarank_set_season_file(int32_t length) {

@@ -5,6 +5,7 @@
 
 #include "platform.hpp"
 #include "sink.hpp"
+#include "text.hpp"
 
 const LongOption LONG_OPTIONS[LONG_OPTION_COUNT] = {
     {"help", OptionId::help, false, {}, 'h', "", "show the usage text and exit"},
@@ -45,8 +46,10 @@ struct Parse {
     std::FILE* err;
 };
 
+// The argument named is shown as text that cannot act on the terminal.
 Step fail(const Parse& parse, const char* what, const char* name, const char* after = "'") {
-    std::fprintf(parse.err, "rovarank: %s%s%s\nTry 'rovarank --help'.\n", what, name, after);
+    std::fprintf(parse.err, "rovarank: %s%s%s\nTry 'rovarank --help'.\n", what,
+                 shown_whole(name).c_str(), after);
     return Step::fail;
 }
 

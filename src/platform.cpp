@@ -241,3 +241,27 @@ int16_t read_whole_file(const char* name, std::string& text, std::string& reason
     }
     return 0;
 }
+
+bool season_spelling(const char* name, const char* season_name) {
+    for (; *name != '\0' && fold_ascii(*name) == fold_ascii(*season_name); ++name, ++season_name) {
+    }
+    return *name == '\0' && *season_name == '\0';
+}
+
+// Two spellings are two files only where the file system tells case apart;
+// reading either would rank by rules another build, or the page, may not.
+int16_t choose_season_spelling(std::vector<std::string>& spellings, std::string& chosen,
+                               std::string& reason) {
+    if (spellings.empty()) return 1;
+    std::sort(spellings.begin(), spellings.end());
+    if (spellings.size() == 1) {
+        chosen = spellings[0];
+        return 0;
+    }
+    reason = spellings.size() == 2 ? "found as both " : "found as ";
+    for (std::size_t i = 0; i < spellings.size(); ++i) {
+        if (i > 0) reason += i + 1 == spellings.size() ? " and " : ", ";
+        reason += spellings[i];
+    }
+    return -1;
+}

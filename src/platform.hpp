@@ -89,6 +89,11 @@ bool write_report_stream(std::FILE* out, const char* text, std::size_t length);
 /// fails.
 bool write_report_format(std::FILE* out, const char* format, std::va_list args);
 
+/// Passes on what the report stream out holds; returns true, or false when
+/// a write fails, errno telling why in the words the C library has for it
+/// on Linux (on Windows a closed pipe is EPIPE, a full disk ENOSPC).
+bool flush_report_stream(std::FILE* out);
+
 /// Makes out pass the report's line ends through as written: on Windows
 /// binary mode, and no CR added on a console; nothing elsewhere; it cannot
 /// fail.

@@ -135,6 +135,16 @@ bool describe_exact(const char* name, ListedFile& file);
 /// through RecordFile; the systems that read files themselves use it.
 int16_t read_whole_file(const char* name, std::string& text, std::string& reason);
 
+/// Picks the season file among spellings, the folder's names equal to its
+/// name ignoring ASCII case: returns 0 with chosen set when there is one,
+/// 1 when there is none, or -1 with reason naming them all in byte order
+/// ("found as both ROVARANK.INI and rovarank.ini"); it sorts spellings.
+int16_t choose_season_spelling(std::vector<std::string>& spellings, std::string& chosen,
+                               std::string& reason);
+
+/// Returns true when name equals season_name ignoring ASCII case.
+bool season_spelling(const char* name, const char* season_name);
+
 /// Writes text to standard output at once, unbuffered and unchanged;
 /// returns 0, or -1 when the write fails.  Each system provides it.
 int16_t write_console_device(const char* text);

@@ -32,18 +32,79 @@ auto retry_eintr(Call call) {
     return result;
 }
 
+// One entry of a folder as a pass over it read it: the name and the kind
+// the directory gives (DT_REG, DT_UNKNOWN...).
+struct FolderEntry {
+    std::string name;
+    unsigned char type;
+};
+
+// The current folder's entries as the season file's look-up read them, and
+// the folder's identity and last change then.  The plain run's listing
+// follows that look-up at once, and takes them in place of a second pass
+// over the folder, which costs as much again; kept for that one listing.
+struct FolderSnapshot {
+    bool held = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    std::vector<FolderEntry> entries;
+};
+
+FolderSnapshot folder_snapshot;
+
+// A folder read from the system, or the snapshot replayed.
+struct DirStream {
+    DIR* dir = nullptr;
+    std::vector<FolderEntry> entries;
+    std::size_t next = 0;
+    dirent current{};
+};
+
+// The listings read a stream as they read the system's folder, whichever
+// it holds.
+const dirent* readdir(DirStream* stream) {
+    if (stream->dir != nullptr) return ::readdir(stream->dir);
+    if (stream->next == stream->entries.size()) return nullptr;
+    const FolderEntry& entry = stream->entries[stream->next++];
+    std::memcpy(stream->current.d_name, entry.name.c_str(), entry.name.size() + 1);
+    stream->current.d_type = entry.type;
+    return &stream->current;
+}
+
+// The snapshot is taken only while it is that of the current folder,
+// unchanged since; it serves one handle, as a later one may follow
+// changes within the tick of the folder's clock.
+bool take_snapshot(std::vector<FolderEntry>& entries) {
+    if (!folder_snapshot.held) return false;
+    folder_snapshot.held = false;
+    struct stat dir {};
+    if (fstatat(AT_FDCWD, "", &dir, AT_EMPTY_PATH) != 0 || dir.st_dev != folder_snapshot.device ||
+        dir.st_ino != folder_snapshot.inode ||
+        dir.st_mtim.tv_sec != folder_snapshot.modified.tv_sec ||
+        dir.st_mtim.tv_nsec != folder_snapshot.modified.tv_nsec)
+        return false;
+    entries = std::move(folder_snapshot.entries);
+    return true;
+}
+
+// Reads the current folder (path is always "."), from the snapshot when
+// one is held of it.
 class DirHandle {
 public:
-    explicit DirHandle(const char* path) : dir_(opendir(path)) {}
+    explicit DirHandle(const char* path) : replayed_(take_snapshot(stream_.entries)) {
+        if (!replayed_) stream_.dir = opendir(path);
+    }
     DirHandle(const DirHandle&) = delete;
     DirHandle& operator=(const DirHandle&) = delete;
     ~DirHandle() {
-        if (dir_ != nullptr) closedir(dir_);
+        if (stream_.dir != nullptr) closedir(stream_.dir);
     }
-    DIR* get() const { return dir_; }
+    DirStream* get() { return replayed_ || stream_.dir != nullptr ? &stream_ : nullptr; }
 
 private:
-    DIR* dir_;
+    DirStream stream_;
+    bool replayed_;
 };
 
 // Names matched ignoring case, built on the first look-up that misses its
@@ -211,6 +272,10 @@ bool write_report_format(std::FILE* out, const char* format, std::va_list args) 
     return std::vfprintf(out, format, args) >= 0;
 }
 
+bool flush_report_stream(std::FILE* out) {
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
+
 void use_binary_report(std::FILE*) {}
 
 void close_console_line() {
@@ -250,12 +315,56 @@ const char* latest_open_failure() {
     return open_failure.c_str();
 }
 
-// The settings file's name is matched as spelled: a look-up ignoring case
-// would read the whole folder on every run, with rules or without.
+namespace {
+
+// The folder's names equal to name ignoring case, from its names alone (no
+// call for each entry), the entries read kept in snapshot; a folder that
+// cannot be listed gives the name as spelled, when it is there, a link that
+// leads nowhere included.
+void find_season_spellings(const char* name, std::vector<std::string>& spellings,
+                           FolderSnapshot& snapshot) {
+    struct stat dir {};
+    snapshot.held = stat_directory(dir);  // before the pass: a change during it shows
+    snapshot.device = dir.st_dev;
+    snapshot.inode = dir.st_ino;
+    snapshot.modified = dir.st_mtim;
+    DirHandle handle(".");
+    if (handle.get() == nullptr) {
+        snapshot.held = false;
+        struct stat info {};
+        if (lstat(name, &info) == 0) spellings.emplace_back(name);
+        return;
+    }
+    while (const dirent* item = readdir(handle.get())) {
+        snapshot.entries.push_back({item->d_name, item->d_type});
+        if (season_spelling(item->d_name, name)) spellings.emplace_back(item->d_name);
+    }
+}
+
+}  // namespace
+
+// The season file's name is matched ignoring case, as on Windows and the
+// page.  The pass over the folder's names that this takes serves the
+// plain run's listing too (see FolderSnapshot).  A FIFO or a device would
+// block the read or never end: whatever is no regular file, or a link that
+// leads to none, is refused unopened.
 int16_t read_season_file(const char* name, std::string& text, std::string& reason) {
+    std::vector<std::string> spellings;
+    FolderSnapshot snapshot;
+    find_season_spellings(name, spellings, snapshot);
+    std::string held;
+    const int16_t chosen = choose_season_spelling(spellings, held, reason);
+    // Only the plain run, without a season file, goes on to list the folder
+    // at once; any other outcome keeps no snapshot.
+    if (chosen == 1) folder_snapshot = std::move(snapshot);
+    if (chosen != 0) return chosen;
     struct stat info {};
-    if (stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return 1;
-    return read_whole_file(name, text, reason);
+    if (stat(held.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (lstat(held.c_str(), &info) != 0) return 1;  // gone since the listing
+        reason = "not a regular file";
+        return -1;
+    }
+    return read_whole_file(held.c_str(), text, reason);
 }
 
 int16_t RecordFile::open(const char* name) {

@@ -39,6 +39,7 @@ Folder folder;
 struct SeasonText {
     bool present = false;
     std::string text;
+    std::vector<std::string> spellings;  // two or more: the folder holds each
 };
 
 SeasonText season_text;
@@ -171,6 +172,10 @@ bool write_report_format(std::FILE* out, const char* format, std::va_list args) 
     return std::vfprintf(out, format, args) >= 0;
 }
 
+bool flush_report_stream(std::FILE* out) {
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
+
 void use_binary_report(std::FILE*) {}
 
 void close_console_line() {}
@@ -193,13 +198,26 @@ RecordFile::~RecordFile() {
 void web_set_season_file(const char* text, std::size_t length) {
     season_text.present = text != nullptr;
     season_text.text.assign(text != nullptr ? text : "", text != nullptr ? length : 0);
+    season_text.spellings.clear();
+}
+
+void web_set_season_spellings(const std::vector<std::string>& spellings) {
+    season_text = SeasonText{};
+    season_text.spellings = spellings;
 }
 
 const char* latest_open_failure() {
     return "the browser could not read it";
 }
 
-int16_t read_season_file(const char*, std::string& text, std::string&) {
+// The page reads no season file held under two spellings, as the other
+// systems read none.
+int16_t read_season_file(const char*, std::string& text, std::string& reason) {
+    if (season_text.spellings.size() > 1) {
+        std::vector<std::string> spellings = season_text.spellings;
+        std::string chosen;
+        return choose_season_spelling(spellings, chosen, reason);
+    }
     if (!season_text.present) return 1;
     text = season_text.text;
     return 0;

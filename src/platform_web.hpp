@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform_internal.hpp"
 #include "rovarank/types.hpp"
@@ -27,6 +29,11 @@ int16_t web_add_file(const HandedFile& file);
 /// Makes text (length bytes) the folder's season file, or with text
 /// nullptr leaves the folder without one; it cannot fail.
 void web_set_season_file(const char* text, std::size_t length);
+
+/// Makes the folder hold its season file under each of spellings, names
+/// equal ignoring ASCII case, which settle_rules then refuses as the other
+/// systems do two spellings; it cannot fail.
+void web_set_season_spellings(const std::vector<std::string>& spellings);
 
 /// Empties the folder and the console text; it cannot fail.
 void web_clear();

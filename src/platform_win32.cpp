@@ -10,6 +10,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -203,12 +204,22 @@ bool describe_by_attributes(const char* name, const std::wstring& path, ListedFi
     return true;
 }
 
+// The C runtime gives a closed pipe as EINVAL ("Invalid argument"), which
+// tells a user nothing: the system's own reason is given as Linux words it.
+bool note_write_error() {
+    const DWORD error = GetLastError();
+    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) errno = EPIPE;
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) errno = ENOSPC;
+    return false;
+}
+
 // Writes all of text to out, retrying short writes.
 bool write_all(HANDLE out, const char* text, std::size_t length) {
     while (length > 0) {
         DWORD written = 0;
         const auto chunk = static_cast<DWORD>(length > 0x10000 ? 0x10000 : length);
-        if (!WriteFile(out, text, chunk, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(out, text, chunk, &written, nullptr) || written == 0)
+            return note_write_error();
         text += written;
         length -= written;
     }
@@ -403,7 +414,8 @@ int16_t write_console_device(const char* text) {
 // console as a DOS program's did, each piece at once with CR LF line ends.
 bool write_report_stream(std::FILE* out, const char* text, std::size_t length) {
     static const bool console = is_console(GetStdHandle(STD_OUTPUT_HANDLE));
-    if (out != stdout || !console) return std::fwrite(text, 1, length, out) == length;
+    if (out != stdout || !console)
+        return std::fwrite(text, 1, length, out) == length || note_write_error();
     if (binary_report) return write_all(GetStdHandle(STD_OUTPUT_HANDLE), text, length);
     char lines[CONSOLE_PIECE_SIZE];
     std::size_t used = 0;
@@ -425,6 +437,10 @@ bool write_report_format(std::FILE* out, const char* format, std::va_list args) 
     const int length = std::vsnprintf(piece, sizeof piece, format, args);
     return length >= 0 && static_cast<std::size_t>(length) < sizeof piece &&
            write_report_stream(out, piece, static_cast<std::size_t>(length));
+}
+
+bool flush_report_stream(std::FILE* out) {
+    return (std::fflush(out) == 0 && !std::ferror(out)) || note_write_error();
 }
 
 void use_binary_report(std::FILE* out) {
@@ -482,8 +498,58 @@ const char* latest_open_failure() {
     return open_failure.c_str();
 }
 
+namespace {
+
+// The folder's names equal to name ignoring case.  A search for the exact
+// name gives one file, the first the file system finds; a wildcard lists
+// every spelling, which a folder shared from Linux, or Wine's, may hold.
+void find_season_spellings(const char* name, std::vector<std::string>& spellings,
+                           std::vector<DWORD>& attributes) {
+    std::string pattern(name);
+    pattern.back() = '?';
+    std::wstring path;
+    if (!verbatim_path(pattern.c_str(), path)) return;
+    WIN32_FIND_DATAW data{};
+    FindHandle search(path.c_str(), data);
+    for (bool more = search.found(); more; more = search.next(data)) {
+        std::string found;
+        if (!to_utf8(data.cFileName, found) || !season_spelling(found.c_str(), name)) continue;
+        spellings.push_back(found);
+        attributes.push_back(data.dwFileAttributes);
+    }
+}
+
+// False for what opens as no disk file (under Wine a FIFO, or a link to a
+// device), asked with no access to its data, so nothing waits for a writer.
+bool opens_as_disk_file(const char* name) {
+    std::wstring path;
+    if (!verbatim_path(name, path)) return true;
+    const HANDLE file =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return true;  // the read says why
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    return disk;
+}
+
+}  // namespace
+
+// Only a disk file is read: a folder, or under Wine a FIFO or a device,
+// would never end or never start, so it is refused unread.
 int16_t read_season_file(const char* name, std::string& text, std::string& reason) {
-    return read_whole_file(name, text, reason);
+    std::vector<std::string> spellings;
+    std::vector<DWORD> attributes;
+    find_season_spellings(name, spellings, attributes);
+    const DWORD kind = attributes.size() == 1 ? attributes[0] : 0;
+    std::string held;
+    const int16_t chosen = choose_season_spelling(spellings, held, reason);
+    if (chosen != 0) return chosen;
+    if ((kind & FILE_ATTRIBUTE_DIRECTORY) != 0 || !opens_as_disk_file(held.c_str())) {
+        reason = "not a regular file";
+        return -1;
+    }
+    return read_whole_file(held.c_str(), text, reason);
 }
 
 // By its full path a name opens the file itself, never the device a device

@@ -11,19 +11,28 @@ constexpr const char* KEY_NAMES[RULE_KEY_COUNT] = {"title", "missing", "ties", "
 
 using Error = char[RULE_ERROR_SIZE];
 
+// Bytes of a value shown in a message, with the NUL: enough to know it by,
+// and few enough that every message fits its buffer whole.
+constexpr std::size_t SHOWN_VALUE_ROOM = 61;
+
+// The value is shown as text that cannot act on the terminal.
 int16_t fail(Error& error, const char* label, const char* what, const char* value,
              const char* hint) {
-    std::snprintf(error, RULE_ERROR_SIZE, "%s: %s'%.60s'%s", label, what, value, hint);
+    char shown[SHOWN_VALUE_ROOM];
+    shown_text(value, std::strlen(value), shown, sizeof shown);
+    std::snprintf(error, RULE_ERROR_SIZE, "%s: %s'%s'%s", label, what, shown, hint);
     return -1;
 }
 
-// A number of digits only, no sign or blank, at most limit.
+// A number of digits only, no sign or blank, at most limit; leading zeros
+// are part of it, as in 0010.
 bool read_number(const char* text, std::size_t length, int16_t limit, int16_t& number) {
-    if (length == 0 || length > 4) return false;
+    if (length == 0) return false;
     int value = 0;
     for (std::size_t i = 0; i < length; ++i) {
         if (text[i] < '0' || text[i] > '9') return false;
         value = value * 10 + (text[i] - '0');
+        if (value > limit) value = limit + 1;  // too big already; the rest must still be digits
     }
     if (value > limit) return false;
     number = static_cast<int16_t>(value);
@@ -55,18 +64,20 @@ int16_t apply_points(Rules& rules, const char* value, const char* label, Error& 
     return 0;
 }
 
-// One line of UTF-8 text: a title is printed first in the report.
+// One line of UTF-8 text: a title is printed first in the report.  Its
+// other controls are shown as U+FFFD, as in names, so the title can
+// neither move the cursor nor retitle the terminal.
 int16_t apply_title(Rules& rules, const char* value, const char* label, Error& error) {
     const std::size_t length = std::strlen(value);
     if (length >= TITLE_SIZE) return fail(error, label, "longer than 255 bytes: ", value, "");
     const auto* bytes = reinterpret_cast<const unsigned char*>(value);
     for (std::size_t at = 0; at < length;) {
         const TextCharacter c = next_character(bytes + at, length - at);
-        if (!c.valid || bytes[at] < 0x20 || bytes[at] == 0x7F)
+        if (!c.valid || bytes[at] == '\n' || bytes[at] == '\r')
             return fail(error, label, "not one line of UTF-8 text: ", value, "");
         at += c.length;
     }
-    std::memcpy(rules.title, value, length + 1);
+    shown_text(value, length, rules.title, sizeof rules.title);
     rules.has_title = true;
     return 0;
 }
@@ -102,57 +113,89 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The text between first and last without the blanks around it, copied
-// into out; false when it does not fit.
-bool trimmed(const char* first, const char* last, char* out, std::size_t room) {
+// The text between first and last without the blanks around it.
+void trim(const char*& first, const char*& last) {
     while (first < last && is_blank(*first)) ++first;
     while (last > first && is_blank(last[-1])) --last;
-    const auto length = static_cast<std::size_t>(last - first);
-    if (length >= room) return false;
-    std::memcpy(out, first, length);
-    out[length] = '\0';
-    return true;
 }
 
-int16_t line_fail(Error& error, int line, const char* what, const char* detail) {
-    std::snprintf(error, RULE_ERROR_SIZE, "%d: %s%.60s%s", line, what, detail,
-                  detail[0] != '\0' ? "'" : "");
+// The file's text in detail is shown as text that cannot act on the
+// terminal.
+int16_t line_fail(Error& error, int line, const char* what, const char* detail = "",
+                  std::size_t length = 0) {
+    char shown[SHOWN_VALUE_ROOM];
+    shown_text(detail, length, shown, sizeof shown);
+    std::snprintf(error, RULE_ERROR_SIZE, "%d: %s%s%s", line, what, shown, length > 0 ? "'" : "");
     return -1;
 }
 
-int16_t read_season_line(const char* first, const char* last, int line, Rules& rules,
-                         Error& error) {
-    char key_text[32];
-    char value[TITLE_SIZE + 8];
-    const char* equals = static_cast<const char*>(std::memchr(first, '=', span(first, last)));
-    if (equals == nullptr) return line_fail(error, line, "expected 'key = value'", "");
-    if (!trimmed(first, equals, key_text, sizeof key_text) || key_text[0] == '\0')
-        return line_fail(error, line, "expected 'key = value'", "");
-    if (!trimmed(equals + 1, last, value, sizeof value))
-        return line_fail(error, line, "value longer than 255 bytes", "");
-    RuleKey key{};
-    if (!find_rule_key(key_text, key)) return line_fail(error, line, "unknown key '", key_text);
-    char why[RULE_ERROR_SIZE - 16];
-    Error full;
-    if (apply_rule(rules, key, value, key_text, full) != 0) {
-        std::memcpy(why, full, sizeof why - 1);
-        why[sizeof why - 1] = '\0';
-        std::snprintf(error, RULE_ERROR_SIZE, "%d: %s", line, why);
-        return -1;
-    }
-    return 0;
-}
-
-}  // namespace
-
-bool find_rule_key(const char* name, RuleKey& key) {
+bool find_key(const char* name, std::size_t length, RuleKey& key) {
     for (std::size_t i = 0; i < RULE_KEY_COUNT; ++i) {
-        if (std::strcmp(name, KEY_NAMES[i]) == 0) {
+        if (std::strlen(KEY_NAMES[i]) == length && std::memcmp(name, KEY_NAMES[i], length) == 0) {
             key = static_cast<RuleKey>(i);
             return true;
         }
     }
     return false;
+}
+
+// Where each key was given in the file so far; 0 for not yet.
+using KeyLines = int[RULE_KEY_COUNT];
+
+// A value may be as long as the file: a points list may pad its numbers
+// with zeros.
+char value_text[SEASON_FILE_LIMIT + 1];
+
+int16_t read_season_line(const char* first, const char* last, int line, Rules& rules,
+                         KeyLines& lines, Error& error) {
+    const char* equals = static_cast<const char*>(std::memchr(first, '=', span(first, last)));
+    if (equals == nullptr) return line_fail(error, line, "expected 'key = value'");
+    const char* key_first = first;
+    const char* key_last = equals;
+    trim(key_first, key_last);
+    if (key_first == key_last) return line_fail(error, line, "expected 'key = value'");
+    RuleKey key{};
+    if (!find_key(key_first, span(key_first, key_last), key))
+        return line_fail(error, line, "unknown key '", key_first, span(key_first, key_last));
+    const char* value_first = equals + 1;
+    trim(value_first, last);
+    if (span(value_first, last) > SEASON_FILE_LIMIT)
+        return line_fail(error, line, "value longer than 65536 bytes");
+    std::memcpy(value_text, value_first, span(value_first, last));
+    value_text[span(value_first, last)] = '\0';
+    const char* name = rule_key_name(key);
+    Error why;
+    if (apply_rule(rules, key, value_text, name, why) != 0) {
+        std::snprintf(error, RULE_ERROR_SIZE, "%d: %.176s", line, why);  // why fits whole
+        return -1;
+    }
+    int& given = lines[static_cast<std::size_t>(key)];
+    if (given != 0) {
+        std::snprintf(error, RULE_ERROR_SIZE, "%d: %s: given twice, on lines %d and %d", line, name,
+                      given, line);
+        return -1;
+    }
+    given = line;
+    return 0;
+}
+
+// A CR that ends no line is what is left of a file whose lines end in CR
+// alone; read as one line, its rules would be lost in silence or taken for
+// a title.
+int16_t check_line_ends(const char* text, std::size_t length, const char* first, const char* last,
+                        int line, Error& error) {
+    if (std::memchr(first, '\0', span(first, last)) != nullptr)
+        return line_fail(error, line, "not text");
+    if (std::memchr(first, '\r', span(first, last)) == nullptr) return 0;
+    if (std::memchr(text, '\n', length) == nullptr)
+        return line_fail(error, line, "its lines end in CR alone; save it with LF or CR LF");
+    return line_fail(error, line, "a CR alone within the line; lines end in LF or CR LF");
+}
+
+}  // namespace
+
+bool find_rule_key(const char* name, RuleKey& key) {
+    return find_key(name, std::strlen(name), key);
 }
 
 const char* rule_key_name(RuleKey key) {
@@ -181,18 +224,21 @@ int16_t read_season_rules(const char* text, std::size_t length, Rules& rules,
     const char* end = text + length;
     const char* at = text;
     if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) at += 3;
+    KeyLines lines = {};
+    Rules parsed = rules;  // a file with a wrong line sets no rule at all
     for (int line = 1; at < end; ++line) {
         const char* newline = static_cast<const char*>(std::memchr(at, '\n', span(at, end)));
         const char* last = newline ? newline : end;
         if (last > at && last[-1] == '\r') --last;
         const char* first = at;
         while (first < last && is_blank(*first)) ++first;
-        if (std::memchr(first, '\0', span(first, last)) != nullptr)
-            return line_fail(error, line, "not text", "");
-        if (first < last && *first != '#' && read_season_line(first, last, line, rules, error) != 0)
+        if (check_line_ends(text, length, first, last, line, error) != 0) return -1;
+        if (first < last && *first != '#' &&
+            read_season_line(first, last, line, parsed, lines, error) != 0)
             return -1;
         at = newline ? newline + 1 : end;
     }
+    rules = parsed;
     return 0;
 }
 

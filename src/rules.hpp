@@ -25,11 +25,18 @@ constexpr std::size_t RULE_KEY_COUNT = 5;
 constexpr int16_t MAX_POINTS_PLACES = MAX_ENTRANTS;
 constexpr int16_t MAX_PLACE_POINTS = 1000;
 
-/// Bytes of a title, its NUL included.
+/// Bytes of a title as given, its NUL included.
 constexpr std::size_t TITLE_SIZE = 256;
 
+/// Bytes of a title as kept, its NUL included: each byte of the longest
+/// title given may become the three of U+FFFD.
+constexpr std::size_t TITLE_ROOM = 3 * (TITLE_SIZE - 1) + 1;
+
+/// Most bytes of a season file, and so of any line or value in it.
+constexpr std::size_t SEASON_FILE_LIMIT = 65536;
+
 /// Bytes of the words that say what is wrong with a rule, with the NUL.
-constexpr std::size_t RULE_ERROR_SIZE = 160;
+constexpr std::size_t RULE_ERROR_SIZE = 192;
 
 /// The rules of a run; the defaults are the plain run's.
 struct Rules {
@@ -39,7 +46,7 @@ struct Rules {
     int16_t points[MAX_POINTS_PLACES] = {};
     int16_t best = COURSE_COUNT;  // course scores that count
     bool has_title = false;
-    char title[TITLE_SIZE] = {};
+    char title[TITLE_ROOM] = {};  // controls shown as U+FFFD
 };
 
 /// Returns the rule key named name (exactly, as the season file spells it),
@@ -49,16 +56,19 @@ bool find_rule_key(const char* name, RuleKey& key);
 /// Returns the name of key as the season file spells it; it cannot fail.
 const char* rule_key_name(RuleKey key);
 
-/// Sets key in rules from value; returns 0, or -1 with error holding what
-/// is wrong (naming the rule as label, "--best" or "best") and rules as
-/// they were.
+/// Sets key in rules from value (a title keeps its control characters,
+/// U+2028 and U+2029 as U+FFFD); returns 0, or -1 with error holding what
+/// is wrong (naming the rule as label, "--best" or "best", the value shown
+/// as shown_text shows it) and rules as they were.
 int16_t apply_rule(Rules& rules, RuleKey key, const char* value, const char* label,
                    char (&error)[RULE_ERROR_SIZE]);
 
 /// Sets rules from the text of a season file (UTF-8, "key = value" lines,
 /// blank lines and lines starting with # ignored, CR LF or LF, a leading
-/// byte-order mark skipped); returns 0, or -1 with error holding the line
-/// number and what is wrong with it ("3: unknown key 'bset'").
+/// byte-order mark skipped, each key at most once); returns 0, or -1 with
+/// error holding the line number and what is wrong with it ("3: unknown key
+/// 'bset'", "4: best: given twice, on lines 2 and 4"), the file's text
+/// shown as shown_text shows it, and rules as they were.
 int16_t read_season_rules(const char* text, std::size_t length, Rules& rules,
                           char (&error)[RULE_ERROR_SIZE]);
 

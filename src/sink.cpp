@@ -55,7 +55,7 @@ int16_t hundredths_of_ticks(int8_t ticks) {
 
 int16_t finish_report(std::FILE* out) {
     errno = 0;
-    if (std::fflush(out) != 0 || std::ferror(out)) note_failure();
+    if (!flush_report_stream(out)) note_failure();
     const int error = first_write_error;
     first_write_error = 0;
     if (error == 0) return 0;

@@ -54,6 +54,16 @@ std::size_t maximal_subpart(const unsigned char* text, std::size_t left) {
 
 constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";
 
+// What a terminal acts on or takes for a line end: C0, DEL and C1 controls,
+// and the line and paragraph separators.
+bool shown_as_replacement(const unsigned char* bytes, const TextCharacter& c) {
+    if (!c.valid) return true;
+    if (c.length == 1) return bytes[0] < 0x20 || bytes[0] == 0x7F;
+    if (c.length == 2) return bytes[0] == 0xC2 && bytes[1] <= 0x9F;
+    return c.length == 3 && bytes[0] == 0xE2 && bytes[1] == 0x80 &&
+           (bytes[2] == 0xA8 || bytes[2] == 0xA9);
+}
+
 }  // namespace
 
 TextCharacter next_character(const unsigned char* text, std::size_t left) {
@@ -106,4 +116,28 @@ std::size_t clean_utf8(const char* text, std::size_t length, char* clean, std::s
     }
     clean[written] = '\0';
     return written;
+}
+
+std::size_t shown_text(const char* text, std::size_t length, char* shown, std::size_t room) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::size_t read = 0, written = 0;
+    while (read < length) {
+        const TextCharacter next = next_character(bytes + read, length - read);
+        const bool replaced = shown_as_replacement(bytes + read, next);
+        const std::size_t size = replaced ? REPLACEMENT_SIZE : next.length;
+        if (written + size >= room) break;
+        std::memcpy(shown + written, replaced ? REPLACEMENT : text + read, size);
+        written += size;
+        read += next.length;
+    }
+    shown[written] = '\0';
+    return read;
+}
+
+std::string shown_whole(const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::string shown(REPLACEMENT_SIZE * length + 1, '\0');
+    shown_text(text, length, shown.data(), shown.size());
+    shown.resize(std::strlen(shown.c_str()));
+    return shown;
 }

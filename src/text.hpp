@@ -4,6 +4,7 @@
 #define ROVARANK_TEXT_HPP
 
 #include <cstddef>
+#include <string>
 
 #include "rovarank/types.hpp"
 
@@ -50,5 +51,18 @@ void format_name_column(const char* name, char (&column)[NAME_COLUMN_SIZE]);
 /// returns the bytes written before the NUL.  Room must be at least
 /// REPLACEMENT_SIZE * length + 1; it cannot fail.
 std::size_t clean_utf8(const char* text, std::size_t length, char* clean, std::size_t room);
+
+/// Copies length bytes of text to shown as valid UTF-8 that cannot act on a
+/// terminal: each control character (C0, DEL, C1), U+2028 LINE SEPARATOR,
+/// U+2029 PARAGRAPH SEPARATOR and each byte that is part of no valid
+/// sequence written as U+FFFD.  Stops before the first character whose
+/// bytes would not fit in room - 1, never cutting one, and ends it with a
+/// NUL; returns the bytes of text copied or replaced.  Room must be at
+/// least 1; it cannot fail.
+std::size_t shown_text(const char* text, std::size_t length, char* shown, std::size_t room);
+
+/// Returns the NUL-terminated text whole as shown_text shows it; it cannot
+/// fail.
+std::string shown_whole(const char* text);
 
 #endif

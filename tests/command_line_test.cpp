@@ -171,6 +171,8 @@ TEST(CommandLine, AFolderThatCannotBeEnteredIsAUsageError) {
     EXPECT_EQ(run_program(dir.path(), {"missing"}).err,
               "rovarank: missing: No such file or directory\n");
     EXPECT_EQ(run_program(dir.path(), {"notes.txt"}).err, "rovarank: notes.txt: Not a directory\n");
+    EXPECT_EQ(run_program(dir.path(), {"\x1B]0;PWNED\x07"}).err,
+              "rovarank: \xEF\xBF\xBD]0;PWNED\xEF\xBF\xBD: No such file or directory\n");
 #endif
 }
 

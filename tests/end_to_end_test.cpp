@@ -154,8 +154,7 @@ TEST(EndToEnd, ReportIntoAClosedPipeIsAFailure) {
     write_season({"quick", {1, 2, 3, 4, 5, 6, 7, 8}});
     const RunResult run = run_program_into_closed_pipe(dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("rovarank: write error: ", 0), 0u) << run.err;
-    EXPECT_EQ(run.err.back(), '\n');
+    EXPECT_EQ(run.err, "rovarank: write error: Broken pipe\n");
 }
 
 // Text mode: every line of the report ends in CR LF, as on DOS; the

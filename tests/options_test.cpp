@@ -74,6 +74,18 @@ TEST(ParseOptions, WrongCommandLinesSayWhatIsWrongAndPointAtHelp) {
         {{"-q"}, "invalid option -- 'q'"},
         {{"--helpme"}, "unrecognized option '--helpme'"},
         {{"a", "b"}, "extra operand 'b'"},
+        {{"--format=\x1B[2J\x1B[H"},
+         "unknown format '\xEF\xBF\xBD[2J\xEF\xBF\xBD[H' (text, json, csv or grid)"},
+        {{"--\x1B]0;PWNED\x07"}, "unrecognized option '--\xEF\xBF\xBD]0;PWNED\xEF\xBF\xBD'"},
+        {{"-\x1B"}, "invalid option -- '\xEF\xBF\xBD'"},
+        {{"a",
+          "b\xC2\x9B"
+          "31m\xFF"},
+         "extra operand 'b\xEF\xBF\xBD"
+         "31m\xEF\xBF\xBD'"},
+        {{"--generate=\r"},
+         "--generate: unknown value '\xEF\xBF\xBD' (complete-bash, complete-zsh or "
+         "complete-fish)"},
     };
     for (const auto& [arguments, what] : cases) {
         const Parsed parsed = parse(arguments);

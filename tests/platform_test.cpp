@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -362,6 +363,30 @@ TEST(DirectorySearch, ListedNamesServeOnlyTheFolderListed) {
     EXPECT_EQ(list_all("bob.cd3"), std::vector<std::string>{"BOB.CD3"});
 }
 #endif
+
+// The season file's look-up reads the whole folder; a listing after it
+// lists the folder it is in as that folder is now: another folder, or one
+// changed since the look-up, is read anew.
+TEST(DirectorySearch, AListingAfterTheSeasonFilesLookUpSeesTheFolderAsItIsNow) {
+    ScratchDir first;
+    write_record("a.cd1", 0, 0, 0);
+    std::string text, reason;
+    EXPECT_EQ(read_season_file("rovarank.ini", text, reason), 1);
+    {
+        ScratchDir second;
+        write_record("b.cd1", 0, 0, 0);
+        EXPECT_EQ(list_all("*.cd1"), std::vector<std::string>{"b.cd1"});
+    }
+    EXPECT_EQ(read_season_file("rovarank.ini", text, reason), 1);
+    EXPECT_EQ(list_all("*.cd1"), std::vector<std::string>{"a.cd1"});
+    EXPECT_EQ(read_season_file("rovarank.ini", text, reason), 1);
+    write_record("c.cd1", 0, 0, 0);
+    // The folder's clock may not have moved within the test's few
+    // microseconds; its date set apart, the change must show.
+    std::error_code ignored;
+    fs::last_write_time(".", fs::file_time_type::clock::now() - std::chrono::hours(48), ignored);
+    EXPECT_EQ(list_all("*.cd1"), (std::vector<std::string>{"a.cd1", "c.cd1"}));
+}
 
 TEST(DirectorySearch, LongestNameIsKeptWhole) {
     ScratchDir dir;

@@ -253,3 +253,22 @@ TEST_F(WebFolder, TheSeasonFileHandedOverSetsTheRulesOfTheRunAndTheCheck) {
     ASSERT_EQ(settle_rules(options, run, stderr), 0);
     EXPECT_FALSE(run.in_force);
 }
+
+// Two spellings of the season file are a usage error naming both, as on
+// the other systems; a season file handed over afterwards is read again.
+TEST_F(WebFolder, TheSeasonFileUnderTwoSpellingsIsAUsageError) {
+    hand("solo.cd1", record_header(0, 0, 0));
+    web_set_season_spellings({"rovarank.ini", "ROVARANK.INI"});
+    Options options;
+    RunRules run;
+    MemoryStream err;
+    EXPECT_EQ(settle_rules(options, run, err.get()), -1);
+    EXPECT_EQ(err.text(),
+              "rovarank: rovarank.ini: found as both ROVARANK.INI and rovarank.ini\n"
+              "Try 'rovarank --help'.\n");
+    const std::string ini = "best = 2\n";
+    web_set_season_file(ini.data(), ini.size());
+    ASSERT_EQ(settle_rules(options, run, stderr), 0);
+    EXPECT_EQ(run.rules.best, 2);
+    web_set_season_file(nullptr, 0);
+}

@@ -20,6 +20,8 @@ std::string applied_error(Rules& rules, RuleKey key, const char* value) {
     return error;
 }
 
+const std::string FFFD = "\xEF\xBF\xBD";
+
 std::string season_error(const std::string& text, Rules& rules) {
     char error[RULE_ERROR_SIZE] = {};
     return read_season_rules(text.data(), text.size(), rules, error) == 0 ? "" : error;
@@ -52,12 +54,60 @@ TEST(Rules, ValuesAreTakenOrRefusedWithWhatIsWrong) {
         {RuleKey::points, "", "--x: not 'design' or a list of numbers from 0 to 1000: ''"},
         {RuleKey::title, "Spring League 2024", ""},
         {RuleKey::title, "Ligue de printemps \xC3\xA9t\xC3\xA9", ""},
-        {RuleKey::title, "two\nlines", "--x: not one line of UTF-8 text: 'two\nlines'"},
-        {RuleKey::title, "bad \xFF byte", "--x: not one line of UTF-8 text: 'bad \xFF byte'"},
+        {RuleKey::title, "two\nlines", "--x: not one line of UTF-8 text: 'two\xEF\xBF\xBDlines'"},
+        {RuleKey::title, "two\rlines", "--x: not one line of UTF-8 text: 'two\xEF\xBF\xBDlines'"},
+        {RuleKey::title, "bad \xFF byte",
+         "--x: not one line of UTF-8 text: 'bad \xEF\xBF\xBD byte'"},
+        {RuleKey::title, "\x1B]0;PWNED\x07", ""},
+        {RuleKey::points, "0001000,00,7", ""},
+        {RuleKey::points, "00001001",
+         "--x: not 'design' or a list of numbers from 0 to 1000: '00001001'"},
+        {RuleKey::best, "00008", ""},
+        {RuleKey::best, "000000000000000000009",
+         "--x: not a number from 1 to 8: '000000000000000000009'"},
+        {RuleKey::missing, "\x1B[2J\x1B[H",
+         "--x: unknown value '\xEF\xBF\xBD[2J\xEF\xBF\xBD[H' (stop or dns)"},
+        {RuleKey::ties,
+         "a\xC2\x9B"
+         "31m",
+         "--x: unknown value 'a\xEF\xBF\xBD"
+         "31m' (place or share)"},
     };
     for (const RuleCase& c : cases) {
         Rules rules;
         EXPECT_EQ(applied_error(rules, c.key, c.value), c.error) << c.value;
+    }
+}
+
+// A title keeps what it shows: every character a terminal acts on, or
+// takes for a line end, becomes U+FFFD, as in names; the rest is kept.
+TEST(Rules, ATitleShowsEachControlAsAReplacementMark) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\x1B]0;PWNED\x07", FFFD + "]0;PWNED" + FFFD},
+        {"\x1B]52;c;cHduZWQ=\x07", FFFD + "]52;c;cHduZWQ=" + FFFD},
+        {"a\tb\x7F"
+         "c",
+         "a" + FFFD + "b" + FFFD + "c"},
+        {"\xC2\x9B"
+         "2J\xC2\x9D"
+         "0;x\xC2\x9C",
+         FFFD + "2J" + FFFD + "0;x" + FFFD},
+        {"\xC2\x85next", FFFD + "next"},
+        {"one\xE2\x80\xA8two\xE2\x80\xA9three", "one" + FFFD + "two" + FFFD + "three"},
+        {"\xC2\xA0\xE2\x80\xAF\xC3\xA9t\xC3\xA9 \xE2\x80\xAE",
+         "\xC2\xA0\xE2\x80\xAF\xC3\xA9t\xC3\xA9 \xE2\x80\xAE"},
+        {std::string(TITLE_SIZE - 1, '\x1B'),
+         [] {
+             std::string all;
+             for (std::size_t i = 0; i + 1 < TITLE_SIZE; ++i) all += FFFD;
+             return all;
+         }()},
+    };
+    for (const auto& [given, kept] : cases) {
+        Rules rules;
+        EXPECT_EQ(applied_error(rules, RuleKey::title, given.c_str()), "") << given;
+        EXPECT_TRUE(rules.has_title);
+        EXPECT_EQ(std::string(rules.title), kept) << given;
     }
 }
 
@@ -142,9 +192,77 @@ TEST(SeasonFile, ABadLineNamesItsNumberAndWhatIsWrong) {
         {"best = 6\nbest = 0\n", "2: best: not a number from 1 to 8: '0'"},
         {"Title = x\n", "1: unknown key 'Title'"},
         {std::string("title = a\0b\n", 12), "1: not text"},
+        {"best = 6\nmissing = dns\n\nbest = 6\n", "4: best: given twice, on lines 1 and 4"},
+        {"title = A\r\ntitle = B\r\n", "2: title: given twice, on lines 1 and 2"},
+        {"the_key_that_is_longer_than_31_bytes = 6\n",
+         "1: unknown key 'the_key_that_is_longer_than_31_bytes'"},
+        {"best of the season = 6\n", "1: unknown key 'best of the season'"},
+        {std::string(300, 'k') + " = 6\n", "1: unknown key '" + std::string(60, 'k') + "'"},
+        {"# Spring\rtitle = Spring League\rbest = 6\r",
+         "1: its lines end in CR alone; save it with LF or CR LF"},
+        {"title = Spring League\rbest = 6\r",
+         "1: its lines end in CR alone; save it with LF or CR LF"},
+        {"best = 6\ntitle = a\rb\n", "2: a CR alone within the line; lines end in LF or CR LF"},
+        {"\x1B[2J\x1B[H = 1\n", "1: unknown key '" + FFFD + "[2J" + FFFD + "[H'"},
+        {"best = \x1B]0;PWNED\x07\n",
+         "1: best: not a number from 1 to 8: '" + FFFD + "]0;PWNED" + FFFD + "'"},
+        {"ties = \xC2\x9B"
+         "2J\n",
+         "1: ties: unknown value '" + FFFD + "2J' (place or share)"},
+        {"[\xE2\x80\xA8]\n", "1: expected 'key = value'"},
+        {"title = two\xFF\n", "1: title: not one line of UTF-8 text: 'two" + FFFD + "'"},
     };
     for (const auto& [text, error] : cases) {
         Rules rules;
         EXPECT_EQ(season_error(text, rules), error) << text;
+        EXPECT_EQ(rules.best, COURSE_COUNT) << text;
+        EXPECT_FALSE(rules.has_title) << text;
+    }
+}
+
+// A message shows at most 60 bytes of the value, and cuts no character:
+// a value of 2-byte characters shows 30 of them, one of 3-byte
+// characters 20, one of controls 20 replacement marks.
+TEST(SeasonFile, AMessageShowsAValuesStartWithoutCuttingACharacter) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(100, 'x'), std::string(60, 'x')},
+        {"x" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 40; ++i) s += "\xC3\xA9";
+                 return s;
+             }(),
+         "x" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 29; ++i) s += "\xC3\xA9";
+                 return s;
+             }()},
+        {std::string(40, '\x07'),
+         [] {
+             std::string s;
+             for (int i = 0; i < 20; ++i) s += FFFD;
+             return s;
+         }()},
+    };
+    for (const auto& [value, shown] : cases) {
+        Rules rules;
+        EXPECT_EQ(season_error("missing = " + value + "\n", rules),
+                  "1: missing: unknown value '" + shown + "' (stop or dns)");
+    }
+}
+
+// A value may be as long as a good one: 512 places of 1000 points, or of
+// points padded with zeros.
+TEST(SeasonFile, TakesAPointsListOfEveryPlace) {
+    for (const char* place : {"1000", "0000000001"}) {
+        std::string list = place;
+        for (int i = 1; i < MAX_POINTS_PLACES; ++i) list += std::string(",") + place;
+        Rules rules;
+        EXPECT_EQ(season_error("title = Long\npoints = " + list + "\n", rules), "") << place;
+        EXPECT_EQ(rules.points_count, MAX_POINTS_PLACES);
+        EXPECT_EQ(place_points(rules, 600, 511), place[0] == '1' ? 1000 : 1);
+        EXPECT_EQ(season_error("points = " + list + ",1\n", rules).substr(0, 37),
+                  std::string("1: points: more than 512 places in '") + place[0]);
     }
 }

@@ -419,6 +419,103 @@ TEST(Season, ABadSeasonFileOrRuleIsAUsageErrorAndRanksNothing) {
     }
 }
 
+namespace {
+
+// True when text holds a byte or character a terminal acts on: a C0
+// control but the line end, DEL, or a C1 control in UTF-8.
+bool holds_control(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Escape bytes in the season file reach neither the report nor a message:
+// each is shown as U+FFFD.
+TEST(Season, EscapeBytesInTheSeasonFileAreShownAsReplacementMarks) {
+    struct EscapeCase {
+        std::string ini;
+        int status;
+        std::string shown;  // the report's first line, or the message after "rovarank: "
+    };
+    const std::string FFFD = "\xEF\xBF\xBD";
+    const std::vector<EscapeCase> cases = {
+        {"title = \x1B]0;PWNED\x07\n", 0, FFFD + "]0;PWNED" + FFFD},
+        {"title = \x1B]52;c;cHduZWQ=\x1B\\\n", 0, FFFD + "]52;c;cHduZWQ=" + FFFD + "\\"},
+        {"title = x\xC2\x9B"
+         "31m\xC2\x9D"
+         "0;y\xC2\x9C\n",
+         0, "x" + FFFD + "31m" + FFFD + "0;y" + FFFD},
+        {"title = one\xE2\x80\xA8two\n", 0, "one" + FFFD + "two"},
+        {"title = a\tb\x7F\n", 0, "a" + FFFD + "b" + FFFD},
+        {"\x1B[2J\x1B[H = 1\n", 2, "rovarank.ini:1: unknown key '" + FFFD + "[2J" + FFFD + "[H'"},
+        {"best = \x1B]0;PWNED\x07\n", 2,
+         "rovarank.ini:1: best: not a number from 1 to 8: '" + FFFD + "]0;PWNED" + FFFD + "'"},
+        {"missing = \x9B"
+         "2J\n",
+         2, "rovarank.ini:1: missing: unknown value '" + FFFD + "2J' (stop or dns)"},
+        {"title = \x1B[2J\rbest = 6\r", 2,
+         "rovarank.ini:1: its lines end in CR alone; save it with LF or CR LF"},
+        {"title = x\xFF\x1B[31m\n", 2,
+         "rovarank.ini:1: title: not one line of UTF-8 text: 'x" + FFFD + FFFD + "[31m'"},
+    };
+    for (const EscapeCase& c : cases) {
+        ScratchDir dir;
+        write_field({"A"});
+        write_file("rovarank.ini", c.ini);
+        const RunResult run = run_program(".", {});
+        EXPECT_EQ(run.status, c.status) << c.ini;
+        if (c.status == 0) {
+            EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.shown) << c.ini;
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "rovarank: " + c.shown + "\nTry 'rovarank --help'.\n") << c.ini;
+        }
+        EXPECT_FALSE(holds_control(run.out + run.err)) << c.ini;
+    }
+}
+
+// What misled: a long points list, numbers with leading zeros, a long key,
+// CR line ends and a key given twice.
+TEST(Season, TheSeasonFileSaysWhatIsWrongWithALine) {
+    std::string places = "1000";
+    for (int i = 1; i < 512; ++i) places += ",0";
+    struct LineCase {
+        std::string ini;
+        std::string err;  // empty: the run goes by the file
+    };
+    const std::vector<LineCase> cases = {
+        {"points = " + places + "\n", ""},
+        {"points = 0001000,00010\nbest = 00008\n", ""},
+        {"a_key_of_more_than_thirty_one_bytes = 1\n",
+         "rovarank.ini:1: unknown key 'a_key_of_more_than_thirty_one_bytes'"},
+        {"# league\rbest = 6\rmissing = dns\r",
+         "rovarank.ini:1: its lines end in CR alone; save it with LF or CR LF"},
+        {"best = 6\nties = share\nbest = 7\n",
+         "rovarank.ini:3: best: given twice, on lines 1 and 3"},
+    };
+    for (const LineCase& c : cases) {
+        ScratchDir dir;
+        write_field({"A", "B"});
+        write_file("rovarank.ini", c.ini);
+        const RunResult run = run_program(".", {"--format=grid"});
+        if (c.err.empty()) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.raw_out.substr(run.raw_out.find("\r\n") + 2, 10), "1,A,1000,1")
+                << c.ini.substr(0, 30);
+        } else {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.err, "rovarank: " + c.err + "\nTry 'rovarank --help'.\n");
+        }
+    }
+}
+
 TEST(Check, ListsEveryProblemAtOnceInEntrantAndCourseOrder) {
     ScratchDir dir;
     write_field({"ANNA", "ELSA", "ERIK", "HACK", "ZED"});

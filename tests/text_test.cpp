@@ -121,3 +121,32 @@ TEST(QuoteJson, TheLongestTextFitsItsBuffer) {
     const std::string quotes(DATA_TEXT_LENGTH, '"');
     EXPECT_EQ(as_csv(quotes).size(), 2 * DATA_TEXT_LENGTH + 2);
 }
+
+// Shown text: every control, line or paragraph separator and stray byte is
+// one U+FFFD; the room is filled with whole characters only, and the count
+// returned is of the bytes taken from the text.
+TEST(ShownText, ReplacesWhatATerminalActsOnAndCutsNoCharacter) {
+    struct ShownCase {
+        std::string text;
+        std::size_t room;
+        std::string shown;
+        std::size_t taken;
+    };
+    const ShownCase cases[] = {
+        {"plain", 16, "plain", 5},
+        {"\x1B]0;x\x07", 16, FFFD + "]0;x" + FFFD, 6},
+        {"a\r\nb\t\x7F", 32, "a" + FFFD + FFFD + "b" + FFFD + FFFD, 6},
+        {"\xC2\x9B\xC2\x85\xC2\xA0", 16, FFFD + FFFD + "\xC2\xA0", 6},
+        {"\xE2\x80\xA8\xE2\x80\xA9\xE2\x80\xAE", 16, FFFD + FFFD + "\xE2\x80\xAE", 9},
+        {"cut\xE6\x97", 16, "cut" + FFFD + FFFD, 5},
+        {"ab\xC3\xA9", 4, "ab", 2},
+        {"ab\xC3\xA9", 5, "ab\xC3\xA9", 4},
+        {"a\x1B", 4, "a", 1},
+        {utf8(u8"日本"), 4, utf8(u8"日"), 3},
+    };
+    for (const ShownCase& c : cases) {
+        char shown[64];
+        EXPECT_EQ(shown_text(c.text.data(), c.text.size(), shown, c.room), c.taken) << c.text;
+        EXPECT_EQ(std::string(shown), c.shown) << c.text;
+    }
+}

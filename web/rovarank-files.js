@@ -85,15 +85,23 @@ export async function readHeads(items, size, onProgress) {
 
 export const SEASON_FILE = 'rovarank.ini';
 
+// The season file's name is matched ignoring ASCII letter case, as the
+// program matches it on every system (toLowerCase would take the Kelvin
+// sign for a k, too).
+const isSeasonName = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase()) === SEASON_FILE;
+
 // What a folder holds, as the page needs it: files, its record files (as
 // File objects or promises of them, a promise resolving to null for a
 // file that went away); folders, the names of its folders that hold
 // record files of their own, looked for only when it holds none itself;
 // others, how many other files it holds; seasonFile, its season file (a
 // File or a promise of one) or null; name, the folder's name, or null
-// for loose files.
-const listing = (files, folders, others, seasonFile, name) =>
-  ({ files, folders, others, seasonFile, name });
+// for loose files; seasonNames, the names the season file is held under
+// (two or more are the program's usage error, and none of them is read).
+// season holds the [name, file] of each spelling found.
+const listing = (files, folders, others, season, name) =>
+  ({ files, folders, others, seasonFile: season[0]?.[1] ?? null, name,
+     seasonNames: season.map(([seasonName]) => seasonName) });
 
 const byName = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
@@ -107,7 +115,7 @@ export function pickedFolderFiles(fileList) {
   const files = [];
   const folders = new Set();
   let others = 0;
-  let seasonFile = null;
+  const season = [];
   let name = null;
   for (const file of fileList) {
     const path = file.webkitRelativePath || file.name;
@@ -116,13 +124,13 @@ export function pickedFolderFiles(fileList) {
     if (folder.indexOf('/') === folder.length - 1) {
       name ??= folder.slice(0, -1) || null;
       if (record) files.push(file);
-      else if (file.name === SEASON_FILE) seasonFile = file;
+      else if (isSeasonName(file.name)) season.push([file.name, file]);
       else others += 1;
     } else if (record && folder.split('/').length === 3) {
       folders.add(folder.split('/')[1]);
     }
   }
-  return listing(files, files.length > 0 ? [] : [...folders].sort(byName), others, seasonFile, name);
+  return listing(files, files.length > 0 ? [] : [...folders].sort(byName), others, season, name);
 }
 
 async function holdsRecordFiles(directory) {
@@ -138,17 +146,17 @@ export async function handleFiles(directory) {
   const files = [];
   const subfolders = [];
   let others = 0;
-  let seasonFile = null;
+  const season = [];
   for await (const handle of directory.values()) {
     if (handle.kind === 'directory') subfolders.push(handle);
     else if (RECORD_NAME.test(handle.name)) files.push(handle.getFile().catch(() => null));
-    else if (handle.name === SEASON_FILE) seasonFile = handle.getFile();
+    else if (isSeasonName(handle.name)) season.push([handle.name, handle.getFile().catch(() => null)]);
     else others += 1;
   }
-  if (files.length > 0) return listing(files, [], others, seasonFile, directory.name);
+  if (files.length > 0) return listing(files, [], others, season, directory.name);
   const holding = await Promise.all(subfolders.map((sub) => holdsRecordFiles(sub).catch(() => false)));
   return listing(files, subfolders.filter((_, i) => holding[i]).map((sub) => sub.name).sort(byName),
-                 others, seasonFile, directory.name);
+                 others, season, directory.name);
 }
 
 // Notes in changed (a name's handle, or null for a name gone) one change
@@ -180,25 +188,26 @@ function noteChange(change, changed) {
 /// out and the others kept as they were handed over, so only what changed
 /// is read again.  Resolves to null where the folder must be listed anew:
 /// a change to a folder, within one, or to another file than a record file
-/// or the season file, or no record file left.
+/// or the season file under the one name the folder held it by, or no
+/// record file left.
 export async function changedListing(before, changes) {
   const changed = new Map();
   if (!changes.every((change) => noteChange(change, changed))) return null;
   const files = new Map();
   for (const file of await Promise.all(before.files)) if (file) files.set(file.name, file);
-  let { seasonFile } = before;
+  let season = before.seasonNames.map((name) => [name, before.seasonFile]);
   for (const [name, handle] of changed) {
     const file = handle ? handle.getFile().catch(() => null) : null;
     if (RECORD_NAME.test(name)) {
       if (file) files.set(name, file);
       else files.delete(name);
-    } else if (name === SEASON_FILE) {
-      seasonFile = file;
+    } else if (isSeasonName(name) && season.length <= 1 && (season[0]?.[0] ?? name) === name) {
+      season = file ? [[name, file]] : [];
     } else {
       return null;
     }
   }
-  return files.size === 0 ? null : listing([...files.values()], [], before.others, seasonFile, before.name);
+  return files.size === 0 ? null : listing([...files.values()], [], before.others, season, before.name);
 }
 
 function readEntries(reader) {
@@ -221,15 +230,15 @@ function entryFile(entry) {
 async function directoryFiles(directory) {
   const entries = await folderEntries(directory);
   const files = entries.filter((entry) => entry.isFile && RECORD_NAME.test(entry.name)).map(entryFile);
-  const season = entries.find((entry) => entry.isFile && entry.name === SEASON_FILE);
-  const seasonFile = season ? entryFile(season) : null;
-  const others = entries.filter((entry) => entry.isFile).length - files.length - (season ? 1 : 0);
-  if (files.length > 0) return listing(files, [], others, seasonFile, directory.name);
+  const season = entries.filter((entry) => entry.isFile && isSeasonName(entry.name))
+    .map((entry) => [entry.name, entryFile(entry)]);
+  const others = entries.filter((entry) => entry.isFile).length - files.length - season.length;
+  if (files.length > 0) return listing(files, [], others, season, directory.name);
   const subfolders = entries.filter((entry) => entry.isDirectory);
   const holding = await Promise.all(subfolders.map(async (sub) =>
     (await folderEntries(sub).catch(() => [])).some((e) => e.isFile && RECORD_NAME.test(e.name))));
   return listing(files, subfolders.filter((_, i) => holding[i]).map((sub) => sub.name).sort(byName),
-                 others, seasonFile, directory.name);
+                 others, season, directory.name);
 }
 
 // Loose files dropped count as the files of a folder: they come from the
@@ -237,8 +246,8 @@ async function directoryFiles(directory) {
 // entries API refuses them.
 function looseFiles(fileList) {
   const files = fileList.filter((file) => RECORD_NAME.test(file.name));
-  const seasonFile = fileList.find((file) => file.name === SEASON_FILE) ?? null;
-  return listing(files, [], fileList.length - files.length - (seasonFile ? 1 : 0), seasonFile, null);
+  const season = fileList.filter((file) => isSeasonName(file.name)).map((file) => [file.name, file]);
+  return listing(files, [], fileList.length - files.length - season.length, season, null);
 }
 
 /// What was dropped, from the drop event's items and files (both taken

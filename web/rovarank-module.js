@@ -128,6 +128,15 @@ function handSeasonFile(run, bytes) {
   return true;
 }
 
+// The names of the season file's spellings, for the module to refuse as
+// the program refuses two files of that name.
+function handSeasonSpellings(run, names) {
+  const bytes = new TextEncoder().encode(names.map((name) => `${name}\0`).join(''));
+  new Uint8Array(run.memory.buffer, run.rovarank_argument_buffer(), bytes.length).set(bytes);
+  run.rovarank_set_season_spellings(bytes.length);
+  return true;
+}
+
 // A season file that went away or cannot be read counts as none.
 async function readSeasonFile(file) {
   try {
@@ -159,10 +168,11 @@ export async function handSeason(listing, onProgress = () => {}) {
   memory = run.memory;
   run._initialize();
   const { files } = listing;
+  const several = listing.seasonNames.length > 1; // none of them is read
   onProgress(0, files.length);
   const [{ files: records, heads }, seasonFile] = await Promise.all([
     readHeads(files, run.rovarank_head_buffer_size(), onProgress),
-    listing.seasonFile ? readSeasonFile(listing.seasonFile) : null]);
+    listing.seasonFile && !several ? readSeasonFile(listing.seasonFile) : null]);
   performance.mark('rovarank-read');
   const encoder = new TextEncoder();
   const nameRoom = run.rovarank_name_buffer_size();
@@ -177,7 +187,8 @@ export async function handSeason(listing, onProgress = () => {}) {
                           date.getFullYear(), date.getMonth() + 1, date.getDate(),
                           date.getHours(), date.getMinutes(), date.getSeconds());
   });
-  const seasonFileTaken = handSeasonFile(run, seasonFile);
+  const seasonFileTaken = several ? handSeasonSpellings(run, listing.seasonNames)
+    : handSeasonFile(run, seasonFile);
   performance.mark('rovarank-handed');
   const running = { exports: run, outputs };
   return {

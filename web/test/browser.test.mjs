@@ -691,6 +691,26 @@ test('the folder\'s rovarank.ini sets the rules the panel starts from', async (t
   await page.close();
 });
 
+test('rovarank.ini is read in any letter case, and two spellings are the program\'s usage error', async (t) => {
+  for (const how of ['input', 'drop']) {
+    const dir = scratchFolder(t);
+    makeSampleSeason(dir);
+    writeFile(dir, 'ROVARANK.INI', Buffer.from('best = 2\nties = share\n'));
+    const shown = await rankInPage(browser, dir, how);
+    assertSameAsLinux(shown, runLinux(dir), '');
+    await assertTablesAsJson(shown.page, linuxResults(dir, []));
+    assert.equal(await shown.page.getByLabel('Best', { exact: true }).inputValue(), '2', how);
+    await shown.page.close();
+    writeFile(dir, 'rovarank.ini', Buffer.from('best = 3\n'));
+    const refused = await rankInPage(browser, dir, how);
+    assert.equal(refused.exit, 2, how);
+    assert.equal(refused.diagnostic, runLinux(dir).errors, how);
+    assert.match(refused.diagnostic, /^rovarank: rovarank\.ini: found as both ROVARANK\.INI and rovarank\.ini\n/);
+    assert.match(refused.status, /^The rules could not be used, for the reason below/);
+    await refused.page.close();
+  }
+});
+
 test('the grid sorts by any column by keyboard, the ranking\'s order first', async (t) => {
   const dir = scratchFolder(t);
   makeSampleSeason(dir);

@@ -9,14 +9,13 @@
 // arguments that the page
 // wrote into rovarank_argument_buffer() (no folder among them), after
 // rovarank_set_season_file(length) gave the folder's rovarank.ini from the
-// same buffer (-1: none).  rovarank_run_arguments_and_text(count, plain)
-// runs in the same way and, for JSON or CSV with rules, writes from the
-// same ranking the text report on descriptor 3 (with plain not 0, as the
-// run without rules writes it, for the rules' defaults) and what the text
-// run writes after it to standard error on descriptor 4, whose diagnostic
-// is then rovarank_diagnostic's; each returns the exit status.
-// rovarank_diagnostic gives the run's NUL-terminated diagnostic, empty
-// when none.
+// same buffer (-1: none, -2: the browser could not read it; a file longer
+// than the program takes is given by its first 65537 bytes). rovarank_run_arguments_and_text(count,
+// plain) runs in the same way and, for JSON or CSV with rules, writes from the same ranking the
+// text report on descriptor 3 (with plain not 0, as the run without rules writes it, for the rules'
+// defaults) and what the text run writes after it to standard error on descriptor 4, whose
+// diagnostic is then rovarank_diagnostic's; each returns the exit status. rovarank_diagnostic gives
+// the run's NUL-terminated diagnostic, empty when none.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -81,10 +80,15 @@ ROVARANK_EXPORT(rovarank_argument_buffer_size) uint32_t rovarank_argument_buffer
     return ARGUMENT_BUFFER_SIZE - 1;
 }
 
+// The whole buffer, one byte past the longest season file, so the
+// platform layer can tell a file that is too long.
 ROVARANK_EXPORT(rovarank_set_season_file) int32_t rovarank_set_season_file(int32_t length) {
-    if (length > static_cast<int32_t>(ARGUMENT_BUFFER_SIZE - 1)) return -1;
-    web_set_season_file(length < 0 ? nullptr : argument_buffer,
-                        static_cast<std::size_t>(length < 0 ? 0 : length));
+    if (length > static_cast<int32_t>(ARGUMENT_BUFFER_SIZE) || length < -2) return -1;
+    if (length == -2)
+        web_set_unreadable_season_file();
+    else
+        web_set_season_file(length < 0 ? nullptr : argument_buffer,
+                            static_cast<std::size_t>(length < 0 ? 0 : length));
     return 0;
 }
 

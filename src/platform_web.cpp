@@ -35,11 +35,17 @@ struct Folder {
 
 Folder folder;
 
-// The folder's season file as the page handed it over.
+// The folder's season file as the page handed it over: its first bytes,
+// at most one past what the program takes, or that the browser could not
+// read it.
 struct SeasonText {
     bool present = false;
+    bool readable = false;
     std::string text;
 };
+
+// The most the program takes of a season file, as on the other systems.
+constexpr std::size_t SEASON_FILE_LIMIT = 65536;
 
 SeasonText season_text;
 
@@ -191,16 +197,28 @@ RecordFile::~RecordFile() {
 // A file the browser could not read opens as a file without read
 // permission does on the other systems: it is listed, but does not open.
 void web_set_season_file(const char* text, std::size_t length) {
-    season_text.present = text != nullptr;
+    season_text.present = season_text.readable = text != nullptr;
     season_text.text.assign(text != nullptr ? text : "", text != nullptr ? length : 0);
+}
+
+void web_set_unreadable_season_file() {
+    season_text = SeasonText{true, false, {}};
 }
 
 const char* latest_open_failure() {
     return "the browser could not read it";
 }
 
-int16_t read_season_file(const char*, std::string& text, std::string&) {
+int16_t read_season_file(const char*, std::string& text, std::string& reason) {
     if (!season_text.present) return 1;
+    if (!season_text.readable) {
+        reason = std::string("cannot be opened: ") + latest_open_failure();
+        return -1;
+    }
+    if (season_text.text.size() > SEASON_FILE_LIMIT) {
+        reason = "longer than 65536 bytes";
+        return -1;
+    }
     text = season_text.text;
     return 0;
 }

@@ -24,9 +24,14 @@ struct HandedFile {
 /// or head_length is out of range.
 int16_t web_add_file(const HandedFile& file);
 
-/// Makes text (length bytes) the folder's season file, or with text
-/// nullptr leaves the folder without one; it cannot fail.
+/// Makes text (length bytes, or its first bytes when longer than the
+/// program takes) the folder's season file, or with text nullptr leaves the
+/// folder without one; it cannot fail.
 void web_set_season_file(const char* text, std::size_t length);
+
+/// Gives the folder a season file the browser could not read; it cannot
+/// fail.
+void web_set_unreadable_season_file();
 
 /// Empties the folder and the console text; it cannot fail.
 void web_clear();

@@ -253,3 +253,38 @@ TEST_F(WebFolder, TheSeasonFileHandedOverSetsTheRulesOfTheRunAndTheCheck) {
     ASSERT_EQ(settle_rules(options, run, stderr), 0);
     EXPECT_FALSE(run.in_force);
 }
+
+// A season file the program cannot take stops the run with the words the
+// other systems give, whether it is too long or the browser could not
+// read it; one of just the longest length is taken.
+TEST_F(WebFolder, ASeasonFileTooLongOrUnreadableIsAUsageErrorInTheProgramsWords) {
+    const std::string longest = "best = 2\n#" + std::string(65536 - 11, 'x') + "\n";
+    ASSERT_EQ(longest.size(), 65536U);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool readable;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"longest", longest, true, ""},
+        {"a byte too long", longest + "\n", true,
+         "rovarank: rovarank.ini: longer than 65536 bytes\nTry 'rovarank --help'.\n"},
+        {"unreadable", "", false,
+         "rovarank: rovarank.ini: cannot be opened: the browser could not read it\n"
+         "Try 'rovarank --help'.\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.readable)
+            web_set_season_file(c.text.data(), c.text.size());
+        else
+            web_set_unreadable_season_file();
+        Options options;
+        RunRules run;
+        MemoryStream err;
+        EXPECT_EQ(settle_rules(options, run, err.get()), c.message[0] == '\0' ? 0 : -1) << c.what;
+        EXPECT_EQ(err.text(), c.message) << c.what;
+        if (c.message[0] == '\0') EXPECT_EQ(run.rules.best, 2) << c.what;
+    }
+    web_set_season_file(nullptr, 0);
+}

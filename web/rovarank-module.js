@@ -116,25 +116,32 @@ function runArguments(running, args, withText, plainText = false) {
   };
 }
 
-// Hands the folder's season file to the module, as bytes, or none;
-// returns false when it is longer than the module takes (then none).
+// The most the program takes of a season file; a byte more tells it the
+// file is too long, so no more is read.
+const SEASON_FILE_LIMIT = 65536;
+const SEASON_FILE_NONE = -1;
+const SEASON_FILE_UNREADABLE = -2;
+
+// Hands the folder's season file to the module: its first bytes, none
+// (null), or that it could not be read (undefined).
 function handSeasonFile(run, bytes) {
-  if (bytes === null || bytes.length > run.rovarank_argument_buffer_size()) {
-    run.rovarank_set_season_file(-1);
-    return bytes === null;
+  if (!bytes) {
+    run.rovarank_set_season_file(bytes === null ? SEASON_FILE_NONE : SEASON_FILE_UNREADABLE);
+    return;
   }
   new Uint8Array(run.memory.buffer, run.rovarank_argument_buffer(), bytes.length).set(bytes);
   run.rovarank_set_season_file(bytes.length);
-  return true;
 }
 
-// A season file that went away or cannot be read counts as none.
+// A season file that went away (a promise of null) counts as none; one
+// the browser cannot read resolves to undefined.
 async function readSeasonFile(file) {
   try {
     const had = await file;
-    return had ? new Uint8Array(await had.arrayBuffer()) : null;
+    if (!had) return null;
+    return new Uint8Array(await had.slice(0, SEASON_FILE_LIMIT + 1).arrayBuffer());
   } catch {
-    return null;
+    return undefined;
   }
 }
 
@@ -147,9 +154,7 @@ async function readSeasonFile(file) {
 /// giving { exitStatus, out, diagnostic }, out being the bytes of standard
 /// output; runWithText, for JSON or CSV with rules, gives text as well,
 /// { out, diagnostic } of the text report from the same ranking (with
-/// plainText, as the run without rules writes it); and
-/// seasonFileTaken, false when the season file was too long to hand over;
-/// rejects when the module cannot be loaded or run.
+/// plainText, as the run without rules writes it); rejects when the module cannot be loaded or run.
 export async function handSeason(listing, onProgress = () => {}) {
   const module = await modulePromise;
   const outputs = { 1: [], 2: [], 3: [], 4: [] };
@@ -177,12 +182,11 @@ export async function handSeason(listing, onProgress = () => {}) {
                           date.getFullYear(), date.getMonth() + 1, date.getDate(),
                           date.getHours(), date.getMinutes(), date.getSeconds());
   });
-  const seasonFileTaken = handSeasonFile(run, seasonFile);
+  handSeasonFile(run, seasonFile);
   performance.mark('rovarank-handed');
   const running = { exports: run, outputs };
   return {
     run: (args) => runArguments(running, args, false),
     runWithText: (args, plainText) => runArguments(running, args, true, plainText),
-    seasonFileTaken,
   };
 }

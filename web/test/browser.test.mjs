@@ -688,6 +688,16 @@ test('the folder\'s rovarank.ini sets the rules the panel starts from', async (t
   assert.equal(refused.diagnostic, runLinux(dir).errors);
   assert.match(refused.status, /^The rules could not be used, for the reason below: correct them in the Rules panel/);
   await refused.page.close();
+  // One longer than the program takes: its words, and nothing ranked.
+  writeFile(dir, 'rovarank.ini', Buffer.from(`best = 6\n#${'x'.repeat(65536)}\n`));
+  const linux = runLinux(dir);
+  assert.equal(linux.errors, 'rovarank: rovarank.ini: longer than 65536 bytes\nTry \'rovarank --help\'.\n');
+  const long = await rankInPage(browser, dir);
+  assert.equal(long.exit, 2);
+  assert.equal(long.diagnostic, linux.errors);
+  assert.match(long.status, /^The rules could not be used, for the reason below/);
+  assert.equal(await long.page.locator('#results table').count(), 0);
+  await long.page.close();
   await page.close();
 });
 

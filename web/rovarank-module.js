@@ -154,7 +154,8 @@ async function readSeasonFile(file) {
 /// giving { exitStatus, out, diagnostic }, out being the bytes of standard
 /// output; runWithText, for JSON or CSV with rules, gives text as well,
 /// { out, diagnostic } of the text report from the same ranking (with
-/// plainText, as the run without rules writes it); rejects when the module cannot be loaded or run.
+/// plainText, as the run without rules writes it); and names, the names
+/// of the record files handed over and of their entrants; rejects when the module cannot be loaded or run.
 export async function handSeason(listing, onProgress = () => {}) {
   const module = await modulePromise;
   const outputs = { 1: [], 2: [], 3: [], 4: [] };
@@ -188,5 +189,6 @@ export async function handSeason(listing, onProgress = () => {}) {
   return {
     run: (args) => runArguments(running, args, false),
     runWithText: (args, plainText) => runArguments(running, args, true, plainText),
+    names: records.map((file) => [file.name, file.name.replace(/\.cd[1-8]$/i, '')]).flat(),
   };
 }

@@ -5,7 +5,7 @@
 // module ties the page's controls to the others.
 
 import { boardView, markNew, newResults, watch } from './rovarank-board.js';
-import { element, nameNode, plural } from './rovarank-dom.js';
+import { element, isolatedNames, nameNode, namesIn, plural } from './rovarank-dom.js';
 import { changedListing, dropped, handleFiles, pickedFolderFiles } from './rovarank-files.js';
 import { handSeason, modulePromise } from './rovarank-module.js';
 import { rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules } from './rovarank-rules.js';
@@ -194,7 +194,7 @@ function setupPage() {
     const run = season.runWithText(['--format=json', ...given, ...forced], forced.length > 0);
     rulesPanel.hidden = false;
     if (run.exitStatus === 2) {
-      diagnostic.textContent = run.diagnostic;
+      diagnostic.replaceChildren(...isolatedNames(run.diagnostic, season.names));
       finish(2, 'The rules could not be used, for the reason below: correct them in the Rules panel ' +
              `or in the folder's rovarank.ini, then ${again()}.`);
       return;
@@ -207,7 +207,7 @@ function setupPage() {
     for (const course of results.courses)
       for (const row of course.results) names.set(row.entrant, row.name);
     report.replaceChildren(...reportNodes(new TextDecoder().decode(text.out), names));
-    diagnostic.textContent = text.diagnostic;
+    diagnostic.replaceChildren(...isolatedNames(text.diagnostic, [...season.names, ...namesIn(results)]));
     shown = report.textContent + (text.diagnostic ? `${text.diagnostic}\n` : '');
     problemList.replaceChildren(...problems.map((problem) => {
       const item = element('li');
@@ -219,7 +219,9 @@ function setupPage() {
     rulesUsed.textContent = rulesSentence(results.rules);
     title.textContent = results.title ?? '';
     title.hidden = !results.title;
-    document.title = results.title ? `${results.title}: ${pageTitle}` : pageTitle;
+    // Isolated, so that a right-to-left override in the title turns no
+    // more of the tab's title than itself.
+    document.title = results.title ? `\u2068${results.title}\u2069: ${pageTitle}` : pageTitle;
     const ranked = results.courses.length > 0;
     for (const button of buttons) button.disabled = !ranked;
     if (ranked) {

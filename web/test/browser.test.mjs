@@ -879,6 +879,53 @@ test('a name cannot turn, cover or hide the text around it', async (t) => {
   await page.close();
 });
 
+// An override in a name or the title, and 125 combining marks on one
+// letter, where the program's words, the tab's title and the chart show them.
+test('a name or title keeps to itself in the diagnostic, the tab\'s title and the chart', async (t) => {
+  const dir = scratchFolder(t);
+  const OVERRIDE = '\u202eevil';
+  const MARKS = `A${'\u0301'.repeat(125)}`;
+  ['ANNA', 'BEA', OVERRIDE, MARKS].forEach((name, i) => {
+    for (let course = 1; course <= 8; ++course)
+      if (name !== OVERRIDE || course !== 5) writeFile(dir, `${name}.cd${course}`, recordHeader(1000 + 300 * i + course));
+  });
+  const TITLE = '\u202eCup 2024';
+  writeFile(dir, 'rovarank.ini', Buffer.from(`title = ${TITLE}\n`));
+  const linux = runLinux(dir);
+  assert.equal(linux.status, 1);
+  const shown = await rankInPage(browser, dir);
+  const { page } = shown;
+  assertSameAsLinux(shown, linux, `${OVERRIDE}.cd5 open error.`);
+  // No override stands outside a <bdi> of its own in the diagnostic or
+  // the note where the run stopped.
+  const boxes = await page.locator('#diagnostic, .stop-note > bdi').evaluateAll((all) => all.map((box) => [
+    [...box.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE).map((node) => node.textContent).join(''),
+    [...box.querySelectorAll('bdi')].map((bdi) => bdi.textContent)]));
+  assert.equal(boxes.length, 3);
+  for (const [outside, isolated] of boxes) {
+    assert.ok(isolated.length > 0 && !outside.includes('\u202e'), JSON.stringify(boxes));
+    assert.ok(isolated.every((text) => text.startsWith(OVERRIDE)), JSON.stringify(isolated));
+  }
+  assert.equal(await page.title(), `\u2068${TITLE}\u2069: rovarank: race rankings from a folder of record files`);
+  // The marks draw within their label: the chart above it looks the same
+  // with a plain letter in their place.
+  const label = page.locator('svg.chart text.label', { hasText: MARKS });
+  await label.scrollIntoViewIfNeeded();
+  const above = await label.evaluate((text) => {
+    const chart = text.ownerSVGElement.getBoundingClientRect();
+    const marks = text.textContent;
+    text.textContent = 'A';
+    const own = text.getBoundingClientRect();
+    text.textContent = marks;
+    return { x: chart.x, y: chart.y, width: chart.width, height: own.y - chart.y - 1 };
+  });
+  assert.ok(above.height > 100, `the label stands ${above.height} px below the chart's top`);
+  const before = await page.screenshot({ clip: above });
+  await label.evaluate((text) => { text.textContent = 'A'; });
+  assert.ok(before.equals(await page.screenshot({ clip: above })), 'the combining marks drew over the chart');
+  await page.close();
+});
+
 test('loose files dropped in the window\'s margin rank as their folder, from disk and served',
      async (t) => {
   const dir = scratchFolder(t);

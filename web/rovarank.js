@@ -5,7 +5,7 @@
 // module ties the page's controls to the others.
 
 import { boardView, markNew, newResults, watch } from './rovarank-board.js';
-import { element, isolatedNames, nameNode, namesIn, plural } from './rovarank-dom.js';
+import { TURNING, element, isolatedNames, nameNode, namesIn, plural } from './rovarank-dom.js';
 import { changedListing, dropped, handleFiles, pickedFolderFiles } from './rovarank-files.js';
 import { handSeason, modulePromise } from './rovarank-module.js';
 import { rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules } from './rovarank-rules.js';
@@ -219,9 +219,10 @@ function setupPage() {
     rulesUsed.textContent = rulesSentence(results.rules);
     title.textContent = results.title ?? '';
     title.hidden = !results.title;
-    // Isolated, so that a right-to-left override in the title turns no
-    // more of the tab's title than itself.
-    document.title = results.title ? `\u2068${results.title}\u2069: ${pageTitle}` : pageTitle;
+    // A title that could turn the text around it is isolated, so that it
+    // turns no more of the tab's title than itself.
+    const isolated = TURNING.test(results.title ?? '') ? `\u2068${results.title}\u2069` : results.title;
+    document.title = results.title ? `${isolated}: ${pageTitle}` : pageTitle;
     const ranked = results.courses.length > 0;
     for (const button of buttons) button.disabled = !ranked;
     if (ranked) {

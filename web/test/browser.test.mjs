@@ -508,6 +508,20 @@ test('a watched folder ranks each kind of change as the program does, reading on
   await page.close();
 });
 
+test('an entrant arriving with missing results as DNS marks only the results it brings', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'rovarank.ini', Buffer.from('missing = dns\n'));
+  const page = await browser.context.newPage();
+  await watchDropped(page, dir);
+  for (let course = 1; course <= 3; ++course) writeFile(dir, `GUNNAR.cd${course}`, recordHeader(1500 + course));
+  const shown = await watchedRead(page);
+  assert.equal(shown.status, '7 entrants, complete.');
+  assert.deepEqual(await page.locator('tr.new td.name').allTextContents(), Array(3).fill('GUNNAR'));
+  assert.match(await page.locator('#watch-note').textContent(), /^3 new results at /);
+  await page.close();
+});
+
 test('a dropped folder keeps to the files directly in it, with or without a folder handle',
      async (t) => {
   const dir = scratchFolder(t);
@@ -578,6 +592,7 @@ test('the check\'s problems stand above the results, and Rank anyway ranks as --
   assert.equal(items.length, check.problems.length);
   check.problems.forEach((problem, i) => assert.ok(items[i].includes(problem.file ?? problem.name), items[i]));
   assert.ok(items.includes('ERIK has no course 5 file (ERIK.cd5).'));
+  assert.ok(items.includes('DAGMAR.cd8 is too short to hold a time, so DAGMAR has no course 8 result.'));
   assert.ok(items.includes('ZED has no usable course 1 file, so ZED is left out (Rank anyway ranks ZED ' +
                            'without a course 1 result).'));
   const [problemsTop, resultsTop] = await Promise.all(['#problems', '#results'].map(
@@ -593,6 +608,7 @@ test('the check\'s problems stand above the results, and Rank anyway ranks as --
   assert.equal(await page.getByLabel('Missing results').inputValue(), 'dns');
   assert.equal(await page.getByRole('button', { name: 'Rank anyway' }).isVisible(), false);
   assert.equal(await page.locator('#problems li').count(), check.problems.length);
+  assert.ok(await page.locator('#problems').isVisible(), 'the problems are hidden after a complete run');
   // The grid marks the courses without a result.
   const erik = await page.locator('#total-table tr', { hasText: 'ERIK' }).locator('td').allTextContents();
   assert.equal(erik[2 + 4], 'DNS');
@@ -621,6 +637,14 @@ test('each rule of the Rules panel ranks as the same option of the program, and 
   const args = [];
   const steps = [
     ['Missing results', (control) => control.selectOption('dns'), '--missing=dns'],
+    // A text applies when the field is left, as on Enter.
+    ['Points', async (control) => {
+      await control.selectOption('custom');
+      await page.getByLabel('Custom points').fill('4,2,1');
+      await page.getByLabel('Custom points').press('Tab');
+    }, '--points=4,2,1'],
+    ['Title', async (control) => { await control.fill('Winter Cup'); await control.press('Tab'); },
+     '--title=Winter Cup'],
     ['Ties', (control) => control.selectOption('share'), '--ties=share'],
     ['Best', async (control) => { await control.fill('6'); await control.press('Enter'); }, '--best=6'],
     ['Points', (control) => control.selectOption('25,18,15,12,10,8,6,4,2,1'), '--points=25,18,15,12,10,8,6,4,2,1'],
@@ -735,6 +759,20 @@ test('the grid sorts by any column by keyboard, the ranking\'s order first', asy
   await page.locator('#total-table th button', { hasText: 'Rank' }).click();
   assert.deepEqual(await names(), json.total.map((row) => row.name));
   await page.close();
+  // A course without a result sorts below no points at all.
+  const dns = scratchFolder(t);
+  makeSampleSeason(dns);
+  rmSync(path.join(dns, 'ASTRID.cd5'));
+  writeFile(dns, 'rovarank.ini', Buffer.from('missing = dns\npoints = 5,3,1\n'));
+  const total = linuxResults(dns, []).total;
+  const course5 = (row) => (row.name === 'ASTRID' ? -1 : row.course_points[4]);
+  const expected = [...total].sort((a, b) => course5(b) - course5(a) || a.rank - b.rank).map((row) => row.name);
+  assert.equal(expected.at(-1), 'ASTRID');
+  assert.ok(total.some((row) => row.course_points[4] === 0 && row.rank > total.find((r) => r.name === 'ASTRID').rank));
+  const shown = await rankInPage(browser, dns);
+  await shown.page.getByRole('button', { name: 'Course 5', exact: true }).click();
+  assert.deepEqual(await shown.page.locator('#total-table tbody td.name').allTextContents(), expected);
+  await shown.page.close();
 });
 
 // Chromium's file input gives a file named B\S.cd1 the path season/B/S.cd1,
@@ -1191,6 +1229,15 @@ test('Save as web page gives the tables and chart with no script, accessible', a
     await copy.emulateMedia({ colorScheme: scheme });
     await assertAccessible(copy, `the saved page, ${scheme}`);
   }
+  // The chart's control for the entrants past the top ten stays behind.
+  const twelve = scratchFolder(t);
+  makeCrowdedSeason(twelve, 12);
+  const crowded = await rankInPage(browser, twelve);
+  assert.equal(await crowded.page.locator('#chart-others').count(), 1);
+  const savedTwelve = (await download(crowded.page, '#save-page')).bytes.toString('utf8');
+  assert.match(savedTwelve, /<svg class="chart"/);
+  assert.doesNotMatch(savedTwelve, /<input|Show the other entrants/);
+  await crowded.page.close();
   // It prints as the page prints.
   const prints = scratchFolder(t);
   mkdirSync(path.join(prints, 'copy'));

@@ -9,13 +9,21 @@
 // arguments that the page
 // wrote into rovarank_argument_buffer() (no folder among them), after
 // rovarank_set_season_file(length) gave the folder's rovarank.ini from the
-// same buffer (-1: none, -2: the browser could not read it; a file longer
-// than the program takes is given by its first 65537 bytes). rovarank_run_arguments_and_text(count,
-// plain) runs in the same way and, for JSON or CSV with rules, writes from the same ranking the
-// text report on descriptor 3 (with plain not 0, as the run without rules writes it, for the rules'
-// defaults) and what the text run writes after it to standard error on descriptor 4, whose
-// diagnostic is then rovarank_diagnostic's; each returns the exit status. rovarank_diagnostic gives
-// the run's NUL-terminated diagnostic, empty when none.
+// same buffer (-1: none, -2: the browser could not read it; a longer file
+// than the program takes is given by its first 65537 bytes).
+// rovarank_run_arguments_and_text(count, plain) runs in the same way and,
+// for JSON or CSV with rules, writes from the same ranking the text report
+// on descriptor 3 (with plain not 0, as the run without rules writes it,
+// for the rules' defaults) and what the text run writes after it to
+// standard error on descriptor 4, whose diagnostic is then
+// rovarank_diagnostic's; each returns the exit status.
+// rovarank_diagnostic gives the run's NUL-terminated diagnostic, empty
+// when none.  A file may be handed over before its head is read (-2 for
+// the count of bytes read): a run that opens one uses a stand-in, and
+// rovarank_wanted_count() then says how many such files it opened and
+// rovarank_wanted_name(i) names each, NUL-terminated, for the page to
+// read and hand over anew before it runs again; its output stands for
+// nothing.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +120,7 @@ TextBeside text_beside(bool plain) {
 int32_t run_page_arguments(int32_t count, bool with_text, bool plain_text) {
     latest_format = ReportFormat::text;
     web_clear_console();
+    web_clear_wanted();
     const char* arguments[256];
     if (count < 0 || count > 256) return USAGE_EXIT_STATUS;
     const char* at = argument_buffer;
@@ -159,4 +168,12 @@ int32_t rovarank_run_arguments_and_text(int32_t count, int32_t plain) {
 
 ROVARANK_EXPORT(rovarank_diagnostic) const char* rovarank_diagnostic() {
     return latest_format == ReportFormat::text ? web_console_text() : held_console_text();
+}
+
+ROVARANK_EXPORT(rovarank_wanted_count) uint32_t rovarank_wanted_count() {
+    return static_cast<uint32_t>(web_wanted_count());
+}
+
+ROVARANK_EXPORT(rovarank_wanted_name) const char* rovarank_wanted_name(uint32_t index) {
+    return web_wanted_name(index);
 }

@@ -145,17 +145,58 @@ async function readSeasonFile(file) {
   }
 }
 
+// The count of bytes read that hands a file over before its head is read.
+const HEAD_NOT_READ = -2;
+
+// Hands file to the module with its head, the bytes read (null: the
+// browser could not read it), or, with head undefined, before it is read.
+function handFile(run, file, head) {
+  const name = new TextEncoder().encode(file.name);
+  if (name.length >= run.rovarank_name_buffer_size()) return; // longer than any file system allows
+  const bytes = new Uint8Array(run.memory.buffer); // anew: the memory may have grown
+  bytes.set(name, run.rovarank_name_buffer());
+  if (head) bytes.set(head, run.rovarank_head_buffer());
+  const length = head === undefined ? HEAD_NOT_READ : head === null ? -1 : head.length;
+  const date = new Date(file.lastModified);
+  run.rovarank_add_file(name.length, BigInt(file.size), length, date.getFullYear(), date.getMonth() + 1,
+                        date.getDate(), date.getHours(), date.getMinutes(), date.getSeconds());
+}
+
+// The files the latest run opened before their heads were read.
+function wantedFiles(running) {
+  const { exports: run, byName } = running;
+  const wanted = [];
+  for (let i = 0; i < run.rovarank_wanted_count(); ++i)
+    wanted.push(byName.get(cString(run.memory, run.rovarank_wanted_name(i))));
+  return wanted;
+}
+
+// Runs the program as runArguments does; while the run opened files whose
+// heads were not read, reads those alone, hands them over and runs again.
+async function runReading(running, args, withText, plainText) {
+  for (;;) {
+    const result = runArguments(running, args, withText, plainText);
+    const wanted = wantedFiles(running);
+    if (wanted.length === 0) return result;
+    const { files, heads } = await readHeads(wanted, running.exports.rovarank_head_buffer_size(),
+                                             running.onProgress);
+    files.forEach((file, i) => handFile(running.exports, file, heads[i]));
+  }
+}
+
 /// Hands the season in listing (the record files directly in one folder,
 /// as File objects or promises of them, and its season file, or null) to
-/// a fresh instance of the module, reading only the header of each record
-/// file; onProgress(read, total) follows the reading.  Resolves to
-/// { run(args), runWithText(args, plainText) }: run runs the program on
-/// them as the command line would with args (no folder among them),
-/// giving { exitStatus, out, diagnostic }, out being the bytes of standard
-/// output; runWithText, for JSON or CSV with rules, gives text as well,
-/// { out, diagnostic } of the text report from the same ranking (with
-/// plainText, as the run without rules writes it); and names, the names
-/// of the record files handed over and of their entrants; rejects when the module cannot be loaded or run.
+/// a fresh instance of the module, by their names, sizes and dates: a run
+/// reads the heads of only the files it opens.  Resolves to
+/// { run(args), runWithText(args, plainText), names }: run runs the
+/// program on them as the command line would with args (no folder among
+/// them), resolving to { exitStatus, out, diagnostic }, out being the
+/// bytes of standard output; runWithText, for JSON or CSV with rules,
+/// gives text as well, { out, diagnostic } of the text report from the
+/// same ranking (with plainText, as the run without rules writes it);
+/// onProgress(read, total) follows each run's reading; names holds the
+/// names of the record files handed over and of their entrants.  Rejects
+/// when the module cannot be loaded or run.
 export async function handSeason(listing, onProgress = () => {}) {
   const module = await modulePromise;
   const outputs = { 1: [], 2: [], 3: [], 4: [] };
@@ -164,31 +205,18 @@ export async function handSeason(listing, onProgress = () => {}) {
   const run = instance.exports;
   memory = run.memory;
   run._initialize();
-  const { files } = listing;
-  onProgress(0, files.length);
-  const [{ files: records, heads }, seasonFile] = await Promise.all([
-    readHeads(files, run.rovarank_head_buffer_size(), onProgress),
+  const [given, seasonFile] = await Promise.all([
+    Promise.all(listing.files.map((file) => Promise.resolve(file).catch(() => null))),
     listing.seasonFile ? readSeasonFile(listing.seasonFile) : null]);
+  const records = given.filter((file) => file);
   performance.mark('rovarank-read');
-  const encoder = new TextEncoder();
-  const nameRoom = run.rovarank_name_buffer_size();
-  records.forEach((file, i) => {
-    const name = encoder.encode(file.name);
-    if (name.length >= nameRoom) return; // longer than any file system allows
-    const bytes = new Uint8Array(memory.buffer); // anew: the memory may have grown
-    bytes.set(name, run.rovarank_name_buffer());
-    if (heads[i]) bytes.set(heads[i], run.rovarank_head_buffer());
-    const date = new Date(file.lastModified);
-    run.rovarank_add_file(name.length, BigInt(file.size), heads[i] ? heads[i].length : -1,
-                          date.getFullYear(), date.getMonth() + 1, date.getDate(),
-                          date.getHours(), date.getMinutes(), date.getSeconds());
-  });
+  for (const file of records) handFile(run, file, undefined);
   handSeasonFile(run, seasonFile);
   performance.mark('rovarank-handed');
-  const running = { exports: run, outputs };
+  const running = { exports: run, outputs, onProgress, byName: new Map(records.map((file) => [file.name, file])) };
   return {
-    run: (args) => runArguments(running, args, false),
-    runWithText: (args, plainText) => runArguments(running, args, true, plainText),
+    run: (args) => runReading(running, args, false),
+    runWithText: (args, plainText) => runReading(running, args, true, plainText),
     names: records.map((file) => [file.name, file.name.replace(/\.cd[1-8]$/i, '')]).flat(),
   };
 }

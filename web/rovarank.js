@@ -47,6 +47,7 @@ function setupPage() {
   const count = new Intl.NumberFormat('en');
   const decoder = new TextDecoder();
   let current = null;
+  let ranking = 0;
   let shown = '';
   let latest = 0;
   let latestResult = null;
@@ -132,7 +133,7 @@ function setupPage() {
     if (run !== latest) return false;
     current = { season, listing, rules: watched ? current.rules : rememberedRules(listing.name) };
     const scrolled = window.scrollY;
-    rank(watched);
+    if (!(await rank(watched))) return false;
     if (!watched) return true;
     showLater(resultsView);
     window.scrollTo(0, scrolled);
@@ -179,31 +180,34 @@ function setupPage() {
   // force, for its JSON results, which with rules hold what the check
   // finds, and its text report of the same ranking, and shows them; a
   // watched folder's read again keeps the course tables that stay the
-  // same, and the page where it is.
-  function rank(watchedRead = false) {
+  // same, and the page where it is.  The run reads the files it needs
+  // first; resolves to false where a later pick or rank took its place.
+  async function rank(watchedRead = false) {
     status.removeAttribute('data-exit');
-    const kept = new Map(watchedRead ? [...resultsView.querySelectorAll('section[id]')].map((part) => [part.id, part])
-      : []);
-    clear();
+    const token = ++ranking;
     const { season, listing, rules } = current;
     const given = ruleArguments(rules);
     // Without a season file or a rule given, the program gives its results
     // without the rules and the grid; the default rule, given, asks for
     // them, and the text report stays the one without rules.
     const forced = listing.seasonFile || given.length > 0 ? [] : ['--missing=stop'];
-    const run = season.runWithText(['--format=json', ...given, ...forced], forced.length > 0);
+    const run = await season.runWithText(['--format=json', ...given, ...forced], forced.length > 0);
+    if (token !== ranking) return false;
+    const kept = new Map(watchedRead ? [...resultsView.querySelectorAll('section[id]')].map((part) => [part.id, part])
+      : []);
+    clear();
     rulesPanel.hidden = false;
     if (run.exitStatus === 2) {
       diagnostic.replaceChildren(...isolatedNames(run.diagnostic, season.names));
       finish(2, 'The rules could not be used, for the reason below: correct them in the Rules panel ' +
              `or in the folder's rovarank.ini, then ${again()}.`);
-      return;
+      return true;
     }
     const { text, exitStatus } = run;
     const results = JSON.parse(decoder.decode(run.out));
     const { problems } = results;
     performance.mark('rovarank-ranked');
-    latestResult = { results, csv: () => season.run(['--format=csv', ...given]).out };
+    latestResult = { results, csv: async () => (await season.run(['--format=csv', ...given])).out };
     for (const course of results.courses)
       for (const row of course.results) names.set(row.entrant, row.name);
     report.replaceChildren(...reportNodes(new TextDecoder().decode(text.out), names));
@@ -248,6 +252,7 @@ function setupPage() {
     // On a narrow screen the results begin below the first screen: once
     // they are all laid out, the page scrolls to them.
     scrollToResults = !watchedRead && ranked && window.matchMedia('(max-width: 40rem)').matches;
+    return true;
   }
 
   // A change in the Rules panel ranks again at once, and is kept for the folder.
@@ -346,8 +351,8 @@ function setupPage() {
     return `${stem || 'rovarank'}-${what}.${extension}`;
   };
   save.addEventListener('click', () => download(fileName('report', 'txt'), 'text/plain;charset=utf-8', shown));
-  saveCsv.addEventListener('click', () => download(fileName('results', 'csv'), 'text/csv;charset=utf-8',
-                                                   latestResult.csv()));
+  saveCsv.addEventListener('click', async () => download(fileName('results', 'csv'), 'text/csv;charset=utf-8',
+                                                         await latestResult.csv()));
   savePage.addEventListener('click', () => download(
     fileName('results', 'html'), 'text/html;charset=utf-8',
     resultsPage(document, summary(latestResult.results))));

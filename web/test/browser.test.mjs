@@ -240,13 +240,18 @@ test('512 entrants with UTF-8 and wide names, ties and dates from 1970 to 2150',
   const reading = (await page.evaluate(() => globalThis.statuses))
     .filter((text) => text.startsWith('Reading'));
   assert.ok(reading.length > 0, 'no progress line was shown');
-  // The record files directly in the folder, the foreign ones too.
+  // The files the ranking reads, of the record files directly in the
+  // folder, the foreign ones too.
   const records = readdirSync(dir, { withFileTypes: true })
     .filter((entry) => entry.isFile() && /\.cd[1-8]$/i.test(entry.name)).length;
-  const all = new Intl.NumberFormat('en').format(records);
-  assert.equal(all, '4,099');
-  for (const text of reading) assert.match(text, new RegExp(`^Reading \\d{1,3}(,\\d{3})? of ${all} files$`));
-  assert.equal(reading.at(-1), `Reading ${all} of ${all} files`);
+  assert.equal(records, 4099);
+  // Each read of the files a run asked for counts up to their number.
+  const counts = reading.map((text) => text.match(/^Reading (\d{1,3}(?:,\d{3})?) of (\d{1,3}(?:,\d{3})?) files$/)
+    ?.slice(1).map((n) => Number(n.replace(',', ''))));
+  assert.ok(counts.every((pair) => pair && pair[0] <= pair[1]), JSON.stringify(reading));
+  const rounds = counts.filter(([done, total]) => done === total).map(([, total]) => total);
+  assert.equal(counts.at(-1)[0], counts.at(-1)[1]);
+  assert.ok(rounds.reduce((sum, n) => sum + n, 0) <= records, `${rounds} files read`);
   // The jump link to the total ranking and the controls stand at the top.
   const link = page.locator('#jump a[href="#total"]');
   assert.equal(await link.textContent(), 'Total ranking');

@@ -68,12 +68,12 @@ std::string console_text;
 // opened, once each, in the order opened.
 std::vector<std::string> wanted;
 
-// What a file whose head is not read yet opens on: a record of a
-// possible time, so that the run goes on as far as a sound file lets it
-// and so asks for every file a sound season would need.
-void stand_in_head(const FolderFile& file, OpenFile& opened) {
+// What a file whose head is not read yet opens on, whatever its size:
+// a whole record of a possible time, so that the run goes on as far as a
+// sound file lets it and so asks for every file a sound season needs.
+void stand_in_head(OpenFile& opened) {
     std::memcpy(opened.head, RECORD_MAGIC, sizeof RECORD_MAGIC);
-    opened.length = static_cast<std::size_t>(std::min<uint32_t>(file.listed.size, HEADER_SIZE));
+    opened.length = HEADER_SIZE;
 }
 
 void note_wanted(const std::string& name) {
@@ -267,7 +267,7 @@ int16_t RecordFile::open(const char* name) {
         std::memcpy(opened.head, held->head, held->head_length);
     } else {
         note_wanted(held->listed.name);
-        stand_in_head(*held, opened);
+        stand_in_head(opened);
     }
     if (handle_ >= 0) open_files[static_cast<std::size_t>(handle_)].used = false;
     handle_ = static_cast<std::intptr_t>(slot);

@@ -290,9 +290,9 @@ TEST_F(WebFolder, ASeasonFileTooLongOrUnreadableIsAUsageErrorInTheProgramsWords)
     web_set_season_file(nullptr, 0);
 }
 
-// The page may hand files over before it reads them: a run opens each on
-// a stand-in of a sound record, as long as the file, and names the files
-// it opened so, once each, that the page reads those alone and runs again.
+// The page may hand files over by name before it reads them: a run opens
+// each on a stand-in of a sound record, and names the files it opened so,
+// once each, that the page reads those alone and runs again.
 TEST_F(WebFolder, FilesNotReadYetOpenOnAStandInAndAreNamedOnceForThePageToRead) {
     std::vector<std::string> season;
     for (const char* name : {"ANNA", "BEA"}) {
@@ -302,13 +302,13 @@ TEST_F(WebFolder, FilesNotReadYetOpenOnAStandInAndAreNamedOnceForThePageToRead) 
     for (const std::string& name : season)
         ASSERT_EQ(web_add_file({name.c_str(), 12, nullptr, WEB_HEAD_NOT_READ, MAY_4_2024}), 0);
     ASSERT_EQ(web_add_file({"junk.cd2", 12, nullptr, WEB_HEAD_NOT_READ, MAY_4_2024}), 0);
-    ASSERT_EQ(web_add_file({"tiny.cd3", 3, nullptr, WEB_HEAD_NOT_READ, MAY_4_2024}), 0);
+    ASSERT_EQ(web_add_file({"tiny.cd3", 0, nullptr, WEB_HEAD_NOT_READ, {}}), 0);
     {
         RecordFile tiny;
         ASSERT_EQ(tiny.open("TINY.cd3"), 0);
         char bytes[16] = {};
-        EXPECT_EQ(tiny.read(bytes, sizeof bytes), 3);
-        EXPECT_EQ(std::memcmp(bytes, "ROV", 3), 0);
+        EXPECT_EQ(tiny.read(bytes, sizeof bytes), 12);
+        EXPECT_EQ(std::memcmp(bytes, "ROVA\0\0\0\0\0\0\0\0", 12), 0);
         ASSERT_EQ(tiny.open("tiny.cd3"), 0);
     }
     ASSERT_EQ(web_wanted_count(), 1u);

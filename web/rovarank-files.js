@@ -91,9 +91,10 @@ export const SEASON_FILE = 'rovarank.ini';
 // record files of their own, looked for only when it holds none itself;
 // others, how many other files it holds; seasonFile, its season file (a
 // File or a promise of one) or null; name, the folder's name, or null
-// for loose files.
-const listing = (files, folders, others, seasonFile, name) =>
-  ({ files, folders, others, seasonFile, name });
+// for loose files; hidesNames, true where the listing came through a
+// folder handle, which does not show every name.
+const listing = (files, folders, others, seasonFile, name, hidesNames = false) =>
+  ({ files, folders, others, seasonFile, name, hidesNames });
 
 const byName = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
@@ -134,6 +135,10 @@ async function holdsRecordFiles(directory) {
 
 // The record files directly in a folder the browser gave a handle to, all
 // asked for at once, as promises: reading starts with the first to come.
+// Chromium's handle shows no file whose name it takes for unsafe on some
+// system (CON, NUL, AUX.x, a name that begins with a blank or a tilde or
+// holds a colon, a bar or a direction control...), and says nothing of
+// them: the listing says it may hide names.
 export async function handleFiles(directory) {
   const files = [];
   const subfolders = [];
@@ -145,10 +150,10 @@ export async function handleFiles(directory) {
     else if (handle.name === SEASON_FILE) seasonFile = handle.getFile();
     else others += 1;
   }
-  if (files.length > 0) return listing(files, [], others, seasonFile, directory.name);
+  if (files.length > 0) return listing(files, [], others, seasonFile, directory.name, true);
   const holding = await Promise.all(subfolders.map((sub) => holdsRecordFiles(sub).catch(() => false)));
   return listing(files, subfolders.filter((_, i) => holding[i]).map((sub) => sub.name).sort(byName),
-                 others, seasonFile, directory.name);
+                 others, seasonFile, directory.name, true);
 }
 
 // Notes in changed (a name's handle, or null for a name gone) one change
@@ -198,7 +203,8 @@ export async function changedListing(before, changes) {
       return null;
     }
   }
-  return files.size === 0 ? null : listing([...files.values()], [], before.others, seasonFile, before.name);
+  return files.size === 0 ? null
+    : listing([...files.values()], [], before.others, seasonFile, before.name, before.hidesNames);
 }
 
 function readEntries(reader) {
@@ -242,24 +248,34 @@ function looseFiles(fileList) {
 }
 
 /// What was dropped, from the drop event's items and files (both taken
-/// during the event): { handle, listing }, promises of the folder's handle
-/// (null when the browser gave none) and of its listing.  One dropped
-/// folder gives the files directly in it; dropped files count as the
-/// folder's files themselves, and folders dropped beside them are left
-/// out.  Where the browser hands out a handle to a dropped folder, the
-/// files come through it (faster, and the folder can be read again); the
-/// handle must be asked for during the drop event.
+/// during the event): { handle, listing, relist }, promises of the
+/// folder's handle (null when the browser gave none) and of its listing,
+/// and relist(), which lists the folder again the same way (null for
+/// loose files).  One dropped folder gives the files directly in it;
+/// dropped files count as the folder's files themselves, and folders
+/// dropped beside them are left out.  A dropped folder is listed through
+/// its entry, which shows every name, where the browser allows that (not
+/// for a page from disk), else through its handle; the handle, asked for
+/// during the drop event, follows the folder's changes.
 export function dropped(items, fileList) {
   const list = [...items].filter((item) => item.kind === 'file');
   const entries = list.map((item) => item.webkitGetAsEntry());
   const loose = [...fileList].filter((_, i) => !entries[i]?.isDirectory);
   if (list.length !== 1 || !entries[0]?.isDirectory)
-    return { handle: Promise.resolve(null), listing: Promise.resolve(looseFiles(loose)) };
-  if (typeof list[0].getAsFileSystemHandle !== 'function')
-    return { handle: Promise.resolve(null), listing: directoryFiles(entries[0]) };
-  const handle = list[0].getAsFileSystemHandle();
+    return { handle: Promise.resolve(null), listing: Promise.resolve(looseFiles(loose)), relist: null };
+  const handle = (typeof list[0].getAsFileSystemHandle === 'function' ? list[0].getAsFileSystemHandle()
+    : Promise.resolve(null)).then((h) => (h && h.kind === 'directory' ? h : null), () => null);
+  const byEntry = () => directoryFiles(entries[0]);
+  const byHandle = async () => {
+    const h = await handle;
+    if (!h) throw new Error('the browser gave no access to the dropped folder');
+    return handleFiles(h);
+  };
+  const listing = byEntry().then((listed) => ({ listed, relist: byEntry }),
+                                 async () => ({ listed: await byHandle(), relist: byHandle }));
   return {
-    handle: handle.then((h) => (h && h.kind === 'directory' ? h : null)),
-    listing: handle.then((h) => (h && h.kind === 'directory' ? handleFiles(h) : directoryFiles(entries[0]))),
+    handle,
+    listing: listing.then(({ listed }) => listed),
+    relist: () => listing.then(({ relist }) => relist()),
   };
 }

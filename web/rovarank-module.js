@@ -148,18 +148,26 @@ async function readSeasonFile(file) {
 // The count of bytes read that hands a file over before its head is read.
 const HEAD_NOT_READ = -2;
 
+const encoder = new TextEncoder();
+
 // Hands file to the module with its head, the bytes read (null: the
-// browser could not read it), or, with head undefined, before it is read.
+// browser could not read it), or, with head undefined, by its name alone
+// before it is read: a file's size and date cost the browser a look at
+// the disk each.
 function handFile(run, file, head) {
-  const name = new TextEncoder().encode(file.name);
+  const name = encoder.encode(file.name);
   if (name.length >= run.rovarank_name_buffer_size()) return; // longer than any file system allows
   const bytes = new Uint8Array(run.memory.buffer); // anew: the memory may have grown
   bytes.set(name, run.rovarank_name_buffer());
+  if (head === undefined) {
+    run.rovarank_add_file(name.length, 0n, HEAD_NOT_READ, 0, 0, 0, 0, 0, 0);
+    return;
+  }
   if (head) bytes.set(head, run.rovarank_head_buffer());
-  const length = head === undefined ? HEAD_NOT_READ : head === null ? -1 : head.length;
   const date = new Date(file.lastModified);
-  run.rovarank_add_file(name.length, BigInt(file.size), length, date.getFullYear(), date.getMonth() + 1,
-                        date.getDate(), date.getHours(), date.getMinutes(), date.getSeconds());
+  run.rovarank_add_file(name.length, BigInt(file.size), head === null ? -1 : head.length, date.getFullYear(),
+                        date.getMonth() + 1, date.getDate(), date.getHours(), date.getMinutes(),
+                        date.getSeconds());
 }
 
 // The files the latest run opened before their heads were read.
@@ -186,8 +194,8 @@ async function runReading(running, args, withText, plainText) {
 
 /// Hands the season in listing (the record files directly in one folder,
 /// as File objects or promises of them, and its season file, or null) to
-/// a fresh instance of the module, by their names, sizes and dates: a run
-/// reads the heads of only the files it opens.  Resolves to
+/// a fresh instance of the module, by their names: a run reads the heads,
+/// sizes and dates of only the files it opens.  Resolves to
 /// { run(args), runWithText(args, plainText), names }: run runs the
 /// program on them as the command line would with args (no folder among
 /// them), resolving to { exitStatus, out, diagnostic }, out being the

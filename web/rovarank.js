@@ -41,6 +41,7 @@ function setupPage() {
   const rulesPanel = document.getElementById('rules-panel');
   const rulesUsed = document.getElementById('rules-used');
   const rankAnyway = document.getElementById('rank-anyway');
+  const hiddenNames = document.getElementById('hidden-names');
   const title = document.getElementById('season-title');
   const printHead = document.getElementById('print-head');
   const pageTitle = document.title;
@@ -52,6 +53,8 @@ function setupPage() {
   let latest = 0;
   let latestResult = null;
   let folderHandle = null;
+  let relistFolder = null; // lists the folder read again, the way it was listed
+  let listOnce = false;
   let picked = null;
   let names = new Map();
   const DATE_STYLE = { day: 'numeric', month: 'long', year: 'numeric' };
@@ -78,7 +81,7 @@ function setupPage() {
     diagnostic.textContent = report.textContent = note.textContent = following.textContent = '';
     rulesUsed.textContent = printHead.textContent = '';
     problemList.replaceChildren();
-    problemsView.hidden = rankAnyway.hidden = true;
+    problemsView.hidden = rankAnyway.hidden = hiddenNames.hidden = true;
     resultsView.replaceChildren();
     nav.replaceChildren();
     nav.hidden = true;
@@ -148,7 +151,7 @@ function setupPage() {
   // A watched read: only what changed where the browser says what did.
   async function readWatched(changes) {
     const listing = changes && current ? await changedListing(current.listing, changes) : null;
-    return show(listing ? Promise.resolve(listing) : handleFiles(folderHandle), true);
+    return show(listing ? Promise.resolve(listing) : relistFolder(), true);
   }
 
   function endWatch() {
@@ -219,6 +222,7 @@ function setupPage() {
       return item;
     }));
     problemsView.hidden = problems.length === 0;
+    hiddenNames.hidden = !listing.hidesNames;
     showRules(results.rules, results.title);
     rulesUsed.textContent = rulesSentence(results.rules);
     title.textContent = results.title ?? '';
@@ -293,7 +297,7 @@ function setupPage() {
   });
 
   input.addEventListener('change', () => {
-    folderHandle = null;
+    folderHandle = relistFolder = null;
     readAgain.hidden = watchButton.hidden = true;
     show(Promise.resolve(pickedFolderFiles(input.files)));
   });
@@ -304,7 +308,10 @@ function setupPage() {
   // file input takes over.
   let pickByHandle = typeof window.showDirectoryPicker === 'function';
   input.addEventListener('click', async (event) => {
-    if (!pickByHandle) return;
+    if (!pickByHandle || listOnce) {
+      listOnce = false;
+      return;
+    }
     event.preventDefault();
     let directory;
     try {
@@ -316,8 +323,14 @@ function setupPage() {
       return;
     }
     folderHandle = directory;
+    relistFolder = () => handleFiles(directory);
     readAgain.hidden = watchButton.hidden = false;
     show(handleFiles(directory));
+  });
+  // The browser's file input shows every name the folder handle hides.
+  document.getElementById('pick-by-list').addEventListener('click', () => {
+    listOnce = true;
+    input.click();
   });
 
   // A drop anywhere in the window counts, the margins beside the page too.
@@ -331,8 +344,9 @@ function setupPage() {
   window.addEventListener('drop', (event) => {
     event.preventDefault();
     zone.classList.remove('dragging');
-    const { handle, listing } = dropped(event.dataTransfer.items, event.dataTransfer.files);
+    const { handle, listing, relist } = dropped(event.dataTransfer.items, event.dataTransfer.files);
     folderHandle = null;
+    relistFolder = relist;
     readAgain.hidden = watchButton.hidden = true;
     handle.then((h) => {
       folderHandle = h;
@@ -341,7 +355,7 @@ function setupPage() {
     show(listing);
   });
   readAgain.addEventListener('click', () => {
-    if (folderHandle) show(handleFiles(folderHandle));
+    if (relistFolder) show(relistFolder());
   });
 
   // The saved files are named from the season's title.

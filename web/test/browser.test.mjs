@@ -869,6 +869,71 @@ test('a folder of hostile names ranks as on Linux through the file input, none l
   await page.close();
 });
 
+// Names that Chromium's folder handle does not show (a dropped folder on
+// the page from disk, or the folder picker), beside some it shows; its
+// file input, and the entries of a folder dropped on the served site, show
+// them all.  The rule is the one the page's note gives.
+const HANDLE_HIDES = (name) => /^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\.|$)/i.test(name) ||
+  /^[ ~]/.test(name) || /[<>:"\\|?*\u200e\u200f\u202a-\u202e\u2066-\u2069]/.test(name);
+const FOLDER_NAMES = ['ANNA', 'Con Smith', 'Anna ', 'CONIN$', 'dot.', 'Con', 'Nul', 'COM1', 'Aux.Team', ' Bea',
+                      'O:Neil', 'A|B', 'R\u202eL', '~tilde'];
+
+test('a folder of names the folder handle hides ranks alike through the input and a drop, or the page ' +
+     'says which names it could not see', async (t) => {
+  const dir = scratchFolder(t);
+  FOLDER_NAMES.forEach((name, i) => {
+    for (let course = 1; course <= 8; ++course) writeFile(dir, `${name}.cd${course}`, recordHeader(900 + 37 * i + course));
+  });
+  const linux = runLinux(dir);
+  const json = linuxResults(dir);
+  assert.equal(json.total.length, FOLDER_NAMES.length);
+  const seen = FOLDER_NAMES.filter((name) => !HANDLE_HIDES(name));
+  assert.ok(seen.length > 2 && seen.length < FOLDER_NAMES.length);
+  const note = (page) => page.locator('#hidden-names');
+  // Every name, as on Linux, through the file input and a drop on the served site.
+  for (const [how, url] of [['input', browser.url], ['drop', browser.siteUrl]]) {
+    const page = await browser.context.newPage();
+    await page.goto(url);
+    await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+    if (how === 'drop') await dropFolder(page, dir);
+    else await page.setInputFiles('#folder', dir);
+    const shown = await shownResult(page);
+    assertSameAsLinux(shown, linux, '');
+    assert.equal(shown.status, `${FOLDER_NAMES.length} entrants, complete.`, how);
+    await assertTablesAsJson(page, json);
+    assert.equal(await note(page).isVisible(), false, how);
+    if (how === 'drop') {
+      await page.evaluate(() => document.getElementById('status').removeAttribute('data-exit'));
+      await page.locator('#read-again').click();
+      const again = await shownResult(page);
+      assert.equal(again.status, `${FOLDER_NAMES.length} entrants, complete.`, 'read again');
+    }
+    await page.close();
+  }
+  // A drop on the page from disk comes through the folder handle: the names
+  // it shows rank as Linux ranks them alone, and the page says which names
+  // it could not see, and why.
+  const visible = scratchFolder(t);
+  FOLDER_NAMES.forEach((name, i) => {
+    for (let course = 1; course <= 8 && seen.includes(name); ++course)
+      writeFile(visible, `${name}.cd${course}`, recordHeader(900 + 37 * i + course));
+  });
+  const dropped = await rankInPage(browser, dir, 'drop');
+  const { page } = dropped;
+  assertSameAsLinux(dropped, runLinux(visible), '');
+  await assertTablesAsJson(page, linuxResults(visible));
+  assert.ok(await note(page).isVisible(), 'no word of the names the folder handle hides');
+  assert.match(await note(page).textContent(), /CON, PRN,\s+AUX, NUL, COM1 to COM9, LPT1 to LPT9\), alone or before a dot; a name that begins with a blank\s+or a tilde; or one that holds < > : " \\ \| \? \* or a direction control/);
+  // Its button picks the folder's files through the file list, which shows them all.
+  const choosing = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: 'Choose the folder\u2019s files instead' }).click();
+  await (await choosing).setFiles(dir);
+  await page.locator('#status[data-exit="0"]', { hasText: `${FOLDER_NAMES.length} entrants` }).waitFor({ state: 'attached' });
+  assertSameAsLinux(await shownResult(page), linux, '');
+  assert.equal(await note(page).isVisible(), false);
+  await page.close();
+});
+
 // A right-to-left override, sixty combining marks on one letter, and names
 // of spaces or a zero-width space, each of which once rewrote the page.
 test('a name cannot turn, cover or hide the text around it', async (t) => {

@@ -25,9 +25,20 @@ async function readSlice(file, size) {
 // since are not read again.
 const headsRead = new WeakMap();
 
-// Reads the first size bytes of each file, given as a File or a promise of
-// one; resolves to the files and their heads, a head being null for a file
-// the browser could not read.  A file whose promise fails or gives null is
+/// A record file known by its name, its File asked for of the browser the
+/// first time get() is called, once: the browser's look at each file
+/// costs, and most of a large folder's files are never read.
+export function laterFile(name, ask) {
+  let asked = null;
+  return { name, get: () => (asked ??= ask().catch(() => null)) };
+}
+
+// A File, a promise of one, or a laterFile's File.
+const fileOf = (item) => Promise.resolve(typeof item?.get === 'function' ? item.get() : item);
+
+// Reads the first size bytes of each file, given as a File, a promise of
+// one or a laterFile; resolves to the files and their heads, a head being
+// null for a file the browser could not read.  A file whose promise fails or gives null is
 // left out.  A group whose blob cannot be read (a file in it changed or
 // went away) is read again file by file, so only that file is lost.  A
 // File whose head was read before is not read again.
@@ -38,7 +49,7 @@ export async function readHeads(items, size, onProgress) {
   let next = 0;
   const readGroup = async (start) => {
     const members = await Promise.all(
-      items.slice(start, start + GROUP_SIZE).map((item) => Promise.resolve(item).catch(() => null)));
+      items.slice(start, start + GROUP_SIZE).map((item) => fileOf(item).catch(() => null)));
     const grouped = [];
     const sliced = [];
     members.forEach((file, j) => {
@@ -86,8 +97,8 @@ export async function readHeads(items, size, onProgress) {
 export const SEASON_FILE = 'rovarank.ini';
 
 // What a folder holds, as the page needs it: files, its record files (as
-// File objects or promises of them, a promise resolving to null for a
-// file that went away); folders, the names of its folders that hold
+// File objects, promises of them or laterFiles, a File resolving to null
+// for a file that went away); folders, the names of its folders that hold
 // record files of their own, looked for only when it holds none itself;
 // others, how many other files it holds; seasonFile, its season file (a
 // File or a promise of one) or null; name, the folder's name, or null
@@ -146,7 +157,7 @@ export async function handleFiles(directory) {
   let seasonFile = null;
   for await (const handle of directory.values()) {
     if (handle.kind === 'directory') subfolders.push(handle);
-    else if (RECORD_NAME.test(handle.name)) files.push(handle.getFile().catch(() => null));
+    else if (RECORD_NAME.test(handle.name)) files.push(laterFile(handle.name, () => handle.getFile()));
     else if (handle.name === SEASON_FILE) seasonFile = handle.getFile();
     else others += 1;
   }
@@ -190,7 +201,10 @@ export async function changedListing(before, changes) {
   const changed = new Map();
   if (!changes.every((change) => noteChange(change, changed))) return null;
   const files = new Map();
-  for (const file of await Promise.all(before.files)) if (file) files.set(file.name, file);
+  for (const item of before.files) {
+    const file = typeof item?.get === 'function' ? item : await Promise.resolve(item).catch(() => null);
+    if (file) files.set(file.name, file);
+  }
   let { seasonFile } = before;
   for (const [name, handle] of changed) {
     const file = handle ? handle.getFile().catch(() => null) : null;
@@ -226,7 +240,8 @@ function entryFile(entry) {
 
 async function directoryFiles(directory) {
   const entries = await folderEntries(directory);
-  const files = entries.filter((entry) => entry.isFile && RECORD_NAME.test(entry.name)).map(entryFile);
+  const files = entries.filter((entry) => entry.isFile && RECORD_NAME.test(entry.name))
+    .map((entry) => laterFile(entry.name, () => entryFile(entry)));
   const season = entries.find((entry) => entry.isFile && entry.name === SEASON_FILE);
   const seasonFile = season ? entryFile(season) : null;
   const others = entries.filter((entry) => entry.isFile).length - files.length - (season ? 1 : 0);

@@ -189,6 +189,10 @@ async function runReading(running, args, withText, plainText) {
     const { files, heads } = await readHeads(wanted, running.exports.rovarank_head_buffer_size(),
                                              running.onProgress);
     files.forEach((file, i) => handFile(running.exports, file, heads[i]));
+    // A file that went away since the listing cannot be read either.
+    const had = new Set(files.map((file) => file.name));
+    for (const { name } of wanted.filter((item) => !had.has(item.name)))
+      handFile(running.exports, { name, size: 0, lastModified: 0 }, null);
   }
 }
 
@@ -213,8 +217,10 @@ export async function handSeason(listing, onProgress = () => {}) {
   const run = instance.exports;
   memory = run.memory;
   run._initialize();
+  // A laterFile is handed over by its name; the File is asked for once read.
   const [given, seasonFile] = await Promise.all([
-    Promise.all(listing.files.map((file) => Promise.resolve(file).catch(() => null))),
+    Promise.all(listing.files.map((item) => (typeof item?.get === 'function' ? item
+      : Promise.resolve(item).catch(() => null)))),
     listing.seasonFile ? readSeasonFile(listing.seasonFile) : null]);
   const records = given.filter((file) => file);
   performance.mark('rovarank-read');

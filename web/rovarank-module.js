@@ -186,6 +186,8 @@ async function runReading(running, args, withText, plainText) {
     const result = runArguments(running, args, withText, plainText);
     const wanted = wantedFiles(running);
     if (wanted.length === 0) return result;
+    // Every File asked for at once: the browser answers them side by side.
+    for (const item of wanted) if (typeof item.get === 'function') item.get();
     const { files, heads } = await readHeads(wanted, running.exports.rovarank_head_buffer_size(),
                                              running.onProgress);
     files.forEach((file, i) => handFile(running.exports, file, heads[i]));

@@ -265,6 +265,55 @@ test('512 entrants with UTF-8 and wide names, ties and dates from 1970 to 2150',
   await page.close();
 });
 
+// Notes, as globalThis.readNames, the name of every file whose bytes the
+// page reads, whole in a group or by a slice.
+async function noteFilesRead(page) {
+  await page.addInitScript(() => {
+    globalThis.readNames = new Set();
+    const Original = Blob;
+    const note = (part) => { if (part instanceof File) globalThis.readNames.add(part.name); };
+    window.Blob = function Noted(parts, options) {
+      for (const part of parts ?? []) note(part);
+      return new Original(parts, options);
+    };
+    window.Blob.prototype = Original.prototype;
+    const { slice } = Original.prototype;
+    Original.prototype.slice = function noted(...args) {
+      note(this);
+      return slice.apply(this, args);
+    };
+  });
+}
+
+test('a folder of more entrants than are ranked reads only the course 1 files and the ranked entrants\' ' +
+     'files', async (t) => {
+  const dir = scratchFolder(t);
+  makeCrowdedSeason(dir, 520);
+  for (let i = 0; i < 300; ++i) writeFile(dir, `A${String(i).padStart(3, '0')}.cd3`, Buffer.alloc(0));
+  const linux = runLinux(dir);
+  const json = linuxResults(dir);
+  assert.equal(json.total.length, 512);
+  const ranked = new Set(json.total.map((row) => row.name.toLowerCase()));
+  const records = readdirSync(dir).filter((name) => /^[^.].*\.cd[1-8]$/i.test(name));
+  const needed = records.filter((name) => /\.cd1$/i.test(name) || ranked.has(name.slice(0, -4).toLowerCase()));
+  assert.ok(records.length - needed.length > 300 + 8 * 7);
+  for (const how of ['input', 'drop']) {
+    const page = await browser.context.newPage();
+    await noteFilesRead(page);
+    await page.goto(browser.url);
+    await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+    if (how === 'drop') await dropFolder(page, dir);
+    else await page.setInputFiles('#folder', dir);
+    const shown = await shownResult(page);
+    assertSameAsLinux(shown, linux, '');
+    const read = await page.evaluate(() => [...globalThis.readNames]);
+    const unneeded = read.filter((name) => !needed.includes(name));
+    assert.deepEqual(unneeded, [], `${how}: files read that the ranking does not need`);
+    assert.ok(read.length >= json.total.length * 8, `${how}: ${read.length} files read`);
+    await page.close();
+  }
+});
+
 test('a dropped folder ranks as the picked one, and Read again reads it anew', async (t) => {
   const dir = scratchFolder(t);
   makeSampleSeason(dir);

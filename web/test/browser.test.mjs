@@ -296,7 +296,7 @@ test('a folder of more entrants than are ranked reads only the course 1 files an
   const ranked = new Set(json.total.map((row) => row.name.toLowerCase()));
   const records = readdirSync(dir).filter((name) => /^[^.].*\.cd[1-8]$/i.test(name));
   const needed = records.filter((name) => /\.cd1$/i.test(name) || ranked.has(name.slice(0, -4).toLowerCase()));
-  assert.ok(records.length - needed.length > 300 + 8 * 7);
+  assert.equal(records.length - needed.length, 300 + 8 * 7);
   for (const how of ['input', 'drop']) {
     const page = await browser.context.newPage();
     await noteFilesRead(page);

@@ -170,12 +170,15 @@ function handFile(run, file, head) {
                         date.getSeconds());
 }
 
-// The files the latest run opened before their heads were read.
+// The files the latest run opened before their heads were read; a name
+// the page did not hand over stands for a file that cannot be had.
 function wantedFiles(running) {
   const { exports: run, byName } = running;
   const wanted = [];
-  for (let i = 0; i < run.rovarank_wanted_count(); ++i)
-    wanted.push(byName.get(cString(run.memory, run.rovarank_wanted_name(i))));
+  for (let i = 0; i < run.rovarank_wanted_count(); ++i) {
+    const name = cString(run.memory, run.rovarank_wanted_name(i));
+    wanted.push(byName.get(name) ?? { name, get: async () => null });
+  }
   return wanted;
 }
 

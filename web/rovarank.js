@@ -200,6 +200,7 @@ function setupPage() {
       : []);
     clear();
     rulesPanel.hidden = false;
+    hiddenNames.hidden = !listing.hidesNames;
     if (run.exitStatus === 2) {
       diagnostic.replaceChildren(...isolatedNames(run.diagnostic, season.names));
       finish(2, 'The rules could not be used, for the reason below: correct them in the Rules panel ' +
@@ -222,7 +223,6 @@ function setupPage() {
       return item;
     }));
     problemsView.hidden = problems.length === 0;
-    hiddenNames.hidden = !listing.hidesNames;
     showRules(results.rules, results.title);
     rulesUsed.textContent = rulesSentence(results.rules);
     title.textContent = results.title ?? '';

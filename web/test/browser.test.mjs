@@ -381,6 +381,8 @@ test('where the browser has a folder picker the button uses it, and Read again',
   assert.equal(await page.evaluate(() => globalThis.pickerCalls), 1);
   assert.equal(await page.evaluate(() => globalThis.pickerOptions.mode), 'read');
   assert.equal(nativeChooser, 0);
+  // The picker's folder comes through its handle, which hides some names: the page says so.
+  assert.ok(await page.locator('#hidden-names').isVisible());
   // The season's files keep arriving.
   for (let course = 1; course <= 8; ++course)
     writeFile(dir, `GUNNAR.cd${course}`, recordHeader(1500 + course));

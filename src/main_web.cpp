@@ -9,15 +9,22 @@
 // arguments that the page
 // wrote into rovarank_argument_buffer() (no folder among them), after
 // rovarank_set_season_file(length) gave the folder's rovarank.ini from the
-// same buffer (-1: none), or rovarank_set_season_spellings(length) the
-// names of its several spellings.  rovarank_run_arguments_and_text(count, plain)
-// runs in the same way and, for JSON or CSV with rules, writes from the
-// same ranking the text report on descriptor 3 (with plain not 0, as the
-// run without rules writes it, for the rules' defaults) and what the text
-// run writes after it to standard error on descriptor 4, whose diagnostic
-// is then rovarank_diagnostic's; each returns the exit status.
+// same buffer (-1: none, -2: the browser could not read it; a longer file
+// than the program takes is given by its first 65537 bytes), or
+// rovarank_set_season_spellings(length) the names of its several
+// spellings.  rovarank_run_arguments_and_text(count, plain) runs in the
+// same way and, for JSON or CSV with rules, writes from the same ranking
+// the text report on descriptor 3 (with plain not 0, as the run without
+// rules writes it, for the rules' defaults) and what the text run writes
+// after it to standard error on descriptor 4, whose diagnostic is then
+// rovarank_diagnostic's; each returns the exit status.
 // rovarank_diagnostic gives the run's NUL-terminated diagnostic, empty
-// when none.
+// when none.  A file may be handed over before its head is read (-2 for
+// the count of bytes read): a run that opens one uses a stand-in, and
+// rovarank_wanted_count() then says how many such files it opened and
+// rovarank_wanted_name(i) names each, NUL-terminated, for the page to
+// read and hand over anew before it runs again; its output stands for
+// nothing.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -102,10 +109,15 @@ int32_t rovarank_set_season_spellings(int32_t length) {
     return 0;
 }
 
+// The whole buffer, one byte past the longest season file, so the
+// platform layer can tell a file that is too long.
 ROVARANK_EXPORT(rovarank_set_season_file) int32_t rovarank_set_season_file(int32_t length) {
-    if (length > static_cast<int32_t>(ARGUMENT_BUFFER_SIZE - 1)) return -1;
-    web_set_season_file(length < 0 ? nullptr : argument_buffer,
-                        static_cast<std::size_t>(length < 0 ? 0 : length));
+    if (length > static_cast<int32_t>(ARGUMENT_BUFFER_SIZE) || length < -2) return -1;
+    if (length == -2)
+        web_set_unreadable_season_file();
+    else
+        web_set_season_file(length < 0 ? nullptr : argument_buffer,
+                            static_cast<std::size_t>(length < 0 ? 0 : length));
     return 0;
 }
 
@@ -129,6 +141,7 @@ TextBeside text_beside(bool plain) {
 int32_t run_page_arguments(int32_t count, bool with_text, bool plain_text) {
     latest_format = ReportFormat::text;
     web_clear_console();
+    web_clear_wanted();
     const char* arguments[256];
     if (count < 0 || count > 256) return USAGE_EXIT_STATUS;
     const char* at = argument_buffer;
@@ -176,4 +189,12 @@ int32_t rovarank_run_arguments_and_text(int32_t count, int32_t plain) {
 
 ROVARANK_EXPORT(rovarank_diagnostic) const char* rovarank_diagnostic() {
     return latest_format == ReportFormat::text ? web_console_text() : held_console_text();
+}
+
+ROVARANK_EXPORT(rovarank_wanted_count) uint32_t rovarank_wanted_count() {
+    return static_cast<uint32_t>(web_wanted_count());
+}
+
+ROVARANK_EXPORT(rovarank_wanted_name) const char* rovarank_wanted_name(uint32_t index) {
+    return web_wanted_name(index);
 }

@@ -22,6 +22,7 @@ namespace {
 
 struct FolderFile {
     ListedFile listed;
+    bool read = true;  // false: the page has not read its head yet
     bool readable = false;
     std::size_t head_length = 0;
     unsigned char head[HEADER_SIZE] = {};
@@ -35,12 +36,18 @@ struct Folder {
 
 Folder folder;
 
-// The folder's season file as the page handed it over.
+// The folder's season file as the page handed it over: its first bytes,
+// at most one past what the program takes, or that the browser could not
+// read it.
 struct SeasonText {
     bool present = false;
+    bool readable = false;
     std::string text;
     std::vector<std::string> spellings;  // two or more: the folder holds each
 };
+
+// The most the program takes of a season file, as on the other systems.
+constexpr std::size_t SEASON_FILE_LIMIT = 65536;
 
 SeasonText season_text;
 
@@ -57,6 +64,22 @@ struct OpenFile {
 std::vector<OpenFile> open_files;
 
 std::string console_text;
+
+// The files of the folder whose heads the page has not read that a run
+// opened, once each, in the order opened.
+std::vector<std::string> wanted;
+
+// What a file whose head is not read yet opens on, whatever its size:
+// a whole record of a possible time, so that the run goes on as far as a
+// sound file lets it and so asks for every file a sound season needs.
+void stand_in_head(OpenFile& opened) {
+    std::memcpy(opened.head, RECORD_MAGIC, sizeof RECORD_MAGIC);
+    opened.length = HEADER_SIZE;
+}
+
+void note_wanted(const std::string& name) {
+    if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) wanted.push_back(name);
+}
 
 bool by_name(const FolderFile& a, const FolderFile& b) {
     return a.listed.name < b.listed.name;
@@ -109,13 +132,16 @@ std::size_t free_open_slot() {
 
 int16_t web_add_file(const HandedFile& file) {
     if (file.name == nullptr || file.name[0] == '\0') return -1;
-    if (file.head_length < -1 || file.head_length > static_cast<int32_t>(HEADER_SIZE)) return -1;
+    if (file.head_length < WEB_HEAD_NOT_READ ||
+        file.head_length > static_cast<int32_t>(HEADER_SIZE))
+        return -1;
     FolderFile added;
     added.listed.name = file.name;
     const DosStamp stamp = pack_civil_time(file.modified);
     added.listed.time = stamp.time;
     added.listed.date = stamp.date;
     added.listed.size = capped_size(file.size);
+    added.read = file.head_length != WEB_HEAD_NOT_READ;
     added.readable = file.head_length >= 0;
     if (added.readable) {
         added.head_length = static_cast<std::size_t>(file.head_length);
@@ -132,7 +158,21 @@ void web_clear_console() {
 
 void web_clear() {
     folder = Folder{};
+    wanted.clear();
+    season_text = SeasonText{};
     web_clear_console();
+}
+
+void web_clear_wanted() {
+    wanted.clear();
+}
+
+std::size_t web_wanted_count() {
+    return wanted.size();
+}
+
+const char* web_wanted_name(std::size_t index) {
+    return index < wanted.size() ? wanted[index].c_str() : nullptr;
 }
 
 const char* web_console_text() {
@@ -196,7 +236,7 @@ RecordFile::~RecordFile() {
 // A file the browser could not read opens as a file without read
 // permission does on the other systems: it is listed, but does not open.
 void web_set_season_file(const char* text, std::size_t length) {
-    season_text.present = text != nullptr;
+    season_text.present = season_text.readable = text != nullptr;
     season_text.text.assign(text != nullptr ? text : "", text != nullptr ? length : 0);
     season_text.spellings.clear();
 }
@@ -204,6 +244,10 @@ void web_set_season_file(const char* text, std::size_t length) {
 void web_set_season_spellings(const std::vector<std::string>& spellings) {
     season_text = SeasonText{};
     season_text.spellings = spellings;
+}
+
+void web_set_unreadable_season_file() {
+    season_text = SeasonText{true, false, {}};
 }
 
 const char* latest_open_failure() {
@@ -219,17 +263,30 @@ int16_t read_season_file(const char*, std::string& text, std::string& reason) {
         return choose_season_spelling(spellings, chosen, reason);
     }
     if (!season_text.present) return 1;
+    if (!season_text.readable) {
+        reason = std::string("cannot be opened: ") + latest_open_failure();
+        return -1;
+    }
+    if (season_text.text.size() > SEASON_FILE_LIMIT) {
+        reason = "longer than 65536 bytes";
+        return -1;
+    }
     text = season_text.text;
     return 0;
 }
 
 int16_t RecordFile::open(const char* name) {
     const FolderFile* held = find_held(name);
-    if (held == nullptr || !held->readable) return -1;
+    if (held == nullptr || (held->read && !held->readable)) return -1;
     const std::size_t slot = free_open_slot();
     OpenFile& opened = open_files[slot];
     opened = OpenFile{true, held->head_length, 0, {}, held->listed};
-    std::memcpy(opened.head, held->head, held->head_length);
+    if (held->read) {
+        std::memcpy(opened.head, held->head, held->head_length);
+    } else {
+        note_wanted(held->listed.name);
+        stand_in_head(opened);
+    }
     if (handle_ >= 0) open_files[static_cast<std::size_t>(handle_)].used = false;
     handle_ = static_cast<std::intptr_t>(slot);
     return 0;

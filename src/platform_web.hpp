@@ -12,22 +12,40 @@
 #include "platform_internal.hpp"
 #include "rovarank/types.hpp"
 
+/// The head_length of a file whose head the page has not read yet.
+constexpr int32_t WEB_HEAD_NOT_READ = -2;
+
 /// One file of the picked folder as the page describes it.
 struct HandedFile {
     const char* name;           // UTF-8, NUL-terminated
     uint64_t size;              // bytes
     const unsigned char* head;  // the file's first head_length bytes
-    int32_t head_length;        // 0 to HEADER_SIZE, or -1 when the browser could not read the file
+    int32_t head_length;        // 0 to HEADER_SIZE, -1 when the browser could not read the file,
+                                // or WEB_HEAD_NOT_READ
     CivilTime modified;         // local time of the last write, as the browser gave it
 };
 
 /// Adds file to the folder the web platform works on, replacing a file of
 /// the same name; returns 0, or -1 (nothing added) when the name is empty
-/// or head_length is out of range.
+/// or head_length is out of range.  A file whose head is not read yet
+/// opens on a stand-in head of a sound record, and is noted as wanted.
 int16_t web_add_file(const HandedFile& file);
 
-/// Makes text (length bytes) the folder's season file, or with text
-/// nullptr leaves the folder without one; it cannot fail.
+/// Forgets the files noted as wanted; it cannot fail.
+void web_clear_wanted();
+
+/// Returns how many files whose heads were not read the runs since the
+/// last web_clear_wanted opened; while it is not 0, what they wrote came
+/// of stand-in heads.  It cannot fail.
+std::size_t web_wanted_count();
+
+/// Returns the name of the index-th file wanted, in the order opened, or
+/// nullptr past the last; it cannot fail.
+const char* web_wanted_name(std::size_t index);
+
+/// Makes text (length bytes, or its first bytes when longer than the
+/// program takes) the folder's season file, or with text nullptr leaves the
+/// folder without one; it cannot fail.
 void web_set_season_file(const char* text, std::size_t length);
 
 /// Makes the folder hold its season file under each of spellings, names
@@ -35,7 +53,12 @@ void web_set_season_file(const char* text, std::size_t length);
 /// systems do two spellings; it cannot fail.
 void web_set_season_spellings(const std::vector<std::string>& spellings);
 
-/// Empties the folder and the console text; it cannot fail.
+/// Gives the folder a season file the browser could not read; it cannot
+/// fail.
+void web_set_unreadable_season_file();
+
+/// Empties the folder, its season file, the files wanted and the console
+/// text; it cannot fail.
 void web_clear();
 
 /// Empties the console text, so the next run's diagnostic stands alone; it

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -175,7 +176,7 @@ TEST_F(WebFolder, RefusesAFileWithoutANameOrWithAHeadOutOfRange) {
     const unsigned char head[HEADER_SIZE] = {};
     EXPECT_EQ(web_add_file({"", 12, head, 12, MAY_4_2024}), -1);
     EXPECT_EQ(web_add_file({"x.cd1", 13, head, 13, MAY_4_2024}), -1);
-    EXPECT_EQ(web_add_file({"x.cd1", 12, head, -2, MAY_4_2024}), -1);
+    EXPECT_EQ(web_add_file({"x.cd1", 12, head, -3, MAY_4_2024}), -1);
     EXPECT_TRUE(list_all("*").empty());
 }
 
@@ -271,4 +272,79 @@ TEST_F(WebFolder, TheSeasonFileUnderTwoSpellingsIsAUsageError) {
     ASSERT_EQ(settle_rules(options, run, stderr), 0);
     EXPECT_EQ(run.rules.best, 2);
     web_set_season_file(nullptr, 0);
+}
+
+// A season file the program cannot take stops the run with the words the
+// other systems give, whether it is too long or the browser could not
+// read it; one of just the longest length is taken.
+TEST_F(WebFolder, ASeasonFileTooLongOrUnreadableIsAUsageErrorInTheProgramsWords) {
+    const std::string longest = "best = 2\n#" + std::string(65536 - 11, 'x') + "\n";
+    ASSERT_EQ(longest.size(), 65536U);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool readable;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"longest", longest, true, ""},
+        {"a byte too long", longest + "\n", true,
+         "rovarank: rovarank.ini: longer than 65536 bytes\nTry 'rovarank --help'.\n"},
+        {"unreadable", "", false,
+         "rovarank: rovarank.ini: cannot be opened: the browser could not read it\n"
+         "Try 'rovarank --help'.\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.readable)
+            web_set_season_file(c.text.data(), c.text.size());
+        else
+            web_set_unreadable_season_file();
+        Options options;
+        RunRules run;
+        MemoryStream err;
+        EXPECT_EQ(settle_rules(options, run, err.get()), c.message[0] == '\0' ? 0 : -1) << c.what;
+        EXPECT_EQ(err.text(), c.message) << c.what;
+        if (c.message[0] == '\0') EXPECT_EQ(run.rules.best, 2) << c.what;
+    }
+    web_set_season_file(nullptr, 0);
+}
+
+// The page may hand files over by name before it reads them: a run opens
+// each on a stand-in of a sound record, and names the files it opened so,
+// once each, that the page reads those alone and runs again.
+TEST_F(WebFolder, FilesNotReadYetOpenOnAStandInAndAreNamedOnceForThePageToRead) {
+    std::vector<std::string> season;
+    for (const char* name : {"ANNA", "BEA"}) {
+        for (int course = 1; course <= 8; ++course)
+            season.push_back(std::string(name) + ".cd" + std::to_string(course));
+    }
+    for (const std::string& name : season)
+        ASSERT_EQ(web_add_file({name.c_str(), 12, nullptr, WEB_HEAD_NOT_READ, MAY_4_2024}), 0);
+    ASSERT_EQ(web_add_file({"junk.cd2", 12, nullptr, WEB_HEAD_NOT_READ, MAY_4_2024}), 0);
+    ASSERT_EQ(web_add_file({"tiny.cd3", 0, nullptr, WEB_HEAD_NOT_READ, {}}), 0);
+    {
+        RecordFile tiny;
+        ASSERT_EQ(tiny.open("TINY.cd3"), 0);
+        char bytes[16] = {};
+        EXPECT_EQ(tiny.read(bytes, sizeof bytes), 12);
+        EXPECT_EQ(std::memcmp(bytes, "ROVA\0\0\0\0\0\0\0\0", 12), 0);
+        ASSERT_EQ(tiny.open("tiny.cd3"), 0);
+    }
+    ASSERT_EQ(web_wanted_count(), 1u);
+    EXPECT_STREQ(web_wanted_name(0), "tiny.cd3");
+    EXPECT_EQ(web_wanted_name(1), nullptr);
+    web_clear_wanted();
+    run_executable();
+    std::vector<std::string> wanted;
+    for (std::size_t i = 0; i < web_wanted_count(); ++i) wanted.push_back(web_wanted_name(i));
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(wanted, season);
+    for (const std::string& name : season) hand(name, record_header(1, 2, 3));
+    web_clear_wanted();
+    web_clear_console();
+    const ProgramResult result = run_executable();
+    EXPECT_EQ(web_wanted_count(), 0u);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.entrants, 2);
+    EXPECT_STREQ(web_console_text(), "");
 }

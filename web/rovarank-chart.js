@@ -54,6 +54,23 @@ function spreadLabels(wanted, top, bottom) {
   return spread;
 }
 
+// A name with combining marks, which a font may stack past the label's
+// line, over the other labels and lines.
+const MARKED = /\p{M}/u;
+const LABEL_ASCENT = 11;
+const LABEL_DESCENT = 4;
+
+// Adds to clips the box of the label at x, y (its baseline) for entrant,
+// as wide as the chart allows and as high as its line; returns its id.
+function labelClip(clips, entrant, x, y) {
+  const id = `chart-label-${entrant}`;
+  const clip = svgElement('clipPath', { id, clipPathUnits: 'userSpaceOnUse' });
+  clip.append(svgElement('rect', { x: x.toFixed(1), y: (y - LABEL_ASCENT).toFixed(1), width: '100%',
+                                   height: LABEL_ASCENT + LABEL_DESCENT }));
+  clips.append(clip);
+  return id;
+}
+
 // The SVG line chart of the rank by the points so far after each course,
 // rank 1 at the top: the top ten of the total (or, without a total, every
 // entrant of a season of ten or fewer) each in a colour and a dash of its
@@ -107,6 +124,7 @@ export function drawChart(made, results, room) {
   const series = new Map(featured.map((entrant, i) => [entrant, i + 1]));
   const ends = order.map((entrant) => y(ranks.get(entrant).after.at(-1)) + 4);
   const spread = spreadLabels(featured.map((entrant) => ends[order.indexOf(entrant)]), top + 4, height - bottom);
+  const clips = svgElement('defs');
   const lines = svgElement('g', { class: 'lines' });
   const labels = svgElement('g', { class: 'labels' });
   order.forEach((entrant, i) => {
@@ -119,11 +137,13 @@ export function drawChart(made, results, room) {
     line.append(svgElement('title', {}, shownName(name)));
     lines.prepend(line); // the leaders drawn last, over the others
     const at = series.has(entrant) ? spread[series.get(entrant) - 1] : ends[i];
-    labels.append(svgElement('text', { class: `label ${kind}`, 'data-entrant': String(entrant),
-                                       x: (x(after.length - 1) + 6).toFixed(1), y: at.toFixed(1) },
-                             shownName(name)));
+    const labelX = x(after.length - 1) + 6;
+    const label = svgElement('text', { class: `label ${kind}`, 'data-entrant': String(entrant),
+                                       x: labelX.toFixed(1), y: at.toFixed(1) }, shownName(name));
+    if (MARKED.test(name)) label.setAttribute('clip-path', `url(#${labelClip(clips, entrant, labelX, at)})`);
+    labels.append(label);
   });
-  svg.append(lines, labels);
+  svg.append(clips, lines, labels);
   const controls = element('p', { class: 'chart-controls' });
   const others = element('input', { type: 'checkbox', id: 'chart-others' });
   others.addEventListener('change', () => svg.classList.toggle('show-others', others.checked));

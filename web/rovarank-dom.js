@@ -91,3 +91,35 @@ export function section(id, heading) {
   made.append(element('h2', { id: `${id}-heading` }, heading));
   return made;
 }
+
+// A name that can turn the text around it: one with a right-to-left letter
+// or an explicit direction control.
+export const TURNING = /[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}\p{Script=Adlam}\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/u;
+export const escapeRegExp = (text) => text.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&');
+
+/// The program's diagnostic (or any of its text) as nodes whose text is
+/// the diagnostic's, with each of names (file names and entrants' names)
+/// that could turn the rest of its line around in a <bdi>, the longest
+/// first where one holds another.
+export function isolatedNames(text, names) {
+  const turning = [...new Set(names)].filter((name) => name !== '' && TURNING.test(name));
+  if (turning.length === 0 || text === '') return [text];
+  const alternatives = turning.sort((a, b) => b.length - a.length).map(escapeRegExp);
+  const parts = text.split(new RegExp(`(${alternatives.join('|')})`, 'u'));
+  return parts.map((part, i) => (i % 2 === 1 ? element('bdi', {}, part) : part)).filter((p) => p !== '');
+}
+
+/// The names the module's JSON results hold: each entrant's, and each
+/// file's the check names.
+export function namesIn(results) {
+  return [...results.courses.flatMap((course) => course.results.map((row) => row.name)),
+          ...(results.problems ?? []).flatMap((problem) => [problem.name, problem.file])].filter(Boolean);
+}
+
+/// The diagnostic of the module's JSON results in a <bdi>, each name in it
+/// isolated as isolatedNames isolates it.
+export function diagnosticNode(results) {
+  const made = element('bdi');
+  made.append(...isolatedNames(results.diagnostic, namesIn(results)));
+  return made;
+}

@@ -25,9 +25,20 @@ async function readSlice(file, size) {
 // since are not read again.
 const headsRead = new WeakMap();
 
-// Reads the first size bytes of each file, given as a File or a promise of
-// one; resolves to the files and their heads, a head being null for a file
-// the browser could not read.  A file whose promise fails or gives null is
+/// A record file known by its name, its File asked for of the browser the
+/// first time get() is called, once: the browser's look at each file
+/// costs, and most of a large folder's files are never read.
+export function laterFile(name, ask) {
+  let asked = null;
+  return { name, get: () => (asked ??= ask().catch(() => null)) };
+}
+
+// A File, a promise of one, or a laterFile's File.
+const fileOf = (item) => Promise.resolve(typeof item?.get === 'function' ? item.get() : item);
+
+// Reads the first size bytes of each file, given as a File, a promise of
+// one or a laterFile; resolves to the files and their heads, a head being
+// null for a file the browser could not read.  A file whose promise fails or gives null is
 // left out.  A group whose blob cannot be read (a file in it changed or
 // went away) is read again file by file, so only that file is lost.  A
 // File whose head was read before is not read again.
@@ -38,7 +49,7 @@ export async function readHeads(items, size, onProgress) {
   let next = 0;
   const readGroup = async (start) => {
     const members = await Promise.all(
-      items.slice(start, start + GROUP_SIZE).map((item) => Promise.resolve(item).catch(() => null)));
+      items.slice(start, start + GROUP_SIZE).map((item) => fileOf(item).catch(() => null)));
     const grouped = [];
     const sliced = [];
     members.forEach((file, j) => {
@@ -91,16 +102,18 @@ export const SEASON_FILE = 'rovarank.ini';
 const isSeasonName = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase()) === SEASON_FILE;
 
 // What a folder holds, as the page needs it: files, its record files (as
-// File objects or promises of them, a promise resolving to null for a
-// file that went away); folders, the names of its folders that hold
+// File objects, promises of them or laterFiles, a File resolving to null
+// for a file that went away); folders, the names of its folders that hold
 // record files of their own, looked for only when it holds none itself;
 // others, how many other files it holds; seasonFile, its season file (a
 // File or a promise of one) or null; name, the folder's name, or null
 // for loose files; seasonNames, the names the season file is held under
-// (two or more are the program's usage error, and none of them is read).
-// season holds the [name, file] of each spelling found.
-const listing = (files, folders, others, season, name) =>
-  ({ files, folders, others, seasonFile: season[0]?.[1] ?? null, name,
+// (two or more are the program's usage error, and none of them is read);
+// hidesNames, true where the listing came through a folder handle, which
+// does not show every name.  season holds the [name, file] of each
+// spelling found.
+const listing = (files, folders, others, season, name, hidesNames = false) =>
+  ({ files, folders, others, seasonFile: season[0]?.[1] ?? null, name, hidesNames,
      seasonNames: season.map(([seasonName]) => seasonName) });
 
 const byName = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
@@ -142,6 +155,10 @@ async function holdsRecordFiles(directory) {
 
 // The record files directly in a folder the browser gave a handle to, all
 // asked for at once, as promises: reading starts with the first to come.
+// Chromium's handle shows no file whose name it takes for unsafe on some
+// system (CON, NUL, AUX.x, a name that begins with a blank or a tilde or
+// holds a colon, a bar or a direction control...), and says nothing of
+// them: the listing says it may hide names.
 export async function handleFiles(directory) {
   const files = [];
   const subfolders = [];
@@ -149,14 +166,14 @@ export async function handleFiles(directory) {
   const season = [];
   for await (const handle of directory.values()) {
     if (handle.kind === 'directory') subfolders.push(handle);
-    else if (RECORD_NAME.test(handle.name)) files.push(handle.getFile().catch(() => null));
-    else if (isSeasonName(handle.name)) season.push([handle.name, handle.getFile().catch(() => null)]);
+    else if (RECORD_NAME.test(handle.name)) files.push(laterFile(handle.name, () => handle.getFile()));
+    else if (isSeasonName(handle.name)) season.push([handle.name, handle.getFile()]);
     else others += 1;
   }
-  if (files.length > 0) return listing(files, [], others, season, directory.name);
+  if (files.length > 0) return listing(files, [], others, season, directory.name, true);
   const holding = await Promise.all(subfolders.map((sub) => holdsRecordFiles(sub).catch(() => false)));
   return listing(files, subfolders.filter((_, i) => holding[i]).map((sub) => sub.name).sort(byName),
-                 others, season, directory.name);
+                 others, season, directory.name, true);
 }
 
 // Notes in changed (a name's handle, or null for a name gone) one change
@@ -194,7 +211,10 @@ export async function changedListing(before, changes) {
   const changed = new Map();
   if (!changes.every((change) => noteChange(change, changed))) return null;
   const files = new Map();
-  for (const file of await Promise.all(before.files)) if (file) files.set(file.name, file);
+  for (const item of before.files) {
+    const file = typeof item?.get === 'function' ? item : await Promise.resolve(item).catch(() => null);
+    if (file) files.set(file.name, file);
+  }
   let season = before.seasonNames.map((name) => [name, before.seasonFile]);
   for (const [name, handle] of changed) {
     const file = handle ? handle.getFile().catch(() => null) : null;
@@ -207,7 +227,8 @@ export async function changedListing(before, changes) {
       return null;
     }
   }
-  return files.size === 0 ? null : listing([...files.values()], [], before.others, season, before.name);
+  return files.size === 0 ? null
+    : listing([...files.values()], [], before.others, season, before.name, before.hidesNames);
 }
 
 function readEntries(reader) {
@@ -229,7 +250,8 @@ function entryFile(entry) {
 
 async function directoryFiles(directory) {
   const entries = await folderEntries(directory);
-  const files = entries.filter((entry) => entry.isFile && RECORD_NAME.test(entry.name)).map(entryFile);
+  const files = entries.filter((entry) => entry.isFile && RECORD_NAME.test(entry.name))
+    .map((entry) => laterFile(entry.name, () => entryFile(entry)));
   const season = entries.filter((entry) => entry.isFile && isSeasonName(entry.name))
     .map((entry) => [entry.name, entryFile(entry)]);
   const others = entries.filter((entry) => entry.isFile).length - files.length - season.length;
@@ -251,24 +273,34 @@ function looseFiles(fileList) {
 }
 
 /// What was dropped, from the drop event's items and files (both taken
-/// during the event): { handle, listing }, promises of the folder's handle
-/// (null when the browser gave none) and of its listing.  One dropped
-/// folder gives the files directly in it; dropped files count as the
-/// folder's files themselves, and folders dropped beside them are left
-/// out.  Where the browser hands out a handle to a dropped folder, the
-/// files come through it (faster, and the folder can be read again); the
-/// handle must be asked for during the drop event.
+/// during the event): { handle, listing, relist }, promises of the
+/// folder's handle (null when the browser gave none) and of its listing,
+/// and relist(), which lists the folder again the same way (null for
+/// loose files).  One dropped folder gives the files directly in it;
+/// dropped files count as the folder's files themselves, and folders
+/// dropped beside them are left out.  A dropped folder is listed through
+/// its entry, which shows every name, where the browser allows that (not
+/// for a page from disk), else through its handle; the handle, asked for
+/// during the drop event, follows the folder's changes.
 export function dropped(items, fileList) {
   const list = [...items].filter((item) => item.kind === 'file');
   const entries = list.map((item) => item.webkitGetAsEntry());
   const loose = [...fileList].filter((_, i) => !entries[i]?.isDirectory);
   if (list.length !== 1 || !entries[0]?.isDirectory)
-    return { handle: Promise.resolve(null), listing: Promise.resolve(looseFiles(loose)) };
-  if (typeof list[0].getAsFileSystemHandle !== 'function')
-    return { handle: Promise.resolve(null), listing: directoryFiles(entries[0]) };
-  const handle = list[0].getAsFileSystemHandle();
+    return { handle: Promise.resolve(null), listing: Promise.resolve(looseFiles(loose)), relist: null };
+  const handle = (typeof list[0].getAsFileSystemHandle === 'function' ? list[0].getAsFileSystemHandle()
+    : Promise.resolve(null)).then((h) => (h && h.kind === 'directory' ? h : null), () => null);
+  const byEntry = () => directoryFiles(entries[0]);
+  const byHandle = async () => {
+    const h = await handle;
+    if (!h) throw new Error('the browser gave no access to the dropped folder');
+    return handleFiles(h);
+  };
+  const listing = byEntry().then((listed) => ({ listed, relist: byEntry }),
+                                 async () => ({ listed: await byHandle(), relist: byHandle }));
   return {
-    handle: handle.then((h) => (h && h.kind === 'directory' ? h : null)),
-    listing: handle.then((h) => (h && h.kind === 'directory' ? handleFiles(h) : directoryFiles(entries[0]))),
+    handle,
+    listing: listing.then(({ listed }) => listed),
+    relist: () => listing.then(({ relist }) => relist()),
   };
 }

@@ -1,6 +1,6 @@
 // The standings grid: the total ranking with each course's points, the
 // first table of the results, sortable by any column.
-import { element, nameNode, section } from './rovarank-dom.js';
+import { diagnosticNode, element, nameNode, section } from './rovarank-dom.js';
 
 const COURSES = 8;
 const FIRST_ROWS = 40;
@@ -126,7 +126,7 @@ export function totalSection(results, later) {
   } else {
     const note = element('p', { class: 'stop-note' });
     note.append(`No total ranking: the run stopped on course ${stoppedCourse(results)}. `,
-                element('bdi', {}, results.diagnostic));
+                diagnosticNode(results));
     total.append(note);
   }
   return total;

@@ -116,16 +116,21 @@ function runArguments(running, args, withText, plainText = false) {
   };
 }
 
-// Hands the folder's season file to the module, as bytes, or none;
-// returns false when it is longer than the module takes (then none).
+// The most the program takes of a season file; a byte more tells it the
+// file is too long, so no more is read.
+const SEASON_FILE_LIMIT = 65536;
+const SEASON_FILE_NONE = -1;
+const SEASON_FILE_UNREADABLE = -2;
+
+// Hands the folder's season file to the module: its first bytes, none
+// (null), or that it could not be read (undefined).
 function handSeasonFile(run, bytes) {
-  if (bytes === null || bytes.length > run.rovarank_argument_buffer_size()) {
-    run.rovarank_set_season_file(-1);
-    return bytes === null;
+  if (!bytes) {
+    run.rovarank_set_season_file(bytes === null ? SEASON_FILE_NONE : SEASON_FILE_UNREADABLE);
+    return;
   }
   new Uint8Array(run.memory.buffer, run.rovarank_argument_buffer(), bytes.length).set(bytes);
   run.rovarank_set_season_file(bytes.length);
-  return true;
 }
 
 // The names of the season file's spellings, for the module to refuse as
@@ -137,28 +142,87 @@ function handSeasonSpellings(run, names) {
   return true;
 }
 
-// A season file that went away or cannot be read counts as none.
+// A season file that went away (a promise of null) counts as none; one
+// the browser cannot read resolves to undefined.
 async function readSeasonFile(file) {
   try {
     const had = await file;
-    return had ? new Uint8Array(await had.arrayBuffer()) : null;
+    if (!had) return null;
+    return new Uint8Array(await had.slice(0, SEASON_FILE_LIMIT + 1).arrayBuffer());
   } catch {
-    return null;
+    return undefined;
+  }
+}
+
+// The count of bytes read that hands a file over before its head is read.
+const HEAD_NOT_READ = -2;
+
+const encoder = new TextEncoder();
+
+// Hands file to the module with its head, the bytes read (null: the
+// browser could not read it), or, with head undefined, by its name alone
+// before it is read: a file's size and date cost the browser a look at
+// the disk each.
+function handFile(run, file, head) {
+  const name = encoder.encode(file.name);
+  if (name.length >= run.rovarank_name_buffer_size()) return; // longer than any file system allows
+  const bytes = new Uint8Array(run.memory.buffer); // anew: the memory may have grown
+  bytes.set(name, run.rovarank_name_buffer());
+  if (head === undefined) {
+    run.rovarank_add_file(name.length, 0n, HEAD_NOT_READ, 0, 0, 0, 0, 0, 0);
+    return;
+  }
+  if (head) bytes.set(head, run.rovarank_head_buffer());
+  const date = new Date(file.lastModified);
+  run.rovarank_add_file(name.length, BigInt(file.size), head === null ? -1 : head.length, date.getFullYear(),
+                        date.getMonth() + 1, date.getDate(), date.getHours(), date.getMinutes(),
+                        date.getSeconds());
+}
+
+// The files the latest run opened before their heads were read; a name
+// the page did not hand over stands for a file that cannot be had.
+function wantedFiles(running) {
+  const { exports: run, byName } = running;
+  const wanted = [];
+  for (let i = 0; i < run.rovarank_wanted_count(); ++i) {
+    const name = cString(run.memory, run.rovarank_wanted_name(i));
+    wanted.push(byName.get(name) ?? { name, get: async () => null });
+  }
+  return wanted;
+}
+
+// Runs the program as runArguments does; while the run opened files whose
+// heads were not read, reads those alone, hands them over and runs again.
+async function runReading(running, args, withText, plainText) {
+  for (;;) {
+    const result = runArguments(running, args, withText, plainText);
+    const wanted = wantedFiles(running);
+    if (wanted.length === 0) return result;
+    // Every File asked for at once: the browser answers them side by side.
+    for (const item of wanted) if (typeof item.get === 'function') item.get();
+    const { files, heads } = await readHeads(wanted, running.exports.rovarank_head_buffer_size(),
+                                             running.onProgress);
+    files.forEach((file, i) => handFile(running.exports, file, heads[i]));
+    // A file that went away since the listing cannot be read either.
+    const had = new Set(files.map((file) => file.name));
+    for (const { name } of wanted.filter((item) => !had.has(item.name)))
+      handFile(running.exports, { name, size: 0, lastModified: 0 }, null);
   }
 }
 
 /// Hands the season in listing (the record files directly in one folder,
 /// as File objects or promises of them, and its season file, or null) to
-/// a fresh instance of the module, reading only the header of each record
-/// file; onProgress(read, total) follows the reading.  Resolves to
-/// { run(args), runWithText(args, plainText) }: run runs the program on
-/// them as the command line would with args (no folder among them),
-/// giving { exitStatus, out, diagnostic }, out being the bytes of standard
-/// output; runWithText, for JSON or CSV with rules, gives text as well,
-/// { out, diagnostic } of the text report from the same ranking (with
-/// plainText, as the run without rules writes it); and
-/// seasonFileTaken, false when the season file was too long to hand over;
-/// rejects when the module cannot be loaded or run.
+/// a fresh instance of the module, by their names: a run reads the heads,
+/// sizes and dates of only the files it opens.  Resolves to
+/// { run(args), runWithText(args, plainText), names }: run runs the
+/// program on them as the command line would with args (no folder among
+/// them), resolving to { exitStatus, out, diagnostic }, out being the
+/// bytes of standard output; runWithText, for JSON or CSV with rules,
+/// gives text as well, { out, diagnostic } of the text report from the
+/// same ranking (with plainText, as the run without rules writes it);
+/// onProgress(read, total) follows each run's reading; names holds the
+/// names of the record files handed over and of their entrants.  Rejects
+/// when the module cannot be loaded or run.
 export async function handSeason(listing, onProgress = () => {}) {
   const module = await modulePromise;
   const outputs = { 1: [], 2: [], 3: [], 4: [] };
@@ -167,33 +231,22 @@ export async function handSeason(listing, onProgress = () => {}) {
   const run = instance.exports;
   memory = run.memory;
   run._initialize();
-  const { files } = listing;
+  // A laterFile is handed over by its name; the File is asked for once read.
   const several = listing.seasonNames.length > 1; // none of them is read
-  onProgress(0, files.length);
-  const [{ files: records, heads }, seasonFile] = await Promise.all([
-    readHeads(files, run.rovarank_head_buffer_size(), onProgress),
+  const [given, seasonFile] = await Promise.all([
+    Promise.all(listing.files.map((item) => (typeof item?.get === 'function' ? item
+      : Promise.resolve(item).catch(() => null)))),
     listing.seasonFile && !several ? readSeasonFile(listing.seasonFile) : null]);
+  const records = given.filter((file) => file);
   performance.mark('rovarank-read');
-  const encoder = new TextEncoder();
-  const nameRoom = run.rovarank_name_buffer_size();
-  records.forEach((file, i) => {
-    const name = encoder.encode(file.name);
-    if (name.length >= nameRoom) return; // longer than any file system allows
-    const bytes = new Uint8Array(memory.buffer); // anew: the memory may have grown
-    bytes.set(name, run.rovarank_name_buffer());
-    if (heads[i]) bytes.set(heads[i], run.rovarank_head_buffer());
-    const date = new Date(file.lastModified);
-    run.rovarank_add_file(name.length, BigInt(file.size), heads[i] ? heads[i].length : -1,
-                          date.getFullYear(), date.getMonth() + 1, date.getDate(),
-                          date.getHours(), date.getMinutes(), date.getSeconds());
-  });
-  const seasonFileTaken = several ? handSeasonSpellings(run, listing.seasonNames)
-    : handSeasonFile(run, seasonFile);
+  for (const file of records) handFile(run, file, undefined);
+  if (several) handSeasonSpellings(run, listing.seasonNames);
+  else handSeasonFile(run, seasonFile);
   performance.mark('rovarank-handed');
-  const running = { exports: run, outputs };
+  const running = { exports: run, outputs, onProgress, byName: new Map(records.map((file) => [file.name, file])) };
   return {
-    run: (args) => runArguments(running, args, false),
-    runWithText: (args, plainText) => runArguments(running, args, true, plainText),
-    seasonFileTaken,
+    run: (args) => runReading(running, args, false),
+    runWithText: (args, plainText) => runReading(running, args, true, plainText),
+    names: records.map((file) => [file.name, file.name.replace(/\.cd[1-8]$/i, '')]).flat(),
   };
 }

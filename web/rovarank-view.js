@@ -1,7 +1,9 @@
 // The results view: the total ranking, the chart and the course tables
 // from the module's JSON results.
 import { drawChart } from './rovarank-chart.js';
-import { element, nameNode, plural, resultTable, section } from './rovarank-dom.js';
+import {
+  TURNING, diagnosticNode, element, escapeRegExp, nameNode, plural, resultTable, section,
+} from './rovarank-dom.js';
 import { stoppedCourse, totalSection } from './rovarank-grid.js';
 
 const COURSES = 8;
@@ -69,7 +71,7 @@ export function showResults(results, container, nav, kept = new Map()) {
   if (!results.complete && results.courses.length > 0) {
     const after = section(`stopped`, `Course ${stoppedCourse(results)}`);
     const note = element('p', { class: 'stop-note' });
-    note.append('The run stopped here: ', element('bdi', {}, results.diagnostic),
+    note.append('The run stopped here: ', diagnosticNode(results),
                 ` Courses ${stoppedCourse(results)} to ${COURSES} were not ranked.`);
     after.append(note);
     parts.push(after);
@@ -98,11 +100,6 @@ export function summary(results) {
     ? `${plural(results.entrants, 'entrant', 'entrants')}, complete.`
     : `The run stopped on course ${stoppedCourse(results)}: ${results.diagnostic}`;
 }
-
-// A name that can turn the text around it: one with a right-to-left letter
-// or an explicit direction control.
-const TURNING = /[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}\p{Script=Adlam}\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/u;
-const escapeRegExp = (text) => text.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&');
 
 /// The text report as nodes whose text is the report's, byte for byte,
 /// with each name that could turn the rest of its line around in a <bdi>;

@@ -5,7 +5,7 @@
 // module ties the page's controls to the others.
 
 import { boardView, markNew, newResults, watch } from './rovarank-board.js';
-import { element, nameNode, plural } from './rovarank-dom.js';
+import { TURNING, element, isolatedNames, nameNode, namesIn, plural } from './rovarank-dom.js';
 import { changedListing, dropped, handleFiles, pickedFolderFiles } from './rovarank-files.js';
 import { handSeason, modulePromise } from './rovarank-module.js';
 import { rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules } from './rovarank-rules.js';
@@ -41,16 +41,20 @@ function setupPage() {
   const rulesPanel = document.getElementById('rules-panel');
   const rulesUsed = document.getElementById('rules-used');
   const rankAnyway = document.getElementById('rank-anyway');
+  const hiddenNames = document.getElementById('hidden-names');
   const title = document.getElementById('season-title');
   const printHead = document.getElementById('print-head');
   const pageTitle = document.title;
   const count = new Intl.NumberFormat('en');
   const decoder = new TextDecoder();
   let current = null;
+  let ranking = 0;
   let shown = '';
   let latest = 0;
   let latestResult = null;
   let folderHandle = null;
+  let relistFolder = null; // lists the folder read again, the way it was listed
+  let listOnce = false;
   let picked = null;
   let names = new Map();
   const DATE_STYLE = { day: 'numeric', month: 'long', year: 'numeric' };
@@ -77,7 +81,7 @@ function setupPage() {
     diagnostic.textContent = report.textContent = note.textContent = following.textContent = '';
     rulesUsed.textContent = printHead.textContent = '';
     problemList.replaceChildren();
-    problemsView.hidden = rankAnyway.hidden = true;
+    problemsView.hidden = rankAnyway.hidden = hiddenNames.hidden = true;
     resultsView.replaceChildren();
     nav.replaceChildren();
     nav.hidden = true;
@@ -132,7 +136,7 @@ function setupPage() {
     if (run !== latest) return false;
     current = { season, listing, rules: watched ? current.rules : rememberedRules(listing.name) };
     const scrolled = window.scrollY;
-    rank(watched);
+    if (!(await rank(watched))) return false;
     if (!watched) return true;
     showLater(resultsView);
     window.scrollTo(0, scrolled);
@@ -147,7 +151,7 @@ function setupPage() {
   // A watched read: only what changed where the browser says what did.
   async function readWatched(changes) {
     const listing = changes && current ? await changedListing(current.listing, changes) : null;
-    return show(listing ? Promise.resolve(listing) : handleFiles(folderHandle), true);
+    return show(listing ? Promise.resolve(listing) : relistFolder(), true);
   }
 
   function endWatch() {
@@ -179,35 +183,39 @@ function setupPage() {
   // force, for its JSON results, which with rules hold what the check
   // finds, and its text report of the same ranking, and shows them; a
   // watched folder's read again keeps the course tables that stay the
-  // same, and the page where it is.
-  function rank(watchedRead = false) {
+  // same, and the page where it is.  The run reads the files it needs
+  // first; resolves to false where a later pick or rank took its place.
+  async function rank(watchedRead = false) {
     status.removeAttribute('data-exit');
-    const kept = new Map(watchedRead ? [...resultsView.querySelectorAll('section[id]')].map((part) => [part.id, part])
-      : []);
-    clear();
+    const token = ++ranking;
     const { season, listing, rules } = current;
     const given = ruleArguments(rules);
     // Without a season file or a rule given, the program gives its results
     // without the rules and the grid; the default rule, given, asks for
     // them, and the text report stays the one without rules.
     const forced = listing.seasonFile || given.length > 0 ? [] : ['--missing=stop'];
-    const run = season.runWithText(['--format=json', ...given, ...forced], forced.length > 0);
+    const run = await season.runWithText(['--format=json', ...given, ...forced], forced.length > 0);
+    if (token !== ranking) return false;
+    const kept = new Map(watchedRead ? [...resultsView.querySelectorAll('section[id]')].map((part) => [part.id, part])
+      : []);
+    clear();
     rulesPanel.hidden = false;
+    hiddenNames.hidden = !listing.hidesNames;
     if (run.exitStatus === 2) {
-      diagnostic.textContent = run.diagnostic;
+      diagnostic.replaceChildren(...isolatedNames(run.diagnostic, season.names));
       finish(2, 'The rules could not be used, for the reason below: correct them in the Rules panel ' +
              `or in the folder's rovarank.ini, then ${again()}.`);
-      return;
+      return true;
     }
     const { text, exitStatus } = run;
     const results = JSON.parse(decoder.decode(run.out));
     const { problems } = results;
     performance.mark('rovarank-ranked');
-    latestResult = { results, csv: () => season.run(['--format=csv', ...given]).out };
+    latestResult = { results, csv: async () => (await season.run(['--format=csv', ...given])).out };
     for (const course of results.courses)
       for (const row of course.results) names.set(row.entrant, row.name);
     report.replaceChildren(...reportNodes(new TextDecoder().decode(text.out), names));
-    diagnostic.textContent = text.diagnostic;
+    diagnostic.replaceChildren(...isolatedNames(text.diagnostic, [...season.names, ...namesIn(results)]));
     shown = report.textContent + (text.diagnostic ? `${text.diagnostic}\n` : '');
     problemList.replaceChildren(...problems.map((problem) => {
       const item = element('li');
@@ -219,7 +227,10 @@ function setupPage() {
     rulesUsed.textContent = rulesSentence(results.rules);
     title.textContent = results.title ?? '';
     title.hidden = !results.title;
-    document.title = results.title ? `${results.title}: ${pageTitle}` : pageTitle;
+    // A title that could turn the text around it is isolated, so that it
+    // turns no more of the tab's title than itself.
+    const isolated = TURNING.test(results.title ?? '') ? `\u2068${results.title}\u2069` : results.title;
+    document.title = results.title ? `${isolated}: ${pageTitle}` : pageTitle;
     const ranked = results.courses.length > 0;
     for (const button of buttons) button.disabled = !ranked;
     if (ranked) {
@@ -245,6 +256,7 @@ function setupPage() {
     // On a narrow screen the results begin below the first screen: once
     // they are all laid out, the page scrolls to them.
     scrollToResults = !watchedRead && ranked && window.matchMedia('(max-width: 40rem)').matches;
+    return true;
   }
 
   // A change in the Rules panel ranks again at once, and is kept for the folder.
@@ -285,7 +297,7 @@ function setupPage() {
   });
 
   input.addEventListener('change', () => {
-    folderHandle = null;
+    folderHandle = relistFolder = null;
     readAgain.hidden = watchButton.hidden = true;
     show(Promise.resolve(pickedFolderFiles(input.files)));
   });
@@ -296,7 +308,10 @@ function setupPage() {
   // file input takes over.
   let pickByHandle = typeof window.showDirectoryPicker === 'function';
   input.addEventListener('click', async (event) => {
-    if (!pickByHandle) return;
+    if (!pickByHandle || listOnce) {
+      listOnce = false;
+      return;
+    }
     event.preventDefault();
     let directory;
     try {
@@ -308,8 +323,14 @@ function setupPage() {
       return;
     }
     folderHandle = directory;
+    relistFolder = () => handleFiles(directory);
     readAgain.hidden = watchButton.hidden = false;
     show(handleFiles(directory));
+  });
+  // The browser's file input shows every name the folder handle hides.
+  document.getElementById('pick-by-list').addEventListener('click', () => {
+    listOnce = true;
+    input.click();
   });
 
   // A drop anywhere in the window counts, the margins beside the page too.
@@ -323,8 +344,9 @@ function setupPage() {
   window.addEventListener('drop', (event) => {
     event.preventDefault();
     zone.classList.remove('dragging');
-    const { handle, listing } = dropped(event.dataTransfer.items, event.dataTransfer.files);
+    const { handle, listing, relist } = dropped(event.dataTransfer.items, event.dataTransfer.files);
     folderHandle = null;
+    relistFolder = relist;
     readAgain.hidden = watchButton.hidden = true;
     handle.then((h) => {
       folderHandle = h;
@@ -333,7 +355,7 @@ function setupPage() {
     show(listing);
   });
   readAgain.addEventListener('click', () => {
-    if (folderHandle) show(handleFiles(folderHandle));
+    if (relistFolder) show(relistFolder());
   });
 
   // The saved files are named from the season's title.
@@ -343,8 +365,8 @@ function setupPage() {
     return `${stem || 'rovarank'}-${what}.${extension}`;
   };
   save.addEventListener('click', () => download(fileName('report', 'txt'), 'text/plain;charset=utf-8', shown));
-  saveCsv.addEventListener('click', () => download(fileName('results', 'csv'), 'text/csv;charset=utf-8',
-                                                   latestResult.csv()));
+  saveCsv.addEventListener('click', async () => download(fileName('results', 'csv'), 'text/csv;charset=utf-8',
+                                                         await latestResult.csv()));
   savePage.addEventListener('click', () => download(
     fileName('results', 'html'), 'text/html;charset=utf-8',
     resultsPage(document, summary(latestResult.results))));

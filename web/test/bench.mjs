@@ -3,7 +3,9 @@
 // dropped folder, beside its floor (a page that lists and reads the same
 // files through the same browser calls and does nothing else) and the
 // Linux program on the same files, then a 20-entrant season by the page
-// beside its goal of 300 ms.  Prints the medians of RUNS runs
+// beside its goal of 300 ms, and a folder of LARGE entrants (default
+// 2,500: 20,000 record files, of which the page ranks 512; 0 leaves it
+// out) by the page.  Prints the medians of RUNS runs
 // (default 9); then the renderer's memory over BOARD_READS reads of the
 // watched folder, a file of it changed before each (default 300; from 300
 // on it fails when the page's JavaScript heap grew by 20 MB or more, its
@@ -72,8 +74,8 @@ const PATHS = (process.env.BENCH_PATHS ?? 'input,drop').split(',');
 
 // The marks the page sets on the way, each after the one before it.
 const STEPS = [['shown', 'picked to painted tables'], ['listed', 'listing the files'],
-               ['read', 'reading the headers'], ['handed', 'handing them to the module'],
-               ['ranked', 'ranking (text and JSON)'], ['built', 'building the tables and chart'],
+               ['read', 'having the files'], ['handed', 'handing them to the module'],
+               ['ranked', 'reading the heads needed, ranking'], ['built', 'building the tables and chart'],
                ['shown', 'painting']];
 
 function median(values) {
@@ -187,14 +189,18 @@ async function boardMemory(browser, dir, reads) {
 // The goal for a small season, from the pick to its painted tables.
 const SMALL = 20;
 const SMALL_GOAL_MS = 300;
+const LARGE = Number(process.env.LARGE ?? 2500);
+const RANKED = 512;
 
 const dir = scratchFolder();
 const floorDir = scratchFolder();
 const smallDir = scratchFolder();
+const largeDir = scratchFolder();
 let browser;
 try {
   makeCrowdedSeason(dir);
   makeCrowdedSeason(smallDir, SMALL);
+  if (LARGE > 0) makeCrowdedSeason(largeDir, LARGE);
   browser = await startBrowser();
   const floorUrl = floorPage(floorDir);
   const results = {};
@@ -215,6 +221,12 @@ try {
     await pageRun(browser, smallDir, how, false, SMALL);
     small[how] = [];
     for (let i = 0; i < RUNS; ++i) small[how].push(await pageRun(browser, smallDir, how, false, SMALL));
+  }
+  const large = {};
+  for (const how of LARGE > 0 ? PATHS : []) {
+    await pageRun(browser, largeDir, how, false, RANKED);
+    large[how] = [];
+    for (let i = 0; i < RUNS; ++i) large[how].push(await pageRun(browser, largeDir, how, false, RANKED));
   }
   const linux = [];
   for (let i = 0; i < RUNS; ++i) {
@@ -237,6 +249,14 @@ try {
   console.log(`${SMALL} entrants, median of ${RUNS} runs (goal: under ${SMALL_GOAL_MS} ms):`);
   for (const [how, label] of [['input', 'folder input'], ['drop', 'dropped folder']].filter(([how]) => PATHS.includes(how)))
     line(`page, ${label}: picked to painted tables`, small[how], 'inside');
+  if (LARGE > 0) {
+    console.log(`${LARGE} entrants (${LARGE * 8} record files, ${RANKED} ranked), median of ${RUNS} runs:`);
+    for (const [how, label] of [['input', 'folder input'], ['drop', 'dropped folder']].filter(([how]) => PATHS.includes(how))) {
+      line(`page, ${label}: picked to painted tables`, large[how], 'inside');
+      STEPS.slice(1).forEach(([, step], i) =>
+        line(`  ${step}`, large[how].map((r) => ({ step: r.steps[i] })), 'step'));
+    }
+  }
   const mb = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
   const grown = ({ before, after }) => `JavaScript heap ${mb(before.heap)} to ${mb(after.heap)}, ` +
     `DOM nodes ${before.nodes} to ${after.nodes}, listeners ${before.listeners} to ${after.listeners}, ` +
@@ -265,4 +285,5 @@ try {
   rmSync(dir, { recursive: true, force: true });
   rmSync(floorDir, { recursive: true, force: true });
   rmSync(smallDir, { recursive: true, force: true });
+  rmSync(largeDir, { recursive: true, force: true });
 }

@@ -240,13 +240,18 @@ test('512 entrants with UTF-8 and wide names, ties and dates from 1970 to 2150',
   const reading = (await page.evaluate(() => globalThis.statuses))
     .filter((text) => text.startsWith('Reading'));
   assert.ok(reading.length > 0, 'no progress line was shown');
-  // The record files directly in the folder, the foreign ones too.
+  // The files the ranking reads, of the record files directly in the
+  // folder, the foreign ones too.
   const records = readdirSync(dir, { withFileTypes: true })
     .filter((entry) => entry.isFile() && /\.cd[1-8]$/i.test(entry.name)).length;
-  const all = new Intl.NumberFormat('en').format(records);
-  assert.equal(all, '4,099');
-  for (const text of reading) assert.match(text, new RegExp(`^Reading \\d{1,3}(,\\d{3})? of ${all} files$`));
-  assert.equal(reading.at(-1), `Reading ${all} of ${all} files`);
+  assert.equal(records, 4099);
+  // Each read of the files a run asked for counts up to their number.
+  const counts = reading.map((text) => text.match(/^Reading (\d{1,3}(?:,\d{3})?) of (\d{1,3}(?:,\d{3})?) files$/)
+    ?.slice(1).map((n) => Number(n.replace(',', ''))));
+  assert.ok(counts.every((pair) => pair && pair[0] <= pair[1]), JSON.stringify(reading));
+  const rounds = counts.filter(([done, total]) => done === total).map(([, total]) => total);
+  assert.equal(counts.at(-1)[0], counts.at(-1)[1]);
+  assert.ok(rounds.reduce((sum, n) => sum + n, 0) <= records, `${rounds} files read`);
   // The jump link to the total ranking and the controls stand at the top.
   const link = page.locator('#jump a[href="#total"]');
   assert.equal(await link.textContent(), 'Total ranking');
@@ -258,6 +263,55 @@ test('512 entrants with UTF-8 and wide names, ties and dates from 1970 to 2150',
   await page.setViewportSize({ width: 375, height: 800 });
   await assertNoSidewaysScroll(page, '512 entrants at 375 px');
   await page.close();
+});
+
+// Notes, as globalThis.readNames, the name of every file whose bytes the
+// page reads, whole in a group or by a slice.
+async function noteFilesRead(page) {
+  await page.addInitScript(() => {
+    globalThis.readNames = new Set();
+    const Original = Blob;
+    const note = (part) => { if (part instanceof File) globalThis.readNames.add(part.name); };
+    window.Blob = function Noted(parts, options) {
+      for (const part of parts ?? []) note(part);
+      return new Original(parts, options);
+    };
+    window.Blob.prototype = Original.prototype;
+    const { slice } = Original.prototype;
+    Original.prototype.slice = function noted(...args) {
+      note(this);
+      return slice.apply(this, args);
+    };
+  });
+}
+
+test('a folder of more entrants than are ranked reads only the course 1 files and the ranked entrants\' ' +
+     'files', async (t) => {
+  const dir = scratchFolder(t);
+  makeCrowdedSeason(dir, 520);
+  for (let i = 0; i < 300; ++i) writeFile(dir, `A${String(i).padStart(3, '0')}.cd3`, Buffer.alloc(0));
+  const linux = runLinux(dir);
+  const json = linuxResults(dir);
+  assert.equal(json.total.length, 512);
+  const ranked = new Set(json.total.map((row) => row.name.toLowerCase()));
+  const records = readdirSync(dir).filter((name) => /^[^.].*\.cd[1-8]$/i.test(name));
+  const needed = records.filter((name) => /\.cd1$/i.test(name) || ranked.has(name.slice(0, -4).toLowerCase()));
+  assert.equal(records.length - needed.length, 300 + 8 * 7);
+  for (const how of ['input', 'drop']) {
+    const page = await browser.context.newPage();
+    await noteFilesRead(page);
+    await page.goto(browser.url);
+    await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+    if (how === 'drop') await dropFolder(page, dir);
+    else await page.setInputFiles('#folder', dir);
+    const shown = await shownResult(page);
+    assertSameAsLinux(shown, linux, '');
+    const read = await page.evaluate(() => [...globalThis.readNames]);
+    const unneeded = read.filter((name) => !needed.includes(name));
+    assert.deepEqual(unneeded, [], `${how}: files read that the ranking does not need`);
+    assert.ok(read.length >= json.total.length * 8, `${how}: ${read.length} files read`);
+    await page.close();
+  }
 });
 
 test('a dropped folder ranks as the picked one, and Read again reads it anew', async (t) => {
@@ -327,6 +381,8 @@ test('where the browser has a folder picker the button uses it, and Read again',
   assert.equal(await page.evaluate(() => globalThis.pickerCalls), 1);
   assert.equal(await page.evaluate(() => globalThis.pickerOptions.mode), 'read');
   assert.equal(nativeChooser, 0);
+  // The picker's folder comes through its handle, which hides some names: the page says so.
+  assert.ok(await page.locator('#hidden-names').isVisible());
   // The season's files keep arriving.
   for (let course = 1; course <= 8; ++course)
     writeFile(dir, `GUNNAR.cd${course}`, recordHeader(1500 + course));
@@ -508,6 +564,20 @@ test('a watched folder ranks each kind of change as the program does, reading on
   await page.close();
 });
 
+test('an entrant arriving with missing results as DNS marks only the results it brings', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'rovarank.ini', Buffer.from('missing = dns\n'));
+  const page = await browser.context.newPage();
+  await watchDropped(page, dir);
+  for (let course = 1; course <= 3; ++course) writeFile(dir, `GUNNAR.cd${course}`, recordHeader(1500 + course));
+  const shown = await watchedRead(page);
+  assert.equal(shown.status, '7 entrants, complete.');
+  assert.deepEqual(await page.locator('tr.new td.name').allTextContents(), Array(3).fill('GUNNAR'));
+  assert.match(await page.locator('#watch-note').textContent(), /^3 new results at /);
+  await page.close();
+});
+
 test('a dropped folder keeps to the files directly in it, with or without a folder handle',
      async (t) => {
   const dir = scratchFolder(t);
@@ -578,6 +648,7 @@ test('the check\'s problems stand above the results, and Rank anyway ranks as --
   assert.equal(items.length, check.problems.length);
   check.problems.forEach((problem, i) => assert.ok(items[i].includes(problem.file ?? problem.name), items[i]));
   assert.ok(items.includes('ERIK has no course 5 file (ERIK.cd5).'));
+  assert.ok(items.includes('DAGMAR.cd8 is too short to hold a time, so DAGMAR has no course 8 result.'));
   assert.ok(items.includes('ZED has no usable course 1 file, so ZED is left out (Rank anyway ranks ZED ' +
                            'without a course 1 result).'));
   const [problemsTop, resultsTop] = await Promise.all(['#problems', '#results'].map(
@@ -593,6 +664,7 @@ test('the check\'s problems stand above the results, and Rank anyway ranks as --
   assert.equal(await page.getByLabel('Missing results').inputValue(), 'dns');
   assert.equal(await page.getByRole('button', { name: 'Rank anyway' }).isVisible(), false);
   assert.equal(await page.locator('#problems li').count(), check.problems.length);
+  assert.ok(await page.locator('#problems').isVisible(), 'the problems are hidden after a complete run');
   // The grid marks the courses without a result.
   const erik = await page.locator('#total-table tr', { hasText: 'ERIK' }).locator('td').allTextContents();
   assert.equal(erik[2 + 4], 'DNS');
@@ -621,6 +693,14 @@ test('each rule of the Rules panel ranks as the same option of the program, and 
   const args = [];
   const steps = [
     ['Missing results', (control) => control.selectOption('dns'), '--missing=dns'],
+    // A text applies when the field is left, as on Enter.
+    ['Points', async (control) => {
+      await control.selectOption('custom');
+      await page.getByLabel('Custom points').fill('4,2,1');
+      await page.getByLabel('Custom points').press('Tab');
+    }, '--points=4,2,1'],
+    ['Title', async (control) => { await control.fill('Winter Cup'); await control.press('Tab'); },
+     '--title=Winter Cup'],
     ['Ties', (control) => control.selectOption('share'), '--ties=share'],
     ['Best', async (control) => { await control.fill('6'); await control.press('Enter'); }, '--best=6'],
     ['Points', (control) => control.selectOption('25,18,15,12,10,8,6,4,2,1'), '--points=25,18,15,12,10,8,6,4,2,1'],
@@ -688,6 +768,16 @@ test('the folder\'s rovarank.ini sets the rules the panel starts from', async (t
   assert.equal(refused.diagnostic, runLinux(dir).errors);
   assert.match(refused.status, /^The rules could not be used, for the reason below: correct them in the Rules panel/);
   await refused.page.close();
+  // One longer than the program takes: its words, and nothing ranked.
+  writeFile(dir, 'rovarank.ini', Buffer.from(`best = 6\n#${'x'.repeat(65536)}\n`));
+  const linux = runLinux(dir);
+  assert.equal(linux.errors, 'rovarank: rovarank.ini: longer than 65536 bytes\nTry \'rovarank --help\'.\n');
+  const long = await rankInPage(browser, dir);
+  assert.equal(long.exit, 2);
+  assert.equal(long.diagnostic, linux.errors);
+  assert.match(long.status, /^The rules could not be used, for the reason below/);
+  assert.equal(await long.page.locator('#results table').count(), 0);
+  await long.page.close();
   await page.close();
 });
 
@@ -745,6 +835,20 @@ test('the grid sorts by any column by keyboard, the ranking\'s order first', asy
   await page.locator('#total-table th button', { hasText: 'Rank' }).click();
   assert.deepEqual(await names(), json.total.map((row) => row.name));
   await page.close();
+  // A course without a result sorts below no points at all.
+  const dns = scratchFolder(t);
+  makeSampleSeason(dns);
+  rmSync(path.join(dns, 'ASTRID.cd5'));
+  writeFile(dns, 'rovarank.ini', Buffer.from('missing = dns\npoints = 5,3,1\n'));
+  const total = linuxResults(dns, []).total;
+  const course5 = (row) => (row.name === 'ASTRID' ? -1 : row.course_points[4]);
+  const expected = [...total].sort((a, b) => course5(b) - course5(a) || a.rank - b.rank).map((row) => row.name);
+  assert.equal(expected.at(-1), 'ASTRID');
+  assert.ok(total.some((row) => row.course_points[4] === 0 && row.rank > total.find((r) => r.name === 'ASTRID').rank));
+  const shown = await rankInPage(browser, dns);
+  await shown.page.getByRole('button', { name: 'Course 5', exact: true }).click();
+  assert.deepEqual(await shown.page.locator('#total-table tbody td.name').allTextContents(), expected);
+  await shown.page.close();
 });
 
 // Chromium's file input gives a file named B\S.cd1 the path season/B/S.cd1,
@@ -836,6 +940,71 @@ test('a folder of hostile names ranks as on Linux through the file input, none l
   await page.close();
 });
 
+// Names that Chromium's folder handle does not show (a dropped folder on
+// the page from disk, or the folder picker), beside some it shows; its
+// file input, and the entries of a folder dropped on the served site, show
+// them all.  The rule is the one the page's note gives.
+const HANDLE_HIDES = (name) => /^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\.|$)/i.test(name) ||
+  /^[ ~]/.test(name) || /[<>:"\\|?*\u200e\u200f\u202a-\u202e\u2066-\u2069]/.test(name);
+const FOLDER_NAMES = ['ANNA', 'Con Smith', 'Anna ', 'CONIN$', 'dot.', 'Con', 'Nul', 'COM1', 'Aux.Team', ' Bea',
+                      'O:Neil', 'A|B', 'R\u202eL', '~tilde'];
+
+test('a folder of names the folder handle hides ranks alike through the input and a drop, or the page ' +
+     'says which names it could not see', async (t) => {
+  const dir = scratchFolder(t);
+  FOLDER_NAMES.forEach((name, i) => {
+    for (let course = 1; course <= 8; ++course) writeFile(dir, `${name}.cd${course}`, recordHeader(900 + 37 * i + course));
+  });
+  const linux = runLinux(dir);
+  const json = linuxResults(dir);
+  assert.equal(json.total.length, FOLDER_NAMES.length);
+  const seen = FOLDER_NAMES.filter((name) => !HANDLE_HIDES(name));
+  assert.ok(seen.length > 2 && seen.length < FOLDER_NAMES.length);
+  const note = (page) => page.locator('#hidden-names');
+  // Every name, as on Linux, through the file input and a drop on the served site.
+  for (const [how, url] of [['input', browser.url], ['drop', browser.siteUrl]]) {
+    const page = await browser.context.newPage();
+    await page.goto(url);
+    await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+    if (how === 'drop') await dropFolder(page, dir);
+    else await page.setInputFiles('#folder', dir);
+    const shown = await shownResult(page);
+    assertSameAsLinux(shown, linux, '');
+    assert.equal(shown.status, `${FOLDER_NAMES.length} entrants, complete.`, how);
+    await assertTablesAsJson(page, json);
+    assert.equal(await note(page).isVisible(), false, how);
+    if (how === 'drop') {
+      await page.evaluate(() => document.getElementById('status').removeAttribute('data-exit'));
+      await page.locator('#read-again').click();
+      const again = await shownResult(page);
+      assert.equal(again.status, `${FOLDER_NAMES.length} entrants, complete.`, 'read again');
+    }
+    await page.close();
+  }
+  // A drop on the page from disk comes through the folder handle: the names
+  // it shows rank as Linux ranks them alone, and the page says which names
+  // it could not see, and why.
+  const visible = scratchFolder(t);
+  FOLDER_NAMES.forEach((name, i) => {
+    for (let course = 1; course <= 8 && seen.includes(name); ++course)
+      writeFile(visible, `${name}.cd${course}`, recordHeader(900 + 37 * i + course));
+  });
+  const dropped = await rankInPage(browser, dir, 'drop');
+  const { page } = dropped;
+  assertSameAsLinux(dropped, runLinux(visible), '');
+  await assertTablesAsJson(page, linuxResults(visible));
+  assert.ok(await note(page).isVisible(), 'no word of the names the folder handle hides');
+  assert.match(await note(page).textContent(), /CON, PRN,\s+AUX, NUL, COM1 to COM9, LPT1 to LPT9\), alone or before a dot; a name that begins with a blank\s+or a tilde; or one that holds < > : " \\ \| \? \* or a direction control/);
+  // Its button picks the folder's files through the file list, which shows them all.
+  const choosing = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: 'Choose the folder\u2019s files instead' }).click();
+  await (await choosing).setFiles(dir);
+  await page.locator('#status[data-exit="0"]', { hasText: `${FOLDER_NAMES.length} entrants` }).waitFor({ state: 'attached' });
+  assertSameAsLinux(await shownResult(page), linux, '');
+  assert.equal(await note(page).isVisible(), false);
+  await page.close();
+});
+
 // A right-to-left override, sixty combining marks on one letter, and names
 // of spaces or a zero-width space, each of which once rewrote the page.
 test('a name cannot turn, cover or hide the text around it', async (t) => {
@@ -886,6 +1055,53 @@ test('a name cannot turn, cover or hide the text around it', async (t) => {
   await marked.locator('bdi').evaluate((bdi) => { bdi.textContent = 'A'; });
   assert.ok(before.equals(await page.screenshot({ clip: above })),
             'the combining marks drew over the row above');
+  await page.close();
+});
+
+// An override in a name or the title, and 125 combining marks on one
+// letter, where the program's words, the tab's title and the chart show them.
+test('a name or title keeps to itself in the diagnostic, the tab\'s title and the chart', async (t) => {
+  const dir = scratchFolder(t);
+  const OVERRIDE = '\u202eevil';
+  const MARKS = `A${'\u0301'.repeat(125)}`;
+  ['ANNA', 'BEA', OVERRIDE, MARKS].forEach((name, i) => {
+    for (let course = 1; course <= 8; ++course)
+      if (name !== OVERRIDE || course !== 5) writeFile(dir, `${name}.cd${course}`, recordHeader(1000 + 300 * i + course));
+  });
+  const TITLE = '\u202eCup 2024';
+  writeFile(dir, 'rovarank.ini', Buffer.from(`title = ${TITLE}\n`));
+  const linux = runLinux(dir);
+  assert.equal(linux.status, 1);
+  const shown = await rankInPage(browser, dir);
+  const { page } = shown;
+  assertSameAsLinux(shown, linux, `${OVERRIDE}.cd5 open error.`);
+  // No override stands outside a <bdi> of its own in the diagnostic or
+  // the note where the run stopped.
+  const boxes = await page.locator('#diagnostic, .stop-note > bdi').evaluateAll((all) => all.map((box) => [
+    [...box.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE).map((node) => node.textContent).join(''),
+    [...box.querySelectorAll('bdi')].map((bdi) => bdi.textContent)]));
+  assert.equal(boxes.length, 3);
+  for (const [outside, isolated] of boxes) {
+    assert.ok(isolated.length > 0 && !outside.includes('\u202e'), JSON.stringify(boxes));
+    assert.ok(isolated.every((text) => text.startsWith(OVERRIDE)), JSON.stringify(isolated));
+  }
+  assert.equal(await page.title(), `\u2068${TITLE}\u2069: rovarank: race rankings from a folder of record files`);
+  // The marks draw within their label: the chart above it looks the same
+  // with a plain letter in their place.
+  const label = page.locator('svg.chart text.label', { hasText: MARKS });
+  await label.scrollIntoViewIfNeeded();
+  const above = await label.evaluate((text) => {
+    const chart = text.ownerSVGElement.getBoundingClientRect();
+    const marks = text.textContent;
+    text.textContent = 'A';
+    const own = text.getBoundingClientRect();
+    text.textContent = marks;
+    return { x: chart.x, y: chart.y, width: chart.width, height: own.y - chart.y - 1 };
+  });
+  assert.ok(above.height > 100, `the label stands ${above.height} px below the chart's top`);
+  const before = await page.screenshot({ clip: above });
+  await label.evaluate((text) => { text.textContent = 'A'; });
+  assert.ok(before.equals(await page.screenshot({ clip: above })), 'the combining marks drew over the chart');
   await page.close();
 });
 
@@ -1154,6 +1370,15 @@ test('Save as web page gives the tables and chart with no script, accessible', a
     await copy.emulateMedia({ colorScheme: scheme });
     await assertAccessible(copy, `the saved page, ${scheme}`);
   }
+  // The chart's control for the entrants past the top ten stays behind.
+  const twelve = scratchFolder(t);
+  makeCrowdedSeason(twelve, 12);
+  const crowded = await rankInPage(browser, twelve);
+  assert.equal(await crowded.page.locator('#chart-others').count(), 1);
+  const savedTwelve = (await download(crowded.page, '#save-page')).bytes.toString('utf8');
+  assert.match(savedTwelve, /<svg class="chart"/);
+  assert.doesNotMatch(savedTwelve, /<input|Show the other entrants/);
+  await crowded.page.close();
   // It prints as the page prints.
   const prints = scratchFolder(t);
   mkdirSync(path.join(prints, 'copy'));

@@ -155,6 +155,12 @@ export function problemNodes(problem) {
       return [...who, ' has no usable course 1 file, so ', ...who.map((n) => n.cloneNode(true)),
               ' is left out (Rank anyway ranks ', ...who.map((n) => n.cloneNode(true)),
               ' without a course 1 result).'];
+    case 'no-result':
+      return [...who, ' has record files, but none of them gives a result, so ',
+              ...who.map((n) => n.cloneNode(true)), ' is not ranked.'];
+    case 'two-files':
+      return [...who, ` has two course ${course} files whose names differ only in letter case, so `,
+              bdi(file), ' is not read.'];
     case 'unreadable':
       return [bdi(file), ` could not be read, so `, ...who, ` has no course ${course} result.`];
     case 'empty':

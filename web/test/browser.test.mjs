@@ -680,6 +680,27 @@ test('the check\'s problems stand above the results, and Rank anyway ranks as --
   await complete.page.close();
 });
 
+test('a name without a result and a course file in two spellings are said in plain words, and ranked as ' +
+     'the program ranks them', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'rovarank.ini', Buffer.from('missing = dns\n'));
+  writeFile(dir, 'A001.cd5', Buffer.alloc(0));
+  writeFile(dir, 'dan.cd1', recordHeader(2000));
+  writeFile(dir, 'DAN.cd2', recordHeader(2100));
+  writeFile(dir, 'Dan.cd2', recordHeader(900));
+  const linux = runLinux(dir);
+  assert.match(linux.errors, /^A001: no course file gives a result$/m);
+  const shown = await rankInPage(browser, dir);
+  assertSameAsLinux(shown, linux, linux.errors);
+  const items = await shown.page.locator('#problems li').allTextContents();
+  assert.ok(items.includes('A001 has record files, but none of them gives a result, so A001 is not ranked.'),
+            items.join('\n'));
+  assert.ok(items.includes('dan has two course 2 files whose names differ only in letter case, so Dan.cd2 ' +
+                           'is not read.'), items.join('\n'));
+  await shown.page.close();
+});
+
 test('each rule of the Rules panel ranks as the same option of the program, and is kept for the folder',
      async (t) => {
   const dir = scratchFolder(t);

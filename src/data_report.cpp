@@ -280,8 +280,9 @@ void begin_season_json(std::FILE* out, const Rules& rules) {
 
 void print_season_course_json(std::FILE* out, EntrantTable& table, const SeasonTable& season,
                               int16_t course, const RankOrder& order) {
-    report_format(out, "%s{\"course\":%d,\"results\":[", course == 0 ? "" : ",", course + 1);
-    write_course_rows(out, table, &season, course, order, write_json_row);
+    report_format(out, "%s{\"course\":%d,\"raced\":%s,\"results\":[", course == 0 ? "" : ",",
+                  course + 1, season.raced[course] ? "true" : "false");
+    if (season.raced[course]) write_course_rows(out, table, &season, course, order, write_json_row);
     report_text(out, "]}");
 }
 
@@ -306,7 +307,7 @@ void begin_season_csv(std::FILE* out, const Rules&) {
 
 void print_season_course_csv(std::FILE* out, EntrantTable& table, const SeasonTable& season,
                              int16_t course, const RankOrder& order) {
-    write_course_rows(out, table, &season, course, order, write_csv_row);
+    if (season.raced[course]) write_course_rows(out, table, &season, course, order, write_csv_row);
 }
 
 void print_season_total_csv(std::FILE* out, const EntrantTable& table, const SeasonTable& season,

@@ -105,8 +105,13 @@ ProgramResult run_check(const RunRequest& request) {
         report_text(stdout, "}\n");
     } else {
         problems = write_problem_lines(stdout, stderr, scope);
-        report_format(stdout, "%d problem%s; %d entrant%s\n", static_cast<int>(problems),
+        report_format(stdout, "%d problem%s; %d entrant%s", static_cast<int>(problems),
                       problems == 1 ? "" : "s", entrants, entrants == 1 ? "" : "s");
+        // Mid-season the courses to come are said apart, as no problem.
+        if (entrants > 0 && season_table.raced_count < COURSE_COUNT)
+            report_format(stdout, "; %d of %d courses raced", season_table.raced_count,
+                          static_cast<int>(COURSE_COUNT));
+        report_text(stdout, "\n");
     }
     const int16_t written = finish_report(stdout);
     return {entrants, written == -1 || problems > 0 ? 1 : 0};

@@ -47,6 +47,7 @@ bool describe_course(const SeasonTable& season, int16_t e, int16_t k, Problem& p
     constexpr std::size_t room = PROBLEM_MESSAGE_SIZE;
     switch (season.status[e][k]) {
         case CourseStatus::ok:
+        case CourseStatus::not_raced:
             return false;
         case CourseStatus::missing:
             problem.kind = ProblemKind::missing;
@@ -284,6 +285,7 @@ int16_t examine_season(const Rules& rules, EntrantTable& table, SeasonTable& sea
                        SeasonFiles& files) {
     season.reason_count = 0;
     discover_season(rules, table, files);
+    find_raced_courses(table, files, season);
     for (int16_t course = 0; course < COURSE_COUNT; ++course) examine_course(table, season, course);
     return table.count;
 }

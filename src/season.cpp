@@ -12,7 +12,8 @@
 namespace {
 
 constexpr const char* STATUS_NAMES[] = {
-    "ok", "missing", "unreadable", "empty", "not-record-data", "short", "impossible-time"};
+    "ok",    "missing",         "unreadable", "empty", "not-record-data",
+    "short", "impossible-time", "not-raced"};
 
 std::size_t stem_length(const char* name) {
     return std::strlen(name) - 1;
@@ -298,9 +299,22 @@ void rank_standings(const Rules& rules, const EntrantTable& table, SeasonTable& 
         season.standing[e][course] = holding[season.so_far[e][course]];
 }
 
+// A course not raced yet: no entrant has a result, and none is missing one.
+void pass_over_course(EntrantTable& table, SeasonTable& season, int16_t course) {
+    for (int16_t e = 0; e < table.count; ++e) season.status[e][course] = CourseStatus::not_raced;
+}
+
+// The best courses' total; a course not raced yet is never counted, its
+// nothing standing in for no score.
+void total_of(const Rules& rules, SeasonTable& season, int16_t e, int16_t& total) {
+    total = best_total(rules, season.course_points[e], season.counted[e]);
+    for (int16_t k = 0; k < COURSE_COUNT; ++k)
+        season.counted[e][k] = season.counted[e][k] && season.raced[k];
+}
+
 int16_t load_with_rules(EntrantTable& table, SeasonTable& season, const Rules& rules,
                         int16_t course) {
-    if (rules.missing == MissingRule::dns) {
+    if (rules.missing == MissingRule::dns || !season.raced[course]) {
         examine_course(table, season, course);
         return 0;
     }
@@ -376,7 +390,25 @@ const char* season_folder_failure(const SeasonFiles& files) {
     return text;
 }
 
+void find_raced_courses(const EntrantTable& table, const SeasonFiles& files, SeasonTable& season) {
+    season.raced_count = 0;
+    for (int16_t course = 0; course < COURSE_COUNT; ++course) {
+        season.raced[course] = false;
+        for (int16_t e = 0; e < table.count && !season.raced[course]; ++e) {
+            int32_t first = 0;
+            int32_t last = 0;
+            course_spellings(files, files.entrants[e], course, first, last);
+            season.raced[course] = first < last;
+        }
+        season.raced_count = static_cast<int16_t>(season.raced_count + season.raced[course]);
+    }
+}
+
 void examine_course(EntrantTable& table, SeasonTable& season, int16_t course) {
+    if (!season.raced[course]) {
+        pass_over_course(table, season, course);
+        return;
+    }
     for (int16_t e = 0; e < table.count; ++e) {
         DirEntry& entry = table.entries[e];
         entry.name[std::strlen(entry.name) - 1] = static_cast<char>('1' + course);
@@ -393,6 +425,7 @@ int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files,
         console_write("ROVA data not found.");
         return -1;
     }
+    find_raced_courses(table, files, season);
     RankOrder order;
     for (int16_t course = 0; course < COURSE_COUNT; ++course) {
         if (load_with_rules(table, season, rules, course) != 0) return -1;
@@ -401,8 +434,7 @@ int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files,
         rank_standings(rules, table, season, course);
         sink.course(out, table, season, course, order);
     }
-    for (int16_t e = 0; e < table.count; ++e)
-        table.points[e] = best_total(rules, season.course_points[e], season.counted[e]);
+    for (int16_t e = 0; e < table.count; ++e) total_of(rules, season, e, table.points[e]);
     order_total(table, order);
     sink.total(out, table, season, order);
     return table.count;

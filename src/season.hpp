@@ -20,6 +20,7 @@ enum class CourseStatus : uint8_t {
     not_record_data,  // it lacks the magic
     short_header,     // it holds fewer bytes than a header
     impossible_time,  // a negative field, seconds of 60 or more, or ticks of 14 or more
+    not_raced,        // no entrant has a file of the course: it is not raced yet
 };
 
 /// Most course files a season's listing takes in, far more than 512
@@ -41,6 +42,8 @@ constexpr std::size_t REASON_SIZE = 96;
 /// What the run with rules keeps beside the entrant table: each entrant's
 /// status, points and counted scores of every course.
 struct SeasonTable {
+    bool raced[COURSE_COUNT];  // some entrant has a file of the course
+    int16_t raced_count;
     int16_t ranked[COURSE_COUNT];  // entrants with a result on each course
     CourseStatus status[MAX_ENTRANTS][COURSE_COUNT];
     int16_t course_points[MAX_ENTRANTS][COURSE_COUNT];
@@ -126,9 +129,14 @@ struct SeasonSink {
 int16_t discover_season(const Rules& rules, EntrantTable& table, SeasonFiles& files);
 
 /// Reads the file of course (0 to 7) for every entrant of table into its
-/// record and season's status for that course, writing nothing; it cannot
-/// fail.
+/// record and season's status for that course (not_raced for all when
+/// season's raced courses, set before, say it is not raced), writing
+/// nothing; it cannot fail.
 void examine_course(EntrantTable& table, SeasonTable& season, int16_t course);
+
+/// Sets season's raced courses from the listing in files: a course is
+/// raced when one of table's entrants has a file of it; it cannot fail.
+void find_raced_courses(const EntrantTable& table, const SeasonFiles& files, SeasonTable& season);
 
 /// Runs the season in the current folder under rules, writing through
 /// sink; returns the entrant count, or -1 when the run stopped (no entrant,

@@ -13,8 +13,14 @@ void begin_text(std::FILE* out, const Rules& rules) {
     report_text(out, "\n");
 }
 
+// A course no entrant has a file of yet is a heading and a line.
+void write_not_raced(std::FILE* out, int16_t course) {
+    report_format(out, "\nCOURSE %d\nNot raced yet\n", course + 1);
+}
+
 void print_course_text(std::FILE* out, EntrantTable& table, const SeasonTable& season,
                        int16_t course, const RankOrder& order) {
+    if (!season.raced[course]) return write_not_raced(out, course);
     write_course_heading(out, course);
     RankState state;
     const int16_t ranked = season.ranked[course];
@@ -31,7 +37,9 @@ void print_course_text(std::FILE* out, EntrantTable& table, const SeasonTable& s
 // 80.
 void write_grid_cell(std::FILE* out, const SeasonTable& season, int16_t entrant, int16_t course) {
     const int points = season.course_points[entrant][course];
-    if (season.status[entrant][course] != CourseStatus::ok)
+    if (!season.raced[course])
+        report_text(out, "       ");
+    else if (season.status[entrant][course] != CourseStatus::ok)
         report_text(out, "      -");
     else if (season.counted[entrant][course])
         report_format(out, " %6d", points);
@@ -66,13 +74,17 @@ void end_text(std::FILE*, const SeasonOutcome&) {}
 
 void begin_plain(std::FILE*, const Rules&) {}
 
-void print_course_plain(std::FILE* out, EntrantTable& table, const SeasonTable&, int16_t course,
-                        const RankOrder& order) {
+void print_course_plain(std::FILE* out, EntrantTable& table, const SeasonTable& season,
+                        int16_t course, const RankOrder& order) {
+    if (!season.raced[course]) return write_not_raced(out, course);
     TEXT_SINK.course(out, table, course, order);
 }
 
-void print_total_plain(std::FILE* out, const EntrantTable& table, const SeasonTable&,
+// Mid-season no run without rules gets this far: the rules' own grid
+// stands in, as the default rules given on the command line print it.
+void print_total_plain(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
                        const RankOrder& order) {
+    if (season.raced_count < COURSE_COUNT) return print_total_text(out, table, season, order);
     TEXT_SINK.total(out, table, order);
 }
 

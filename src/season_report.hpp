@@ -9,14 +9,16 @@
 
 /// The text report with rules: a title line when there is one; each course
 /// table as the plain report lays it out, then a row "     -  NAME      DNS"
-/// for each entrant without a result; then the standings grid: rank, name,
-/// each course's points ("(n)" when dropped, "-" without a result) and the
-/// total, 80 columns.
+/// for each entrant without a result, or for a course not raced yet its
+/// COURSE line and "Not raced yet"; then the standings grid: rank, name,
+/// each course's points ("(n)" when dropped, "-" without a result, blank
+/// when not raced) and the total, 80 columns.
 extern const SeasonSink SEASON_TEXT_SINK;
 
 /// The text report as the run without rules writes it (TEXT_SINK), for a
 /// season ranked by the rules' defaults with missing stop, which rank as
-/// that run ranks.
+/// that run ranks; mid-season, which that run cannot rank, as
+/// SEASON_TEXT_SINK writes it.
 extern const SeasonSink PLAIN_TEXT_SINK;
 
 #endif

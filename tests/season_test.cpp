@@ -253,7 +253,11 @@ TEST(Season, DnsCountsEveryEntrantOfAFloodedFolder) {
                              "out\nE0512\n"),
               std::string::npos);
     EXPECT_NE(check.out.find("\nE2499\n"), std::string::npos);
-    EXPECT_NE(check.out.find("E0511: no course 8 file (E0511.cd8)\n"), std::string::npos);
+    // Only course 1 has files: the others are not raced yet, and no problem.
+    EXPECT_EQ(check.out.find("E0511: no course 8 file"), std::string::npos);
+    EXPECT_NE(check.out.find("A7999: no course file gives a result\n"), std::string::npos);
+    EXPECT_NE(check.out.find("\nE2499\n9988 problems; 512 entrants; 1 of 8 courses raced\n"),
+              std::string::npos);
 }
 
 TEST(Season, AFolderPastTheCourseFileLimitIsNotRanked) {
@@ -349,6 +353,55 @@ TEST(Season, TwoSpellingsOfACourseFileReadOneAndNameTheOther) {
                                 "2,EVA,2,2,,,,,,,4\r\n");
 }
 #endif
+
+// Entrants with files of courses 1 to 4 alone, each a time of its own.
+void write_first_four(const std::vector<std::string>& names) {
+    int seconds = 0;
+    for (const std::string& name : names) {
+        for (int course = 1; course <= 4; ++course)
+            write_dated(name + ".cd" + std::to_string(course), 1, seconds + course, 0);
+        seconds += 10;
+    }
+}
+
+// Mid-season the courses no entrant has a file of are not raced yet: no
+// problem, no rows, nothing counted; the run without rules is the design's.
+TEST(Season, CoursesNotRacedYetAreNoProblemAndRankNothing) {
+    ScratchDir dir;
+    write_first_four({"ANNA", "BEN", "ELSA"});
+    const RunResult complete = run_program(".", {"--best=6", "--format=json"});
+    EXPECT_EQ(complete.status, 0);
+    EXPECT_NE(complete.out.find("{\"course\":4,\"raced\":true,\"results\":[{"), std::string::npos);
+    EXPECT_NE(complete.out.find("{\"course\":5,\"raced\":false,\"results\":[]}"), std::string::npos);
+    EXPECT_NE(complete.out.find("\"counted\":[true,true,true,true,false,false,false,false]"),
+              std::string::npos);
+    EXPECT_NE(complete.out.find("\"complete\":true"), std::string::npos);
+    EXPECT_NE(complete.out.find("\"problems\":[]"), std::string::npos);
+    write_file("BEN.cd2", "");
+    fs::remove("ELSA.cd3");
+    const RunResult check = run_program(".", {"--check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out,
+              "BEN.cd2: empty\nELSA: no course 3 file (ELSA.cd3)\n"
+              "2 problems; 3 entrants; 4 of 8 courses raced\n");
+    const RunResult text = run_program(".", {"--missing=dns"});
+    EXPECT_EQ(text.status, 0);
+    for (int course = 5; course <= 8; ++course) {
+        const std::string heading = "COURSE " + std::to_string(course);
+        EXPECT_EQ(table_from(text.out, heading), heading + "\nNot raced yet\n") << course;
+    }
+    EXPECT_EQ(text.err, "BEN.cd2: empty\nELSA: no course 3 file (ELSA.cd3)\n");
+    EXPECT_EQ(grid_of({"--missing=dns"}), std::string(GRID_HEADER) +
+                                              "1,ANNA,3,2,2,3,,,,,10\r\n"
+                                              "2,BEN,2,,1,2,,,,,5\r\n"
+                                              "3,ELSA,1,1,,1,,,,,3\r\n");
+    const RunResult csv = run_program(".", {"--missing=dns", "--format=csv"});
+    EXPECT_EQ(csv.raw_out.find("\r\n5,"), std::string::npos);
+    const RunResult plain = run_program(".", {});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_NE(plain.out.find("BEN.cd2 read error."), std::string::npos);
+    EXPECT_EQ(plain.out.find("Not raced"), std::string::npos);
+}
 
 TEST(Season, TheTitleComesFirstAndAWideNameKeepsTheColumns) {
     ScratchDir dir;

@@ -735,8 +735,9 @@ RulesRun run_with_rules() {
 }
 
 // A grid cell as the text report writes it from the JSON's numbers.
-std::string grid_cell(int points, bool counted, bool result) {
+std::string grid_cell(int points, bool counted, bool result, bool raced) {
     char cell[16];
+    if (!raced) return "       ";
     if (!result) return "      -";
     if (counted)
         std::snprintf(cell, sizeof cell, " %6d", points);
@@ -747,8 +748,16 @@ std::string grid_cell(int points, bool counted, bool result) {
 
 void check_rules_course(const nlohmann::json& course, const std::vector<std::string>& lines,
                         std::size_t& line, std::vector<std::vector<bool>>& results) {
-    line += 4;
     const int k = course.at("course").get<int>() - 1;
+    if (!course.at("raced").get<bool>()) {
+        // A course no entrant has a file of: its heading and a line.
+        check(course.at("results").empty() &&
+              lines.at(line + 1) == "COURSE " + std::to_string(k + 1) &&
+              lines.at(line + 2) == "Not raced yet");
+        line += 3;
+        return;
+    }
+    line += 4;
     bool dns_seen = false;
     for (const nlohmann::json& row : course.at("results")) {
         const std::string& text = lines.at(line++);
@@ -767,7 +776,9 @@ void check_rules_course(const nlohmann::json& course, const std::vector<std::str
 }
 
 void check_rules_total(const nlohmann::json& total, const std::vector<std::string>& lines,
-                       std::size_t& line, const std::vector<std::vector<bool>>& results) {
+                       std::size_t& line, const std::vector<std::vector<bool>>& results,
+                       const std::vector<bool>& raced) {
+    const int raced_count = static_cast<int>(std::count(raced.begin(), raced.end(), true));
     line += 4;
     for (const nlohmann::json& row : total) {
         const std::string& text = lines.at(line++);
@@ -778,12 +789,13 @@ void check_rules_total(const nlohmann::json& total, const std::vector<std::strin
         int sum = 0, kept = 0;
         for (std::size_t k = 0; k < COURSE_COUNT; ++k) {
             const bool result = results.at(row.at("entrant").get<std::size_t>()).at(k);
-            cells += grid_cell(points.at(k).get<int>(), counted.at(k).get<bool>(), result);
+            cells +=
+                grid_cell(points.at(k).get<int>(), counted.at(k).get<bool>(), result, raced.at(k));
             if (counted.at(k).get<bool>()) sum += points.at(k).get<int>(), ++kept;
         }
         char end[16];
         std::snprintf(end, sizeof end, "  %6d", row.at("points").get<int>());
-        check(kept == 6 && sum == row.at("points").get<int>());
+        check(kept == std::min(6, raced_count) && sum == row.at("points").get<int>());
         check(text.size() >= 64 && text.compare(text.size() - 64, 64, cells + end) == 0);
     }
 }
@@ -801,9 +813,12 @@ void check_rules(const RulesRun& run, std::size_t entrants) {
     check(results.at("complete").get<bool>());
     std::vector<std::vector<bool>> ok(entrants, std::vector<bool>(COURSE_COUNT, false));
     std::size_t line = 0;
-    for (const nlohmann::json& course : results.at("courses"))
+    std::vector<bool> raced;
+    for (const nlohmann::json& course : results.at("courses")) {
         check_rules_course(course, lines, line, ok);
-    check_rules_total(results.at("total"), lines, line, ok);
+        raced.push_back(course.at("raced").get<bool>());
+    }
+    check_rules_total(results.at("total"), lines, line, ok, raced);
     check(line == lines.size());
 }
 

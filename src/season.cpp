@@ -304,12 +304,20 @@ void pass_over_course(EntrantTable& table, SeasonTable& season, int16_t course) 
     for (int16_t e = 0; e < table.count; ++e) season.status[e][course] = CourseStatus::not_raced;
 }
 
-// The best courses' total; a course not raced yet is never counted, its
-// nothing standing in for no score.
+// The best courses' total among those raced: a course not raced yet
+// comes after every score, so best N counts it only when fewer are raced,
+// and then it is taken out again.
 void total_of(const Rules& rules, SeasonTable& season, int16_t e, int16_t& total) {
-    total = best_total(rules, season.course_points[e], season.counted[e]);
+    int16_t scores[COURSE_COUNT];
     for (int16_t k = 0; k < COURSE_COUNT; ++k)
+        scores[k] = season.raced[k] ? season.course_points[e][k] : int16_t{-1};
+    best_total(rules, scores, season.counted[e]);
+    int total_points = 0;
+    for (int16_t k = 0; k < COURSE_COUNT; ++k) {
         season.counted[e][k] = season.counted[e][k] && season.raced[k];
+        if (season.counted[e][k]) total_points += season.course_points[e][k];
+    }
+    total = static_cast<int16_t>(total_points);
 }
 
 int16_t load_with_rules(EntrantTable& table, SeasonTable& season, const Rules& rules,

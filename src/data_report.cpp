@@ -326,7 +326,9 @@ void begin_grid(std::FILE* out, const Rules&) {
 
 void print_grid_course(std::FILE*, EntrantTable&, const SeasonTable&, int16_t, const RankOrder&) {}
 
-// A dropped score in parentheses, no result as an empty field.
+// A dropped score in brackets, which no spreadsheet reads as a number
+// ("(12)" is -12 to one that reads accounting notation), no result as an
+// empty field.
 void write_grid_row(std::FILE* out, int16_t, const DataRow& row) {
     const SeasonTable& season = *row.season;
     report_format(out, "%d,", row.rank);
@@ -336,7 +338,7 @@ void write_grid_row(std::FILE* out, int16_t, const DataRow& row) {
         if (season.status[row.entrant][k] != CourseStatus::ok)
             report_text(out, ",");
         else
-            report_format(out, season.counted[row.entrant][k] ? ",%d" : ",(%d)", points);
+            report_format(out, season.counted[row.entrant][k] ? ",%d" : ",[%d]", points);
     }
     report_format(out, ",%d\r\n", row.points);
 }

@@ -32,7 +32,7 @@ extern const SeasonSink SEASON_JSON_SINK;
 extern const SeasonSink SEASON_CSV_SINK;
 
 /// The standings grid as CSV: rank, name, each course's points (a dropped
-/// one in parentheses, none without a result) and the total.
+/// one in brackets, "[12]", none without a result) and the total.
 extern const SeasonSink GRID_SINK;
 
 /// The longest text the data formats write: a diagnostic, a name and its

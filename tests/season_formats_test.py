@@ -43,10 +43,10 @@ def season_tables(report):
     return courses, grid
 
 
-def grid_cell(points, counted, status):
+def grid_cell(points, counted, status, dropped="(%d)"):
     if status != "ok":
         return ""
-    return str(points) if counted else "(%d)" % points
+    return str(points) if counted else dropped % points
 
 
 class SeasonFormats(unittest.TestCase):
@@ -125,7 +125,7 @@ class SeasonFormats(unittest.TestCase):
         self.assertEqual(rows[0], ["rank", "name"] + ["course_%d" % k for k in range(1, 9)] +
                          ["total"])
         self.assertEqual(rows[1:], [[str(r["rank"]), r["name"]] +
-                                    [grid_cell(p, c, s) for p, c, s in
+                                    [grid_cell(p, c, s, "[%d]") for p, c, s in
                                      zip(r["course_points"], r["counted"],
                                          self.statuses_of(results, r["entrant"]))] +
                                     [str(r["points"])] for r in results["total"]])

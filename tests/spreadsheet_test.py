@@ -30,10 +30,13 @@ TEXT = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
 NAMES = ["x;=1+1", "=2;3", "b;@SUM(1)", ";-1", "c,;+2", 'o"n;=3', "ANNA"]
 
 
-def sheet_rows(path):
+OFFICE = "{urn:oasis:names:tc:opendocument:xmlns:office:1.0}"
+
+
+def sheet_rows(path, values=False):
     """The first sheet of a flat OpenDocument file: each row's cells as
-    (text, formula), repeated cells written out, empty ones at the end left
-    off."""
+    (text, formula), or with values as (text, value type, value), repeated
+    cells written out, empty ones at the end left off."""
     rows = []
     table = next(ElementTree.parse(path).getroot().iter(TABLE + "table"))
     for row in table.iter(TABLE + "table-row"):
@@ -41,13 +44,26 @@ def sheet_rows(path):
         for cell in row.iter(TABLE + "table-cell"):
             text = "\n".join("".join(p.itertext()) for p in cell.iter(TEXT + "p"))
             repeated = int(cell.get(TABLE + "number-columns-repeated", "1"))
-            cells += [(text, cell.get(TABLE + "formula"))] * min(repeated, 64)
-        while cells and cells[-1] == ("", None):
+            shown = ((text, cell.get(OFFICE + "value-type"), cell.get(OFFICE + "value")) if values
+                     else (text, cell.get(TABLE + "formula")))
+            cells += [shown] * min(repeated, 64)
+        while cells and not cells[-1][0] and not any(cells[-1][1:]):
             cells.pop()
         rows.append(cells)
     while rows and not rows[-1]:
         rows.pop()
     return rows
+
+
+def convert(folder, import_options, *names):
+    """Opens each CSV file names in folder in Calc with import_options and
+    saves it as flat OpenDocument in folder/out; returns Calc's outcome."""
+    profile = "file://" + os.path.join(folder, "profile")
+    return subprocess.run(
+        [SOFFICE, "-env:UserInstallation=" + profile, "--headless", "--norestore",
+         "--infilter=" + import_options, "--convert-to", "fods", "--outdir",
+         os.path.join(folder, "out")] + [os.path.join(folder, name) for name in names],
+        capture_output=True, timeout=180)
 
 
 def as_cell(name):
@@ -72,13 +88,7 @@ class Spreadsheet(unittest.TestCase):
                 written[kind] = list(csv.reader(io.StringIO(out.decode(), newline="")))
                 with open(os.path.join(folder, kind + ".csv"), "wb") as f:
                     f.write(out)
-            profile = "file://" + os.path.join(folder, "profile")
-            done = subprocess.run(
-                [SOFFICE, "-env:UserInstallation=" + profile, "--headless", "--norestore",
-                 "--infilter=" + IMPORT, "--convert-to", "fods", "--outdir",
-                 os.path.join(folder, "out")] +
-                [os.path.join(folder, kind + ".csv") for kind in kinds],
-                capture_output=True, timeout=180)
+            done = convert(folder, IMPORT, *(kind + ".csv" for kind in kinds))
             self.assertEqual(done.returncode, 0, done.stderr)
             for kind, name_column in (("results", 2), ("season", 2), ("grid", 1)):
                 rows = sheet_rows(os.path.join(folder, "out", kind + ".fods"))
@@ -93,6 +103,37 @@ class Spreadsheet(unittest.TestCase):
                     self.assertEqual(cells[name_column][0], row[name_column], kind)
                 names = [cells[name_column][0] for cells in rows[1:]]
                 self.assertEqual(names[-len(NAMES):], [as_cell(name) for name in NAMES], kind)
+
+
+    def test_the_grids_counted_scores_are_numbers_and_dropped_ones_text(self):
+        with tempfile.TemporaryDirectory(prefix="rovarank-sheet-") as folder:
+            season = os.path.join(folder, "season")
+            os.mkdir(season)
+            for base, ticks in ((b"ANNA", [100, 200] * 4), (b"BEN", [200, 100] * 4),
+                                (b"CARL", [300] * 7 + [50])):
+                write_entrant(season, base, ticks)
+            status, out, err = run(season, "--format=grid", "--best=5", "--points=12,8,1")
+            self.assertEqual((status, err), (0, b""))
+            with open(os.path.join(folder, "grid.csv"), "wb") as f:
+                f.write(out)
+            grid = list(csv.reader(io.StringIO(out.decode(), newline="")))[1:]
+            # Accounting notation read as a negative number, and not.
+            for detect in ("true", "false"):
+                done = convert(folder, "CSV:44,34,76,1,,1033,false," + detect, "grid.csv")
+                self.assertEqual(done.returncode, 0, done.stderr)
+                rows = sheet_rows(os.path.join(folder, "out", "grid.fods"), values=True)[1:]
+                self.assertEqual(len(rows), len(grid))
+                dropped = 0
+                for cells, row in zip(rows, grid):
+                    for (text, kind, value), field in zip(cells[2:], row[2:]):
+                        if field.startswith("["):
+                            dropped += 1
+                            self.assertEqual((kind, text), ("string", field), (detect, row))
+                            self.assertRegex(text, r"^\[[0-9]+\]$")
+                        else:
+                            self.assertEqual((kind, float(value)), ("float", float(field)),
+                                             (detect, row))
+                self.assertGreater(dropped, 0)
 
 
 if __name__ == "__main__":

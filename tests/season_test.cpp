@@ -372,7 +372,8 @@ TEST(Season, CoursesNotRacedYetAreNoProblemAndRankNothing) {
     const RunResult complete = run_program(".", {"--best=6", "--format=json"});
     EXPECT_EQ(complete.status, 0);
     EXPECT_NE(complete.out.find("{\"course\":4,\"raced\":true,\"results\":[{"), std::string::npos);
-    EXPECT_NE(complete.out.find("{\"course\":5,\"raced\":false,\"results\":[]}"), std::string::npos);
+    EXPECT_NE(complete.out.find("{\"course\":5,\"raced\":false,\"results\":[]}"),
+              std::string::npos);
     EXPECT_NE(complete.out.find("\"counted\":[true,true,true,true,false,false,false,false]"),
               std::string::npos);
     EXPECT_NE(complete.out.find("\"complete\":true"), std::string::npos);

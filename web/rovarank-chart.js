@@ -11,9 +11,12 @@ function tickStep(top) {
 
 // Each entrant's rank by the points so far after each course, as the
 // module gave it, indexed by entrant.
+// Mid-season the chart ends at the courses raced.
+const racedCourses = (results) => results.courses.filter((course) => course.raced !== false);
+
 function rankSoFar(results) {
   const ranks = new Map();
-  results.courses.forEach((course, k) => {
+  racedCourses(results).forEach((course, k) => {
     for (const row of course.results) {
       if (!ranks.has(row.entrant)) ranks.set(row.entrant, { name: row.name, after: [] });
       ranks.get(row.entrant).after[k] = row.rank_so_far;
@@ -82,7 +85,7 @@ export function drawChart(made, results, room) {
   const ranks = rankSoFar(results);
   const order = entrantOrder(results, ranks);
   const featured = results.total || order.length <= FEATURED ? order.slice(0, FEATURED) : [];
-  const courses = results.courses.map((course) => course.course);
+  const courses = racedCourses(results).map((course) => course.course);
   // As wide as the screen allows, so that its labels keep their size.
   const width = Math.round(Math.min(720, Math.max(320, room || 720)));
   const height = 360;

@@ -8,7 +8,8 @@ const FIRST_ROWS = 40;
 // The course on which a run stopped: the first one it did not rank.
 export const stoppedCourse = (results) => results.courses.length + 1;
 
-// Each entrant's status on each course ranked, as the module gave it.
+// Each entrant's status on each course ranked, as the module gave it; a
+// course not raced yet has no rows, and no cell.
 function courseStatus(results) {
   const status = new Map();
   for (const course of results.courses) {
@@ -16,6 +17,11 @@ function courseStatus(results) {
       if (!status.has(row.entrant)) status.set(row.entrant, []);
       status.get(row.entrant)[course.course - 1] = row.status ?? 'ok';
     }
+  }
+  const notRaced = results.courses.filter((course) => course.raced === false);
+  for (const row of results.total ?? []) {
+    if (!status.has(row.entrant)) status.set(row.entrant, []);
+    for (const course of notRaced) status.get(row.entrant)[course.course - 1] = 'not-raced';
   }
   return status;
 }
@@ -26,7 +32,9 @@ const hidden = (text) => element('span', { class: 'visually-hidden' }, text);
 // parentheses for a screen reader), or DNS where the entrant has no result.
 function courseCell(points, counted, status) {
   const cell = element('td', { class: 'number', 'data-sort': String(status === 'ok' ? points : -1) });
-  if (status !== 'ok') {
+  if (status === 'not-raced') {
+    cell.setAttribute('data-sort', '-2');
+  } else if (status !== 'ok') {
     cell.append(element('abbr', { title: 'did not start' }, 'DNS'));
   } else if (!counted) {
     const struck = element('s');

@@ -56,6 +56,11 @@ export function showResults(results, container, nav, kept = new Map()) {
       continue;
     }
     const part = section(`course-${k}`, `Course ${k}`);
+    if (course.raced === false) {
+      part.append(element('p', { class: 'not-raced' }, 'Not raced yet.'));
+      parts.push(part);
+      continue;
+    }
     builders.push(() => {
       part.append(resultTable(
         { class: 'course-table', 'data-course': String(k) }, `Course ${k}, by time`,

@@ -241,7 +241,11 @@ function setupPage() {
     }
     performance.mark('rovarank-built');
     rankAnyway.hidden = !(exitStatus === 1 && results.rules.missing === 'stop');
-    if (exitStatus === 0) {
+    const raced = results.courses.filter((course) => course.raced !== false).length;
+    if (exitStatus === 0 && raced < results.courses.length) {
+      finish(0, `${plural(results.entrants, 'entrant', 'entrants')}; ${raced} of ` +
+             `${results.courses.length} courses raced.`);
+    } else if (exitStatus === 0) {
       finish(0, `${plural(results.entrants, 'entrant', 'entrants')}, complete.`);
     } else if (ranked) {
       finish(exitStatus, `The run stopped on course ${stoppedCourse(results)}, ` +

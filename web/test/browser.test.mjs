@@ -59,12 +59,14 @@ const courseCells = (row) => [row.rank === null ? '' : String(row.rank), row.nam
                               String(row.points), row.date ?? ''];
 
 // The grid's row: each course's points, in parentheses where they do not
-// count, DNS where the entrant has no result there.
+// count, DNS where the entrant has no result there, nothing where the
+// course is not raced yet.
 function gridCells(row, json) {
-  const status = (k) => json.courses[k]?.results.find((r) => r.entrant === row.entrant)?.status;
+  const status = (k) => (json.courses[k]?.raced === false ? 'not-raced'
+    : json.courses[k]?.results.find((r) => r.entrant === row.entrant)?.status);
   return [String(row.rank), row.name,
-          ...row.course_points.map((points, k) => (status(k) !== 'ok' ? 'DNS'
-            : row.counted[k] ? String(points) : `(${points})`)),
+          ...row.course_points.map((points, k) => (status(k) === 'not-raced' ? ''
+            : status(k) !== 'ok' ? 'DNS' : row.counted[k] ? String(points) : `(${points})`)),
           String(row.points)];
 }
 
@@ -78,8 +80,9 @@ async function assertTablesAsJson(page, json) {
   }
   const shownCourses = await page.locator('table.course-table')
     .evaluateAll((tables) => tables.map((table) => Number(table.dataset.course)));
-  assert.deepEqual(shownCourses, json.courses.map((course) => course.course));
-  for (const course of json.courses) {
+  const raced = json.courses.filter((course) => course.raced !== false);
+  assert.deepEqual(shownCourses, raced.map((course) => course.course));
+  for (const course of raced) {
     assert.deepEqual(
       await tableRows(page, `table.course-table[data-course="${course.course}"]`),
       course.results.map(courseCells), `course ${course.course}`);
@@ -699,6 +702,29 @@ test('a name without a result and a course file in two spellings are said in pla
   assert.ok(items.includes('dan has two course 2 files whose names differ only in letter case, so Dan.cd2 ' +
                            'is not read.'), items.join('\n'));
   await shown.page.close();
+});
+
+test('a season with courses not raced yet is ranked without asking, as the program ranks it by its rules',
+     async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  for (const name of readdirSync(dir)) if (/\.cd[5-8]$/.test(name)) rmSync(path.join(dir, name));
+  const linux = runLinux(dir, ['--missing=stop']);
+  assert.equal(linux.status, 0);
+  const shown = await rankInPage(browser, dir);
+  const { page } = shown;
+  assertSameAsLinux(shown, linux, '');
+  assert.equal(shown.status, '6 entrants; 4 of 8 courses raced.');
+  assert.equal(await page.getByRole('button', { name: 'Rank anyway' }).isVisible(), false);
+  assert.equal(await page.locator('#problems').isVisible(), false);
+  assert.equal((await page.locator('#course-5').textContent()).trim(), 'Course 5Not raced yet.');
+  await assertTablesAsJson(page, linuxResults(dir));
+  const cells = await page.locator('#total-table tbody tr').first().locator('td').allTextContents();
+  assert.deepEqual(cells.slice(6, 10), ['', '', '', '']);
+  // The chart ends at the last course raced.
+  const points = await page.locator('svg.chart polyline').first().getAttribute('points');
+  assert.equal(points.trim().split(/\s+/).length, 4);
+  await page.close();
 });
 
 test('each rule of the Rules panel ranks as the same option of the program, and is kept for the folder',

@@ -9,6 +9,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS ?= $(FUZZ_BUILD)/corpus
 FUZZ_RULES_CORPUS ?= $(FUZZ_BUILD)/rules-corpus
+FUZZ_LIST_CORPUS ?= $(FUZZ_BUILD)/list-corpus
 FUZZ_ARTIFACTS ?= $(FUZZ_BUILD)/artifacts
 FUZZ_LOGS ?= $(FUZZ_BUILD)/logs
 
@@ -98,30 +99,35 @@ bench:
 bench-windows:
 	bench/run-windows.sh
 
-# Both fuzz targets run at once, each for FUZZ_SECONDS: the season's on the
-# seeds of fuzz/corpus/, the rules' on those of fuzz/corpus/rules/.  Each
-# corpus grows in a copy, so the seeds in the repository stay as they are;
-# inputs that fail land in FUZZ_ARTIFACTS (the rules' named rules-...).
+# The three fuzz targets run at once, each for FUZZ_SECONDS: the season's
+# on the seeds of fuzz/corpus/, the rules' on those of fuzz/corpus/rules/,
+# the entrant list's on those of fuzz/corpus/lists/.  Each corpus grows in
+# a copy, so the seeds in the repository stay as they are; inputs that fail
+# land in FUZZ_ARTIFACTS (the rules' named rules-..., the list's list-...).
 # Each target writes to its own log in FUZZ_LOGS; the last line of each is
 # shown, and the last 60 lines of one that failed.
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DROVARANK_FUZZ=ON -DROVARANK_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	rm -rf $(FUZZ_CORPUS) $(FUZZ_RULES_CORPUS) $(FUZZ_LOGS)
-	mkdir -p $(FUZZ_CORPUS) $(FUZZ_RULES_CORPUS) $(FUZZ_ARTIFACTS) $(FUZZ_LOGS)
+	rm -rf $(FUZZ_CORPUS) $(FUZZ_RULES_CORPUS) $(FUZZ_LIST_CORPUS) $(FUZZ_LOGS)
+	mkdir -p $(FUZZ_CORPUS) $(FUZZ_RULES_CORPUS) $(FUZZ_LIST_CORPUS) $(FUZZ_ARTIFACTS) $(FUZZ_LOGS)
 	find fuzz/corpus -maxdepth 1 -type f -exec cp {} $(FUZZ_CORPUS)/ ';'
 	cp fuzz/corpus/rules/* $(FUZZ_RULES_CORPUS)/
+	cp fuzz/corpus/lists/* $(FUZZ_LIST_CORPUS)/
 	$(FUZZ_BUILD)/fuzz/rovarank_fuzz -max_total_time=$(FUZZ_SECONDS) \
 	    -artifact_prefix=$(abspath $(FUZZ_ARTIFACTS))/ $(abspath $(FUZZ_CORPUS)) \
 	    >$(FUZZ_LOGS)/season.log 2>&1 & season=$$!; \
+	$(FUZZ_BUILD)/fuzz/rovarank_list_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	    -artifact_prefix=$(abspath $(FUZZ_ARTIFACTS))/list- $(abspath $(FUZZ_LIST_CORPUS)) \
+	    >$(FUZZ_LOGS)/list.log 2>&1 & list=$$!; \
 	$(FUZZ_BUILD)/fuzz/rovarank_rules_fuzz -max_total_time=$(FUZZ_SECONDS) \
 	    -artifact_prefix=$(abspath $(FUZZ_ARTIFACTS))/rules- $(abspath $(FUZZ_RULES_CORPUS)) \
-	    >$(FUZZ_LOGS)/rules.log 2>&1; rules=$$?; wait $$season; season=$$?; \
-	for target in season:$$season rules:$$rules; do \
+	    >$(FUZZ_LOGS)/rules.log 2>&1; rules=$$?; wait $$season; season=$$?; wait $$list; list=$$?; \
+	for target in season:$$season rules:$$rules list:$$list; do \
 	    echo "== $${target%:*} fuzzer"; \
 	    tail -n $$([ $${target#*:} -eq 0 ] && echo 1 || echo 60) $(FUZZ_LOGS)/$${target%:*}.log; \
 	done; \
-	[ $$season -eq 0 ] && [ $$rules -eq 0 ]
+	[ $$season -eq 0 ] && [ $$rules -eq 0 ] && [ $$list -eq 0 ]
 
 # The release packages and SHA256SUMS in dist/, built in build-dist/.
 dist:

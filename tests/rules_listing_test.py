@@ -20,6 +20,8 @@ import subprocess
 import sys
 import tempfile
 
+from hostile_folder_test import check
+
 FIRST_SECOND = 1700000000
 
 
@@ -104,14 +106,6 @@ def course_tables(report):
     return report[:report.find(b"\nTotal Ranking\n")]
 
 
-def check(failures, what, same, detail=""):
-    print(f"{'same' if same else 'DIFFERENT'}: {what}")
-    if not same:
-        failures.append(what)
-        if detail:
-            print(f"  {detail[:2000]}")
-
-
 def main():
     linux, windows = [sys.argv[1]], sys.argv[2:]
     root = tempfile.mkdtemp(prefix="rovarank-listing-")
@@ -125,7 +119,7 @@ def main():
                 shown = f"{make.__name__}: {' '.join(args)}"
                 expected, got = run(linux, folder, *args), run(windows, folder, *args)
                 check(failures, f"{shown}: Windows as Linux", expected == got,
-                      f"{expected!r}\n  vs {got!r}")
+                      f"{expected!r:.1000}\n  vs {got!r:.1000}")
             if make in (flood, many):
                 plain, ranked = run(linux, folder), run(linux, folder, "--ties=place")
                 check(failures, f"{make.__name__}: the rules' course tables are the plain run's",

@@ -234,7 +234,7 @@ int listed_course_files(const Directory& directory) {
 // MAX_ENTRANTS with the others, or junk course files enough to reach the
 // listing's limit, just below it, at it or past it.
 void read_crowd(ByteReader& in, Season& season) {
-    const uint8_t crowd = in.next();
+    const uint8_t crowd = in.next() % 8;
     if (crowd == 1) {
         const int count = MAX_ENTRANTS - 12 + in.next() % 24;
         const FoldedIndex index = folded_index(season.directory);

@@ -5,8 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
-/// Most entrants a run takes; further acceptable files are ignored.
-constexpr int16_t MAX_ENTRANTS = 512;
+/// Most entrants a run takes; further acceptable files are ignored.  The
+/// fuzzing build lowers it, so that its small seasons pass it.
+#ifndef ROVARANK_MAX_ENTRANTS
+#define ROVARANK_MAX_ENTRANTS 512
+#endif
+constexpr int16_t MAX_ENTRANTS = ROVARANK_MAX_ENTRANTS;
 
 /// Courses of a season, numbered 1 to 8 in file names and reports.
 constexpr int16_t COURSE_COUNT = 8;

@@ -5,6 +5,9 @@
 #include "platform.hpp"
 #include "problems.hpp"
 
+// The data formats carry a held diagnostic whole.
+static_assert(DATA_TEXT_LENGTH == HELD_CONSOLE_SIZE - 1, "a held diagnostic fits the data's text");
+
 namespace {
 
 // A packed date as the data formats give it: YYYY-MM-DD.
@@ -26,14 +29,6 @@ void write_csv_name(std::FILE* out, const char* name) {
     char field[CSV_TEXT_SIZE];
     quote_csv(name, base_name_length(name), field);
     report_text(out, field);
-}
-
-// A spreadsheet takes a cell that starts with one of these for a formula
-// (or, with TAB and CR, trims them and then may), and would run a name
-// such as =HYPERLINK(...); the apostrophe makes it text, and the cell
-// shows the name as it stands.
-bool starts_formula(const char* text) {
-    return text[0] != '\0' && std::strchr("=+-@\t\r", text[0]) != nullptr;
 }
 
 // One row of a table as both data formats write it.
@@ -361,49 +356,3 @@ const SeasonSink GRID_SINK = {begin_grid, print_grid_course, print_grid_total, e
 const ReportSink JSON_SINK = {begin_json, print_course_json, print_total_json, end_json};
 
 const ReportSink CSV_SINK = {begin_csv, print_course_csv, print_total_csv, nullptr};
-
-void quote_json(const char* text, std::size_t length, char (&quoted)[JSON_TEXT_SIZE]) {
-    char clean[REPLACEMENT_SIZE * DATA_TEXT_LENGTH + 1];
-    const std::size_t clean_length = clean_utf8(text, length, clean, sizeof clean);
-    static const char HEX[] = "0123456789abcdef";
-    std::size_t used = 0;
-    quoted[used++] = '"';
-    for (std::size_t i = 0; i < clean_length; ++i) {
-        const auto c = static_cast<unsigned char>(clean[i]);
-        if (c == '"' || c == '\\') {
-            quoted[used++] = '\\';
-            quoted[used++] = static_cast<char>(c);
-        } else if (c < 0x20) {
-            std::memcpy(quoted + used, "\\u00", 4);
-            quoted[used + 4] = HEX[c >> 4];
-            quoted[used + 5] = HEX[c & 0x0F];
-            used += 6;
-        } else {
-            quoted[used++] = static_cast<char>(c);
-        }
-    }
-    quoted[used++] = '"';
-    quoted[used] = '\0';
-}
-
-// A semicolon is quoted too: a spreadsheet told to split on semicolons as
-// well as commas (as in a locale whose decimal mark is the comma) would
-// start a cell, perhaps a formula, after one.
-void quote_csv(const char* text, std::size_t length, char (&field)[CSV_TEXT_SIZE]) {
-    char clean[REPLACEMENT_SIZE * DATA_TEXT_LENGTH + 1];
-    const std::size_t clean_length = clean_utf8(text, length, clean, sizeof clean);
-    const bool quoted = std::strpbrk(clean, ",;\"\r\n") != nullptr;
-    std::size_t used = 0;
-    if (quoted) field[used++] = '"';
-    if (starts_formula(clean)) field[used++] = '\'';
-    if (!quoted) {
-        std::memcpy(field + used, clean, clean_length + 1);
-        return;
-    }
-    for (std::size_t i = 0; i < clean_length; ++i) {
-        if (clean[i] == '"') field[used++] = '"';
-        field[used++] = clean[i];
-    }
-    field[used++] = '"';
-    field[used] = '\0';
-}

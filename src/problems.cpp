@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data_report.hpp"
 #include "platform.hpp"
 #include "sink.hpp"
 #include "text.hpp"

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 
-#include "data_report.hpp"
 #include "record_files.hpp"
 
 namespace {

@@ -23,7 +23,7 @@ int16_t not_found() {
 int16_t run_as_data(const ReportSink& sink) {
     const int16_t entrants = run_rankings_as_data(entrant_table, stdout, sink);
     const char* diagnostic = held_console_text();
-    if (diagnostic[0] != '\0') std::fprintf(stderr, "%s\n", diagnostic);
+    if (diagnostic[0] != '\0') write_message(stderr, "%s\n", diagnostic);
     return entrants;
 }
 
@@ -76,7 +76,7 @@ int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
     hold_console_output(false);
     const char* diagnostic = held_console_text();
     if (!write_folder_failure(stderr, scope) && diagnostic[0] != '\0')
-        std::fprintf(stderr, "%s\n", diagnostic);
+        write_message(stderr, "%s\n", diagnostic);
     return entrants;
 }
 

@@ -242,6 +242,23 @@ int16_t read_whole_file(const char* name, std::string& text, std::string& reason
     return 0;
 }
 
+// A message is made whole before it is written, so that each reaches the
+// console in one piece, its characters uncut.
+void write_message(std::FILE* err, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (length > 0) {
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, again);
+        write_message_stream(err, text.data(), static_cast<std::size_t>(length));
+    }
+    va_end(again);
+}
+
 bool season_spelling(const char* name, const char* season_name) {
     for (; *name != '\0' && fold_ascii(*name) == fold_ascii(*season_name); ++name, ++season_name) {
     }

@@ -182,9 +182,9 @@ void write_line(const Problem& problem, void* context) {
     auto& writer = *static_cast<LineWriter*>(context);
     std::FILE* out = writer.out;
     if (problem.kind == ProblemKind::folder) {
-        std::fprintf(writer.err, "rovarank: ");
+        write_message(writer.err, "rovarank: ");
         write_clean(writer.err, problem.name, problem.name_length);
-        std::fprintf(writer.err, ": %s\n", problem.message);
+        write_message(writer.err, ": %s\n", problem.message);
         return;
     }
     if (problem.kind == ProblemKind::beyond_512) {

@@ -169,6 +169,16 @@ void begin_output(bool bom) {
     if (bom) report_text(stdout, "\xEF\xBB\xBF");
 }
 
+// The design's diagnostic names the file that stopped the run, not the
+// ways past it; a user at a terminal is told them, beside standard output,
+// whose bytes stay the design's.
+void hint_past_the_stop() {
+    if (entrant_table.count == 0 || !error_is_terminal()) return;
+    write_message(stderr,
+                  "rovarank: to rank with missing results as DNS, run rovarank --missing=dns; "
+                  "to list every problem, rovarank --check\n");
+}
+
 ProgramResult run_plain(ReportFormat format, bool bom) {
     begin_output(bom);
     const int16_t entrants = format == ReportFormat::text
@@ -176,6 +186,7 @@ ProgramResult run_plain(ReportFormat format, bool bom) {
                                  : run_as_data(format == ReportFormat::json ? JSON_SINK : CSV_SINK);
     const int16_t written = finish_report(stdout);
     if (entrants == -1 && format == ReportFormat::text) close_console_line();
+    if (entrants == -1) hint_past_the_stop();
     end_console();
     return {entrants, entrants == -1 || written == -1 ? 1 : 0};
 }

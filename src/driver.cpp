@@ -45,6 +45,13 @@ ProblemScope problem_scope(const RunRequest& request) {
     return {request.rules.rules, entrant_table, season_table, season_files, request.folder};
 }
 
+// A season file saved by Notepad as rovarank.ini.txt sets no rule; a run
+// that lists no problems says so, so the rules' absence is no surprise.
+void say_misnamed_season_files() {
+    for (const std::string& name : misnamed_season_files())
+        write_message(stderr, "rovarank: %s: %s\n", name.c_str(), MISNAMED_SEASON_FILE);
+}
+
 // A season ranked without the files its problems name (missing dns) has
 // them written after its text report, one line each.
 void write_text_problems(std::FILE* out, const RunRequest& request, int16_t entrants) {
@@ -91,6 +98,7 @@ ProgramResult run_season_as_text(const RunRequest& request) {
     if (entrants == -1 && !write_folder_failure(stderr, problem_scope(request)))
         close_console_line();
     write_text_problems(stderr, request, entrants);
+    if (rules.missing != MissingRule::dns) say_misnamed_season_files();
     return {entrants, written == -1 || entrants == -1 ? 1 : 0};
 }
 
@@ -186,6 +194,7 @@ ProgramResult run_plain(ReportFormat format, bool bom) {
                                  : run_as_data(format == ReportFormat::json ? JSON_SINK : CSV_SINK);
     const int16_t written = finish_report(stdout);
     if (entrants == -1 && format == ReportFormat::text) close_console_line();
+    say_misnamed_season_files();
     if (entrants == -1) hint_past_the_stop();
     end_console();
     return {entrants, entrants == -1 || written == -1 ? 1 : 0};

@@ -265,6 +265,28 @@ bool season_spelling(const char* name, const char* season_name) {
     return *name == '\0' && *season_name == '\0';
 }
 
+bool misnamed_season_spelling(const char* name, const char* season_name) {
+    const std::size_t length = std::strlen(season_name);
+    if (std::strlen(name) != length + 4 || !season_spelling(name + length, ".txt")) return false;
+    const std::string head(name, length);
+    return season_spelling(head.c_str(), season_name);
+}
+
+namespace {
+
+std::vector<std::string> misnamed_season;
+
+}  // namespace
+
+void keep_misnamed_season_files(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    misnamed_season = std::move(names);
+}
+
+const std::vector<std::string>& misnamed_season_files() {
+    return misnamed_season;
+}
+
 // Two spellings are two files only where the file system tells case apart;
 // reading either would rank by rules another build, or the page, may not.
 int16_t choose_season_spelling(std::vector<std::string>& spellings, std::string& chosen,

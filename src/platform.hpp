@@ -139,6 +139,13 @@ const char* latest_open_failure();
 /// -1 with reason saying why it cannot be read.
 int16_t read_season_file(const char* name, std::string& text, std::string& reason);
 
+/// Returns the names of the folder's files that the latest read_season_file
+/// found beside no season file and took for one misnamed: its name with
+/// ".txt" after it (Notepad's hidden extension), in any letter case, in
+/// byte order; empty on the page, which is given no such name; it cannot
+/// fail.
+const std::vector<std::string>& misnamed_season_files();
+
 /// A record file open for reading; closed when the object goes away.
 class RecordFile {
 public:

@@ -546,20 +546,24 @@ const char* latest_open_failure() {
 
 namespace {
 
-// The folder's names equal to name ignoring case.  A search for the exact
-// name gives one file, the first the file system finds; a wildcard lists
-// every spelling, which a folder shared from Linux, or Wine's, may hold.
+// The folder's names equal to name ignoring case, and its files misnamed
+// as Notepad names it.  A search for the exact name gives one file, the
+// first the file system finds; a wildcard lists every spelling, which a
+// folder shared from Linux, or Wine's, may hold, and the misnamed too.
 void find_season_spellings(const char* name, std::vector<std::string>& spellings,
-                           std::vector<DWORD>& attributes) {
-    std::string pattern(name);
-    pattern.back() = '?';
+                           std::vector<DWORD>& attributes, std::vector<std::string>& misnamed) {
+    const std::string pattern = std::string(name) + '*';
     std::wstring path;
     if (!verbatim_path(pattern.c_str(), path)) return;
     WIN32_FIND_DATAW data{};
     FindHandle search(path.c_str(), data);
     for (bool more = search.found(); more; more = search.next(data)) {
         std::string found;
-        if (!to_utf8(data.cFileName, found) || !season_spelling(found.c_str(), name)) continue;
+        if (!to_utf8(data.cFileName, found)) continue;
+        if (misnamed_season_spelling(found.c_str(), name) &&
+            (data.dwFileAttributes & UNLISTED_ATTRIBUTES) == 0)
+            misnamed.push_back(found);
+        if (!season_spelling(found.c_str(), name)) continue;
         spellings.push_back(found);
         attributes.push_back(data.dwFileAttributes);
     }
@@ -586,10 +590,13 @@ bool opens_as_disk_file(const char* name) {
 int16_t read_season_file(const char* name, std::string& text, std::string& reason) {
     std::vector<std::string> spellings;
     std::vector<DWORD> attributes;
-    find_season_spellings(name, spellings, attributes);
+    std::vector<std::string> misnamed;
+    find_season_spellings(name, spellings, attributes, misnamed);
     const DWORD kind = attributes.size() == 1 ? attributes[0] : 0;
     std::string held;
     const int16_t chosen = choose_season_spelling(spellings, held, reason);
+    if (chosen != 1) misnamed.clear();
+    keep_misnamed_season_files(std::move(misnamed));
     if (chosen != 0) return chosen;
     if ((kind & FILE_ATTRIBUTE_DIRECTORY) != 0 || !opens_as_disk_file(held.c_str())) {
         reason = "not a regular file";

@@ -216,6 +216,7 @@ ProgramResult run_request(const RunRequest& request) {
         result = run_season_as_text(request);
     } else {
         const int16_t entrants = run_season_as_data(request, season_sink(request.format));
+        if (request.format != ReportFormat::json) say_misnamed_season_files();
         const int16_t written = finish_report(stdout);
         result = {entrants, written == -1 || entrants == -1 ? 1 : 0};
     }

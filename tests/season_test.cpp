@@ -719,7 +719,9 @@ TEST(Season, ASeasonFileNamedAsNotepadNamesItIsAProblem) {
         EXPECT_EQ(check.out, lines + count + "; 1 entrant\n") << c.files[0];
         const RunResult data = run_program(".", {"--check", "--format=json"});
         EXPECT_EQ(data.out, "{\"entrants\":1,\"problems\":[" + json + "]}\n") << c.files[0];
-        const RunResult ranked = run_program(".", {"--best=7"});
-        EXPECT_EQ(ranked.err, said) << c.files[0];
+        for (const char* format : {"--format=text", "--format=grid", "--format=csv"}) {
+            const RunResult ranked = run_program(".", {"--best=7", format});
+            EXPECT_EQ(ranked.err, said) << c.files[0] << format;
+        }
     }
 }

@@ -254,6 +254,14 @@ class Documents(unittest.TestCase):
                 listed.update(names.group(1).split(", "))
         self.assertEqual(listed, makefile_targets())
 
+    def test_package_descriptions_say_what_the_program_does(self):
+        for path in (("packaging", "org.example.rovarank.metainfo.xml.in"), ("debian", "control")):
+            text = re.sub(r"\s+", " ", read(*path))
+            for what in ("rovarank.ini", "--check", "standings grid", "best courses", "DNS",
+                         "rank after each course of the top ten"):
+                self.assertIn(what, text, "/".join(path))
+            self.assertNotIn("everyone's points", text, "/".join(path))
+
     def test_report_excerpts_are_the_sample_report(self):
         self.assert_report_excerpts_are_the_sample(self.readme, "the README")
         first = sections(self.readme)[USER_SECTIONS[0]]

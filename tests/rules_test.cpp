@@ -219,7 +219,7 @@ TEST(SeasonFile, ABadLineNamesItsNumberAndWhatIsWrong) {
         {"best = \"9\"\n", "1: best: not a number from 1 to 8: '9'"},
         {"best = \"6\n", "1: best: not a number from 1 to 8: '\"6'"},
         {std::string("\xFF\xFEt\0i\0t\0", 8), " saved as UTF-16; save it as UTF-8"},
-        {std::string("\xFE\xFF\0t\0i", 7), " saved as UTF-16; save it as UTF-8"},
+        {std::string("\xFE\xFF\0t\0i", 6), " saved as UTF-16; save it as UTF-8"},
         {std::string("b\0e\0s\0t\0", 8), " saved as UTF-16; save it as UTF-8"},
         {std::string("\0b\0e", 4), " saved as UTF-16; save it as UTF-8"},
     };

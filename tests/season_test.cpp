@@ -407,7 +407,7 @@ TEST(Season, ABadSeasonFileOrRuleIsAUsageErrorAndRanksNothing) {
         {std::string("\xFF\xFE"
                      "b\0e\0s\0t\0 \0=\0 \0"
                      "6\0",
-                     20),
+                     18),
          {},
          "rovarank: rovarank.ini: saved as UTF-16; save it as UTF-8\n"},
         {std::string("b\0e\0s\0t\0", 8),

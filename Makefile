@@ -16,9 +16,31 @@ FUZZ_LOGS ?= $(FUZZ_BUILD)/logs
 WINDOWS_BUILD ?= build-windows
 WINDOWS_CMAKE_FLAGS ?=
 
-.PHONY: all build demo test build-windows test-windows bench bench-windows fuzz dist clean
+.PHONY: all build demo test build-windows test-windows bench bench-windows fuzz dist clean help
 
 all: build
+
+# Each target and what it makes, one line each.
+help:
+	@echo "make [TARGET] [VARIABLE=VALUE]...; the targets:"
+	@echo "  all, build      the program in BUILD (build/), the default"
+	@echo "  demo            build, write the sample season and print its report"
+	@echo "  test            build and run every test (needs GoogleTest)"
+	@echo "  build-windows   rovarank.exe in WINDOWS_BUILD (build-windows/), with MinGW-w64"
+	@echo "  test-windows    the Windows build's tests under Wine, beside the Linux program"
+	@echo "  web             the page in WEB_BUILD (build-web/): rovarank.html and site/"
+	@echo "  web-serve       serve the page's site on 127.0.0.1:WEB_PORT (8000)"
+	@echo "  web-deps        the page tests' Node packages (npm ci in web/)"
+	@echo "  test-web        the suite under Node's WASI, then the page in headless Chromium"
+	@echo "  web-screenshot  renew the page's screenshots in SCREENSHOTS (docs/)"
+	@echo "  bench           time rovarank against the I/O floor (bench/run.sh)"
+	@echo "  bench-windows   time rovarank.exe under Wine against its Win32 floor"
+	@echo "  bench-web       time the page in headless Chromium beside the Linux program"
+	@echo "  fuzz            fuzz the season and the rules for FUZZ_SECONDS (60) each"
+	@echo "  dist            the release packages and SHA256SUMS in dist/"
+	@echo "  clean-web       remove WEB_BUILD"
+	@echo "  clean           remove every build folder and dist/"
+	@echo "  help            this list"
 
 build:
 	cmake -S . -B $(BUILD) -DROVARANK_REQUIRE_TESTS=$(REQUIRE_TESTS) $(CMAKE_FLAGS)

@@ -141,15 +141,43 @@ bool model_value(RuleKey key, const std::string& value, Rules& rules) {
 
 const char* const KEYS[RULE_KEY_COUNT] = {"title", "missing", "ties", "points", "best"};
 
+// A season file's value as an option's: the quotes of a wholly quoted
+// value dropped, then but for a title the letters made small and the
+// blanks beside each comma dropped.
+std::string model_file_value(RuleKey key, std::string value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    if (key == RuleKey::title) return value;
+    std::string pieces;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = value.find(',', start);
+        const std::string piece = value.substr(start, comma - start);
+        const bool first = start == 0, last = comma == std::string::npos;
+        const std::size_t from = first ? 0 : piece.find_first_not_of(" \t");
+        const std::size_t to = last ? piece.size() : piece.find_last_not_of(" \t") + 1;
+        if (from != std::string::npos && to > from) pieces += piece.substr(from, to - from);
+        if (last) break;
+        pieces += ',';
+        start = comma + 1;
+    }
+    for (char& c : pieces) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return pieces;
+}
+
 // The season file as the program must read it: the rules, or the number of
 // the first line that is wrong.
 struct Reading {
     Rules rules;
-    int failed_line = 0;  // 0 when the file is good
+    int failed_line = 0;  // 0 when the file is good, -1 for a file saved as UTF-16
 };
 
 Reading model_season(std::string text) {
     Reading reading;
+    if (text.size() >= 2 && (text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0 ||
+                             (text[0] == '\0') != (text[1] == '\0'))) {
+        reading.failed_line = -1;
+        return reading;
+    }
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     bool given[RULE_KEY_COUNT] = {};
     std::size_t start = 0;
@@ -167,7 +195,9 @@ Reading model_season(std::string text) {
             std::size_t index = 0;
             while (index < RULE_KEY_COUNT && key != KEYS[index]) ++index;
             good = equals != std::string::npos && index < RULE_KEY_COUNT && !given[index] &&
-                   model_value(static_cast<RuleKey>(index), trimmed(bare.substr(equals + 1)),
+                   model_value(static_cast<RuleKey>(index),
+                               model_file_value(static_cast<RuleKey>(index),
+                                                trimmed(bare.substr(equals + 1))),
                                reading.rules);
             if (index < RULE_KEY_COUNT) given[index] = true;
         }
@@ -301,7 +331,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     check_same_rules(rules, want.rules);
     if (result != 0)
         check(harmless(error) &&
-              std::string(error).rfind(std::to_string(want.failed_line) + ": ", 0) == 0);
+              (want.failed_line == -1
+                   ? std::string(error) == " saved as UTF-16; save it as UTF-8"
+                   : std::string(error).rfind(std::to_string(want.failed_line) + ": ", 0) == 0));
     check_settled(text, want, error);
     check_places(rules, static_cast<int16_t>(1 + head[0] * 2));
     int16_t scores[COURSE_COUNT];

@@ -28,12 +28,12 @@ int write_and_finish(void (*write)(std::FILE*)) {
 // ("rovarank: : No such file or directory") would name none.
 int16_t enter_named_folder(const char* folder) {
     if (folder[0] == '\0') {
-        std::fputs("rovarank: '': no such folder\n", stderr);
+        write_message(stderr, "rovarank: '': no such folder\n");
         return -1;
     }
     std::string reason;
     if (enter_folder(folder, reason) == 0) return 0;
-    std::fprintf(stderr, "rovarank: %s: %s\n", shown_whole(folder).c_str(), reason.c_str());
+    write_message(stderr, "rovarank: %s: %s\n", shown_whole(folder).c_str(), reason.c_str());
     return -1;
 }
 

@@ -23,7 +23,7 @@ int16_t not_found() {
 int16_t run_as_data(const ReportSink& sink) {
     const int16_t entrants = run_rankings_as_data(entrant_table, stdout, sink);
     const char* diagnostic = held_console_text();
-    if (diagnostic[0] != '\0') std::fprintf(stderr, "%s\n", diagnostic);
+    if (diagnostic[0] != '\0') write_message(stderr, "%s\n", diagnostic);
     return entrants;
 }
 
@@ -43,6 +43,13 @@ const SeasonSink& season_sink(ReportFormat format) {
 
 ProblemScope problem_scope(const RunRequest& request) {
     return {request.rules.rules, entrant_table, season_table, season_files, request.folder};
+}
+
+// A season file saved by Notepad as rovarank.ini.txt sets no rule; a run
+// that lists no problems says so, so the rules' absence is no surprise.
+void say_misnamed_season_files() {
+    for (const std::string& name : misnamed_season_files())
+        write_message(stderr, "rovarank: %s: %s\n", name.c_str(), MISNAMED_SEASON_FILE);
 }
 
 // A season ranked without the files its problems name (missing dns) has
@@ -76,7 +83,7 @@ int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
     hold_console_output(false);
     const char* diagnostic = held_console_text();
     if (!write_folder_failure(stderr, scope) && diagnostic[0] != '\0')
-        std::fprintf(stderr, "%s\n", diagnostic);
+        write_message(stderr, "%s\n", diagnostic);
     return entrants;
 }
 
@@ -91,6 +98,7 @@ ProgramResult run_season_as_text(const RunRequest& request) {
     if (entrants == -1 && !write_folder_failure(stderr, problem_scope(request)))
         close_console_line();
     write_text_problems(stderr, request, entrants);
+    if (rules.missing != MissingRule::dns) say_misnamed_season_files();
     return {entrants, written == -1 || entrants == -1 ? 1 : 0};
 }
 
@@ -174,6 +182,16 @@ void begin_output(bool bom) {
     if (bom) report_text(stdout, "\xEF\xBB\xBF");
 }
 
+// The design's diagnostic names the file that stopped the run, not the
+// ways past it; a user at a terminal is told them, beside standard output,
+// whose bytes stay the design's.
+void hint_past_the_stop() {
+    if (entrant_table.count == 0 || !error_is_terminal()) return;
+    write_message(stderr,
+                  "rovarank: to rank with missing results as DNS, run rovarank --missing=dns; "
+                  "to list every problem, rovarank --check\n");
+}
+
 ProgramResult run_plain(ReportFormat format, bool bom) {
     begin_output(bom);
     const int16_t entrants = format == ReportFormat::text
@@ -181,6 +199,8 @@ ProgramResult run_plain(ReportFormat format, bool bom) {
                                  : run_as_data(format == ReportFormat::json ? JSON_SINK : CSV_SINK);
     const int16_t written = finish_report(stdout);
     if (entrants == -1 && format == ReportFormat::text) close_console_line();
+    say_misnamed_season_files();
+    if (entrants == -1) hint_past_the_stop();
     end_console();
     return {entrants, entrants == -1 || written == -1 ? 1 : 0};
 }
@@ -201,6 +221,7 @@ ProgramResult run_request(const RunRequest& request) {
         result = run_season_as_text(request);
     } else {
         const int16_t entrants = run_season_as_data(request, season_sink(request.format));
+        if (request.format != ReportFormat::json) say_misnamed_season_files();
         const int16_t written = finish_report(stdout);
         result = {entrants, written == -1 || entrants == -1 ? 1 : 0};
     }

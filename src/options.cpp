@@ -48,8 +48,8 @@ struct Parse {
 
 // The argument named is shown as text that cannot act on the terminal.
 Step fail(const Parse& parse, const char* what, const char* name, const char* after = "'") {
-    std::fprintf(parse.err, "rovarank: %s%s%s\nTry 'rovarank --help'.\n", what,
-                 shown_whole(name).c_str(), after);
+    write_message(parse.err, "rovarank: %s%s%s\nTry 'rovarank --help'.\n", what,
+                  shown_whole(name).c_str(), after);
     return Step::fail;
 }
 
@@ -272,7 +272,7 @@ void write_usage(std::FILE* out, bool slash_help) {
 namespace {
 
 int16_t season_file_fail(std::FILE* err, const char* what) {
-    std::fprintf(err, "rovarank: %s:%s\nTry 'rovarank --help'.\n", SEASON_FILE, what);
+    write_message(err, "rovarank: %s:%s\nTry 'rovarank --help'.\n", SEASON_FILE, what);
     return -1;
 }
 

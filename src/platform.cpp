@@ -242,10 +242,49 @@ int16_t read_whole_file(const char* name, std::string& text, std::string& reason
     return 0;
 }
 
+// A message is made whole before it is written, so that each reaches the
+// console in one piece, its characters uncut.
+void write_message(std::FILE* err, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (length > 0) {
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, again);
+        write_message_stream(err, text.data(), static_cast<std::size_t>(length));
+    }
+    va_end(again);
+}
+
 bool season_spelling(const char* name, const char* season_name) {
     for (; *name != '\0' && fold_ascii(*name) == fold_ascii(*season_name); ++name, ++season_name) {
     }
     return *name == '\0' && *season_name == '\0';
+}
+
+bool misnamed_season_spelling(const char* name, const char* season_name) {
+    const std::size_t length = std::strlen(season_name);
+    if (std::strlen(name) != length + 4 || !season_spelling(name + length, ".txt")) return false;
+    const std::string head(name, length);
+    return season_spelling(head.c_str(), season_name);
+}
+
+namespace {
+
+std::vector<std::string> misnamed_season;
+
+}  // namespace
+
+void keep_misnamed_season_files(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    misnamed_season = std::move(names);
+}
+
+const std::vector<std::string>& misnamed_season_files() {
+    return misnamed_season;
 }
 
 // Two spellings are two files only where the file system tells case apart;

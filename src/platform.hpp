@@ -81,13 +81,30 @@ int16_t enter_folder(const char* folder, std::string& reason);
 /// Writes length bytes of text to the report stream out; returns true, or
 /// false when the write fails (errno telling why where the C library sets
 /// it).  On Windows, report text for standard output on a console goes
-/// straight to the console, each "\n" as CR LF.
+/// straight to the console, each "\n" as CR LF, and for standard error on
+/// a console as write_message_stream writes it.
 bool write_report_stream(std::FILE* out, const char* text, std::size_t length);
 
 /// Writes format, a printf format, with args to the report stream out as
 /// write_report_stream writes text; returns true, or false when the write
 /// fails.
 bool write_report_format(std::FILE* out, const char* format, std::va_list args);
+
+/// Writes length bytes of message text (UTF-8) to err, standard error or a
+/// file standing in for it; returns true, or false when the write fails.
+/// On Windows, text for standard error on a console goes straight to the
+/// console as UTF-16, each "\n" as CR LF, so names show whatever its code
+/// page.
+bool write_message_stream(std::FILE* err, const char* text, std::size_t length);
+
+/// Writes format, a printf format, with its arguments to err as
+/// write_message_stream writes text; a failure is not kept for
+/// finish_report, since a message that cannot be shown stops nothing.
+__attribute__((format(printf, 2, 3))) void write_message(std::FILE* err, const char* format, ...);
+
+/// Returns true when standard error is a terminal (on Windows a console);
+/// it cannot fail.
+bool error_is_terminal();
 
 /// Passes on what the report stream out holds; returns true, or false when
 /// a write fails, errno telling why in the words the C library has for it
@@ -121,6 +138,13 @@ const char* latest_open_failure();
 /// current folder into text; returns 0, 1 when there is no such file, or
 /// -1 with reason saying why it cannot be read.
 int16_t read_season_file(const char* name, std::string& text, std::string& reason);
+
+/// Returns the names of the folder's files that the latest read_season_file
+/// found beside no season file and took for one misnamed: its name with
+/// ".txt" after it (Notepad's hidden extension), in any letter case, in
+/// byte order; empty on the page, which is given no such name; it cannot
+/// fail.
+const std::vector<std::string>& misnamed_season_files();
 
 /// A record file open for reading; closed when the object goes away.
 class RecordFile {

@@ -145,6 +145,13 @@ int16_t choose_season_spelling(std::vector<std::string>& spellings, std::string&
 /// Returns true when name equals season_name ignoring ASCII case.
 bool season_spelling(const char* name, const char* season_name);
 
+/// Returns true when name is season_name with ".txt" after it, ignoring
+/// ASCII case.
+bool misnamed_season_spelling(const char* name, const char* season_name);
+
+/// Keeps names, sorted, as misnamed_season_files gives them; it cannot fail.
+void keep_misnamed_season_files(std::vector<std::string> names);
+
 /// Writes text to standard output at once, unbuffered and unchanged;
 /// returns 0, or -1 when the write fails.  Each system provides it.
 int16_t write_console_device(const char* text);

@@ -268,6 +268,14 @@ bool write_report_stream(std::FILE* out, const char* text, std::size_t length) {
     return std::fwrite(text, 1, length, out) == length;
 }
 
+bool write_message_stream(std::FILE* err, const char* text, std::size_t length) {
+    return std::fwrite(text, 1, length, err) == length;
+}
+
+bool error_is_terminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
 bool write_report_format(std::FILE* out, const char* format, std::va_list args) {
     return std::vfprintf(out, format, args) >= 0;
 }
@@ -317,12 +325,13 @@ const char* latest_open_failure() {
 
 namespace {
 
-// The folder's names equal to name ignoring case, from its names alone (no
+// The folder's names equal to name ignoring case, and those misnamed as
+// Notepad names it, from its names alone (no
 // call for each entry), the entries read kept in snapshot; a folder that
 // cannot be listed gives the name as spelled, when it is there, a link that
 // leads nowhere included.
 void find_season_spellings(const char* name, std::vector<std::string>& spellings,
-                           FolderSnapshot& snapshot) {
+                           std::vector<std::string>& misnamed, FolderSnapshot& snapshot) {
     struct stat dir {};
     snapshot.held = stat_directory(dir);  // before the pass: a change during it shows
     snapshot.device = dir.st_dev;
@@ -338,6 +347,8 @@ void find_season_spellings(const char* name, std::vector<std::string>& spellings
     while (const dirent* item = readdir(handle.get())) {
         snapshot.entries.push_back({item->d_name, item->d_type});
         if (season_spelling(item->d_name, name)) spellings.emplace_back(item->d_name);
+        if (item->d_type != DT_DIR && misnamed_season_spelling(item->d_name, name))
+            misnamed.emplace_back(item->d_name);
     }
 }
 
@@ -350,10 +361,13 @@ void find_season_spellings(const char* name, std::vector<std::string>& spellings
 // leads to none, is refused unopened.
 int16_t read_season_file(const char* name, std::string& text, std::string& reason) {
     std::vector<std::string> spellings;
+    std::vector<std::string> misnamed;
     FolderSnapshot snapshot;
-    find_season_spellings(name, spellings, snapshot);
+    find_season_spellings(name, spellings, misnamed, snapshot);
     std::string held;
     const int16_t chosen = choose_season_spelling(spellings, held, reason);
+    if (chosen != 1) misnamed.clear();
+    keep_misnamed_season_files(std::move(misnamed));
     // Only the plain run, without a season file, goes on to list the folder
     // at once; any other outcome keeps no snapshot.
     if (chosen == 1) folder_snapshot = std::move(snapshot);

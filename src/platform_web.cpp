@@ -208,6 +208,14 @@ bool write_report_stream(std::FILE* out, const char* text, std::size_t length) {
     return std::fwrite(text, 1, length, out) == length;
 }
 
+bool write_message_stream(std::FILE* err, const char* text, std::size_t length) {
+    return std::fwrite(text, 1, length, err) == length;
+}
+
+bool error_is_terminal() {
+    return false;
+}
+
 bool write_report_format(std::FILE* out, const char* format, std::va_list args) {
     return std::vfprintf(out, format, args) >= 0;
 }

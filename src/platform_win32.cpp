@@ -10,6 +10,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -405,6 +406,50 @@ bool describe_exact(const char* name, ListedFile& file) {
     return search.found() && describe_found(data, file);
 }
 
+namespace {
+
+// Wide text on the console shows whatever its code page, which is UTF-8
+// only while a report goes to it; a message may come before that, or with
+// the report redirected.
+bool write_console_wide(HANDLE console, const char* text, std::size_t length) {
+    std::string lines;
+    lines.reserve(length + 16);
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] == '\n') lines += '\r';
+        lines += text[i];
+    }
+    const int size = static_cast<int>(lines.size());
+    const int units = MultiByteToWideChar(CP_UTF8, 0, lines.data(), size, nullptr, 0);
+    if (units <= 0) return size == 0;
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, lines.data(), size, wide.data(), units);
+    for (std::size_t at = 0; at < wide.size();) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 0x4000));
+        if (!WriteConsoleW(console, wide.data() + at, chunk, &written, nullptr) || written == 0)
+            return note_write_error();
+        at += written;
+    }
+    return true;
+}
+
+bool error_on_console() {
+    static const bool console = is_console(GetStdHandle(STD_ERROR_HANDLE));
+    return console;
+}
+
+}  // namespace
+
+bool write_message_stream(std::FILE* err, const char* text, std::size_t length) {
+    if (err == stderr && error_on_console())
+        return write_console_wide(GetStdHandle(STD_ERROR_HANDLE), text, length);
+    return std::fwrite(text, 1, length, err) == length || note_write_error();
+}
+
+bool error_is_terminal() {
+    return error_on_console();
+}
+
 int16_t write_console_device(const char* text) {
     return write_all(GetStdHandle(STD_OUTPUT_HANDLE), text, std::strlen(text)) ? 0 : -1;
 }
@@ -414,6 +459,7 @@ int16_t write_console_device(const char* text) {
 // console as a DOS program's did, each piece at once with CR LF line ends.
 bool write_report_stream(std::FILE* out, const char* text, std::size_t length) {
     static const bool console = is_console(GetStdHandle(STD_OUTPUT_HANDLE));
+    if (out == stderr) return write_message_stream(out, text, length);
     if (out != stdout || !console)
         return std::fwrite(text, 1, length, out) == length || note_write_error();
     if (binary_report) return write_all(GetStdHandle(STD_OUTPUT_HANDLE), text, length);
@@ -500,20 +546,24 @@ const char* latest_open_failure() {
 
 namespace {
 
-// The folder's names equal to name ignoring case.  A search for the exact
-// name gives one file, the first the file system finds; a wildcard lists
-// every spelling, which a folder shared from Linux, or Wine's, may hold.
+// The folder's names equal to name ignoring case, and its files misnamed
+// as Notepad names it.  A search for the exact name gives one file, the
+// first the file system finds; a wildcard lists every spelling, which a
+// folder shared from Linux, or Wine's, may hold, and the misnamed too.
 void find_season_spellings(const char* name, std::vector<std::string>& spellings,
-                           std::vector<DWORD>& attributes) {
-    std::string pattern(name);
-    pattern.back() = '?';
+                           std::vector<DWORD>& attributes, std::vector<std::string>& misnamed) {
+    const std::string pattern = std::string(name) + '*';
     std::wstring path;
     if (!verbatim_path(pattern.c_str(), path)) return;
     WIN32_FIND_DATAW data{};
     FindHandle search(path.c_str(), data);
     for (bool more = search.found(); more; more = search.next(data)) {
         std::string found;
-        if (!to_utf8(data.cFileName, found) || !season_spelling(found.c_str(), name)) continue;
+        if (!to_utf8(data.cFileName, found)) continue;
+        if (misnamed_season_spelling(found.c_str(), name) &&
+            (data.dwFileAttributes & UNLISTED_ATTRIBUTES) == 0)
+            misnamed.push_back(found);
+        if (!season_spelling(found.c_str(), name)) continue;
         spellings.push_back(found);
         attributes.push_back(data.dwFileAttributes);
     }
@@ -540,10 +590,13 @@ bool opens_as_disk_file(const char* name) {
 int16_t read_season_file(const char* name, std::string& text, std::string& reason) {
     std::vector<std::string> spellings;
     std::vector<DWORD> attributes;
-    find_season_spellings(name, spellings, attributes);
+    std::vector<std::string> misnamed;
+    find_season_spellings(name, spellings, attributes, misnamed);
     const DWORD kind = attributes.size() == 1 ? attributes[0] : 0;
     std::string held;
     const int16_t chosen = choose_season_spelling(spellings, held, reason);
+    if (chosen != 1) misnamed.clear();
+    keep_misnamed_season_files(std::move(misnamed));
     if (chosen != 0) return chosen;
     if ((kind & FILE_ATTRIBUTE_DIRECTORY) != 0 || !opens_as_disk_file(held.c_str())) {
         reason = "not a regular file";

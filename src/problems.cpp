@@ -12,7 +12,7 @@ namespace {
 constexpr const char* KIND_NAMES[] = {
     "missing",         "unreadable",  "empty",      "not-record-data", "short",
     "impossible-time", "no-course-1", "beyond-512", "name-rule",       "folder",
-    "unopenable",      "no-result",   "two-files"};
+    "unopenable",      "no-result",   "two-files",  "season-file-name"};
 
 struct Visit {
     ProblemVisitor visit;
@@ -140,6 +140,16 @@ void visit_left_out(const ProblemScope& scope, Visit& v) {
     }
 }
 
+// Each file is named whole, in name and file alike.
+void visit_misnamed_season_files(Visit& v) {
+    for (const std::string& name : misnamed_season_files()) {
+        Problem problem =
+            make_problem(ProblemKind::season_file_name, name.c_str(), name.size(), name.c_str());
+        std::snprintf(problem.message, sizeof problem.message, "%s", MISNAMED_SEASON_FILE);
+        emit(v, problem);
+    }
+}
+
 void visit_unlisted(const std::vector<std::string>& names, ProblemKind kind, const char* message,
                     Visit& v) {
     for (const std::string& name : names) {
@@ -182,9 +192,9 @@ void write_line(const Problem& problem, void* context) {
     auto& writer = *static_cast<LineWriter*>(context);
     std::FILE* out = writer.out;
     if (problem.kind == ProblemKind::folder) {
-        std::fprintf(writer.err, "rovarank: ");
+        write_message(writer.err, "rovarank: ");
         write_clean(writer.err, problem.name, problem.name_length);
-        std::fprintf(writer.err, ": %s\n", problem.message);
+        write_message(writer.err, ": %s\n", problem.message);
         return;
     }
     if (problem.kind == ProblemKind::beyond_512) {
@@ -246,6 +256,7 @@ void write_json_problem(const Problem& problem, void* context) {
 int32_t visit_problems(const ProblemScope& scope, ProblemVisitor visit, void* context) {
     Visit v{visit, context};
     visit_folder(scope, v);
+    visit_misnamed_season_files(v);
     visit_entrants(scope, v);
     visit_left_out(scope, v);
     const LeftOutFiles& left_out = latest_left_out();

@@ -26,7 +26,12 @@ enum class ProblemKind : uint8_t {
     unopenable,
     no_result,
     two_files,
+    season_file_name,
 };
+
+/// What a file the season file's name with ".txt" after it is told:
+/// Notepad hides the extension it adds.
+constexpr char MISNAMED_SEASON_FILE[] = "not read: the season file must be named rovarank.ini";
 
 /// Bytes of a problem's message, with the NUL: room for the reasons and
 /// for three file names.
@@ -54,7 +59,8 @@ struct ProblemScope {
 /// Called for each problem in turn.
 using ProblemVisitor = void (*)(const Problem& problem, void* context);
 
-/// Calls visit for every problem of scope (the folder's, then each
+/// Calls visit for every problem of scope (the folder's, then a season
+/// file misnamed, then each
 /// entrant's by course in entrant order, each course's file first and then
 /// the other spellings of it that no entrant reads, then the files left
 /// out); returns

@@ -146,6 +146,45 @@ using KeyLines = int[RULE_KEY_COUNT];
 // with zeros.
 char value_text[SEASON_FILE_LIMIT + 1];
 
+// The value with the blanks beside a list's commas and the letter case of
+// a word taken out, as an option would give it.
+char option_text[SEASON_FILE_LIMIT + 1];
+
+char fold_letter(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A file written by hand says "DNS", "25, 18, 15" or "\"Club League\"" for
+// what an option says as dns, 25,18,15 or Club League: the quotes around a
+// whole value go, and but for a title, so do letter case and the blanks
+// beside commas.
+void unquote(const char*& first, const char*& last) {
+    if (span(first, last) >= 2 && *first == '"' && last[-1] == '"') {
+        ++first;
+        --last;
+    }
+}
+
+// A run of blanks is dropped whole when a comma stands on either side.
+void as_option_text(RuleKey key, const char* first, const char* last) {
+    std::size_t used = 0;
+    for (const char* at = first; at < last;) {
+        if (key == RuleKey::title || !is_blank(*at)) {
+            option_text[used++] = key == RuleKey::title ? *at : fold_letter(*at);
+            ++at;
+            continue;
+        }
+        const char* run_end = at;
+        while (run_end < last && is_blank(*run_end)) ++run_end;
+        const bool by_comma =
+            (used > 0 && option_text[used - 1] == ',') || (run_end < last && *run_end == ',');
+        for (; at < run_end; ++at) {
+            if (!by_comma) option_text[used++] = *at;
+        }
+    }
+    option_text[used] = '\0';
+}
+
 int16_t read_season_line(const char* first, const char* last, int line, Rules& rules,
                          KeyLines& lines, Error& error) {
     const char* equals = static_cast<const char*>(std::memchr(first, '=', span(first, last)));
@@ -161,11 +200,16 @@ int16_t read_season_line(const char* first, const char* last, int line, Rules& r
     trim(value_first, last);
     if (span(value_first, last) > SEASON_FILE_LIMIT)
         return line_fail(error, line, "value longer than 65536 bytes");
+    unquote(value_first, last);
     std::memcpy(value_text, value_first, span(value_first, last));
     value_text[span(value_first, last)] = '\0';
+    as_option_text(key, value_first, last);
     const char* name = rule_key_name(key);
     Error why;
-    if (apply_rule(rules, key, value_text, name, why) != 0) {
+    // A value refused is shown as the file gives it: the same refusal, as
+    // what is refused as an option's text is refused as given too.
+    if (apply_rule(rules, key, option_text, name, why) != 0) {
+        apply_rule(rules, key, value_text, name, why);
         std::snprintf(error, RULE_ERROR_SIZE, "%d: %.176s", line, why);  // why fits whole
         return -1;
     }
@@ -219,8 +263,25 @@ int16_t apply_rule(Rules& rules, RuleKey key, const char* value, const char* lab
     return -1;
 }
 
+namespace {
+
+// Notepad saves "Unicode" as UTF-16, mark first; without the mark, one of
+// the first two bytes is NUL, which no text the program reads holds.
+bool is_utf16(const char* text, std::size_t length) {
+    if (length < 2) return false;
+    const auto a = static_cast<unsigned char>(text[0]);
+    const auto b = static_cast<unsigned char>(text[1]);
+    return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF) || ((a == 0) != (b == 0));
+}
+
+}  // namespace
+
 int16_t read_season_rules(const char* text, std::size_t length, Rules& rules,
                           char (&error)[RULE_ERROR_SIZE]) {
+    if (is_utf16(text, length)) {
+        std::snprintf(error, RULE_ERROR_SIZE, " saved as UTF-16; save it as UTF-8");
+        return -1;
+    }
     const char* end = text + length;
     const char* at = text;
     if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) at += 3;

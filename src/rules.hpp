@@ -65,10 +65,13 @@ int16_t apply_rule(Rules& rules, RuleKey key, const char* value, const char* lab
 
 /// Sets rules from the text of a season file (UTF-8, "key = value" lines,
 /// blank lines and lines starting with # ignored, CR LF or LF, a leading
-/// byte-order mark skipped, each key at most once); returns 0, or -1 with
-/// error holding the line number and what is wrong with it ("3: unknown key
-/// 'bset'", "4: best: given twice, on lines 2 and 4"), the file's text
-/// shown as shown_text shows it, and rules as they were.
+/// byte-order mark skipped, each key at most once; a value wholly in double
+/// quotes taken without them, and but for a title in any letter case and
+/// with blanks beside its commas); returns 0, or -1 with error holding the
+/// line number and what is wrong with it ("3: unknown key 'bset'", "4:
+/// best: given twice, on lines 2 and 4"), the file's text shown as
+/// shown_text shows it, or " saved as UTF-16; save it as UTF-8", and rules
+/// as they were.
 int16_t read_season_rules(const char* text, std::size_t length, Rules& rules,
                           char (&error)[RULE_ERROR_SIZE]);
 

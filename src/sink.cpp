@@ -59,6 +59,6 @@ int16_t finish_report(std::FILE* out) {
     const int error = first_write_error;
     first_write_error = 0;
     if (error == 0) return 0;
-    std::fprintf(stderr, "rovarank: write error: %s\n", std::strerror(error));
+    write_message(stderr, "rovarank: write error: %s\n", std::strerror(error));
     return -1;
 }

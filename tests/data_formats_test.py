@@ -247,6 +247,73 @@ class Terminal(unittest.TestCase):
             self.assertEqual(got.replace(b"\r\n", b"\n"), run(folder)[1])
 
 
+HINT = (b"rovarank: to rank with missing results as DNS, run rovarank --missing=dns; "
+        b"to list every problem, rovarank --check\r\n")
+
+
+def run_beside_terminal(folder, args, stdout_on_terminal):
+    """Standard error on a pseudo-terminal, standard output on it too or on
+    a pipe: what the terminal got, what the pipe got, and the status."""
+    master, slave = os.openpty()
+    done = subprocess.Popen([PROGRAM, *args], cwd=folder, env=ZONE, stdin=subprocess.DEVNULL,
+                            stdout=slave if stdout_on_terminal else subprocess.PIPE, stderr=slave)
+    os.close(slave)
+    got = b""
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        got += chunk
+    out = b"" if stdout_on_terminal else done.stdout.read()
+    if done.stdout:
+        done.stdout.close()
+    status = done.wait()
+    os.close(master)
+    return got, out, status
+
+
+class StopHint(unittest.TestCase):
+    """The run without rules that stops at a file tells a terminal the ways
+    past it, after the diagnostic; standard output keeps its bytes."""
+
+    def test_the_hint_follows_a_stop_only_on_a_terminal(self):
+        cases = [
+            # (what the folder holds, arguments, the hint shown)
+            ("a missing file", [], True),
+            ("a bad file", [], True),
+            ("a missing file", ["--format=json"], True),
+            ("a missing file", ["--format=csv"], True),
+            ("no record file", [], False),
+            ("a whole season", [], False),
+            ("a missing file", ["--best=7"], False),
+        ]
+        for what, args, hinted in cases:
+            with self.subTest(what=what, args=args), tempfile.TemporaryDirectory() as folder:
+                if what != "no record file":
+                    write_entrant(folder, b"able", [100] * 8)
+                    write_entrant(folder, b"baker", [120] * 8)
+                if what == "a missing file":
+                    os.remove(os.path.join(folder, "baker.cd3"))
+                if what == "a bad file":
+                    write(folder, b"baker.cd3", b"ROVB not a record", 3)
+                status, out, err = run(folder, *args)
+                self.assertNotIn(b"rovarank: to rank", err, "no hint on a pipe")
+                both, _, both_status = run_beside_terminal(folder, args, True)
+                alone, piped, alone_status = run_beside_terminal(folder, args, False)
+                self.assertEqual((alone_status, both_status), (status, status))
+                self.assertEqual(piped, out, "standard output keeps its bytes")
+                expected_alone = err.replace(b"\n", b"\r\n") + (HINT if hinted else b"")
+                self.assertEqual(alone, expected_alone)
+                self.assertEqual(both.endswith(HINT), hinted, both[-200:])
+                if hinted and not args:
+                    self.assertTrue(both.endswith(b"baker.cd3 %s.\r\n" % (
+                        b"open error" if what == "a missing file" else b"is not ROVA data") + HINT),
+                        both[-200:])
+
+
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     unittest.main()

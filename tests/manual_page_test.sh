@@ -36,4 +36,8 @@ has '-h, --help, /?' windows.txt "the Windows help option"
 has 'zone Windows is set to' windows.txt "the zone it takes"
 has 'C:\Races\2024> rovarank' windows.txt "a cmd.exe example"
 has 'PS C:\' windows.txt "a PowerShell example"
+# The manual's example season file is the one in examples/, line by line.
+while IFS= read -r line; do
+    for system in linux.txt windows.txt; do has "$line" "$system" "the example season file"; done
+done <"$(dirname "$0")/../examples/rovarank.ini"
 exit $status

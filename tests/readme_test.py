@@ -11,6 +11,7 @@ part alone.
 """
 import os
 import re
+import subprocess
 import sys
 import unittest
 
@@ -241,6 +242,25 @@ class Documents(unittest.TestCase):
                     self.assertIn(word.split("=", 1)[0], variables, f"make {' '.join(words)}")
                 elif not word.startswith("-"):
                     self.assertIn(word, targets, f"make {' '.join(words)}: no such target")
+
+    def test_make_help_lists_every_target_of_the_makefile(self):
+        done = subprocess.run(["make", "-s", "--no-print-directory", "help"], cwd=SOURCE,
+                              capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        listed = set()
+        for line in done.stdout.split("\n")[1:]:
+            names = re.match(r"^  ([a-z-]+(?:, [a-z-]+)*)  ", line)
+            if names:
+                listed.update(names.group(1).split(", "))
+        self.assertEqual(listed, makefile_targets())
+
+    def test_package_descriptions_say_what_the_program_does(self):
+        for path in (("packaging", "org.example.rovarank.metainfo.xml.in"), ("debian", "control")):
+            text = re.sub(r"\s+", " ", read(*path))
+            for what in ("rovarank.ini", "--check", "standings grid", "best courses", "DNS",
+                         "rank after each course of the top ten"):
+                self.assertIn(what, text, "/".join(path))
+            self.assertNotIn("everyone's points", text, "/".join(path))
 
     def test_report_excerpts_are_the_sample_report(self):
         self.assert_report_excerpts_are_the_sample(self.readme, "the README")

@@ -211,12 +211,68 @@ TEST(SeasonFile, ABadLineNamesItsNumberAndWhatIsWrong) {
          "1: ties: unknown value '" + FFFD + "2J' (place or share)"},
         {"[\xE2\x80\xA8]\n", "1: expected 'key = value'"},
         {"title = two\xFF\n", "1: title: not one line of UTF-8 text: 'two" + FFFD + "'"},
+        {"missing = Maybe\n", "1: missing: unknown value 'Maybe' (stop or dns)"},
+        {"points = 25, x\n",
+         "1: points: not 'design' or a list of numbers from 0 to 1000: '25, x'"},
+        {"points = 25 18\n",
+         "1: points: not 'design' or a list of numbers from 0 to 1000: '25 18'"},
+        {"best = \"9\"\n", "1: best: not a number from 1 to 8: '9'"},
+        {"best = \"6\n", "1: best: not a number from 1 to 8: '\"6'"},
+        {std::string("\xFF\xFEt\0i\0t\0", 8), " saved as UTF-16; save it as UTF-8"},
+        {std::string("\xFE\xFF\0t\0i", 6), " saved as UTF-16; save it as UTF-8"},
+        {std::string("b\0e\0s\0t\0", 8), " saved as UTF-16; save it as UTF-8"},
+        {std::string("\0b\0e", 4), " saved as UTF-16; save it as UTF-8"},
     };
     for (const auto& [text, error] : cases) {
         Rules rules;
         EXPECT_EQ(season_error(text, rules), error) << text;
         EXPECT_EQ(rules.best, COURSE_COUNT) << text;
         EXPECT_FALSE(rules.has_title) << text;
+    }
+}
+
+// A file written by hand reads as the options would: a word in any letter
+// case, blanks beside a list's commas, a value wholly in double quotes.
+TEST(SeasonFile, AValueReadsAsTheOptionsTextWouldRead) {
+    struct HandCase {
+        const char* text;
+        MissingRule missing;
+        TieRule ties;
+        std::vector<int16_t> points;  // empty for the design's
+        int16_t best;
+        const char* title;  // nullptr for none
+    };
+    const HandCase cases[] = {
+        {"missing = DNS\n", MissingRule::dns, TieRule::place, {}, 8, nullptr},
+        {"missing = Stop\nties = SHARE\n", MissingRule::stop, TieRule::share, {}, 8, nullptr},
+        {"points = 25, 18, 15\n", MissingRule::stop, TieRule::place, {25, 18, 15}, 8, nullptr},
+        {"points = 25 ,18\t,\t 15\n", MissingRule::stop, TieRule::place, {25, 18, 15}, 8, nullptr},
+        {"points = Design\n", MissingRule::stop, TieRule::place, {}, 8, nullptr},
+        {"title = \"Club League\"\n", MissingRule::stop, TieRule::place, {}, 8, "Club League"},
+        {"title = \"Club\" League\n", MissingRule::stop, TieRule::place, {}, 8, "\"Club\" League"},
+        {"title = \"\"\n", MissingRule::stop, TieRule::place, {}, 8, ""},
+        {"title = \"  Spaced  \"\n", MissingRule::stop, TieRule::place, {}, 8, "  Spaced  "},
+        {"title = \"\n", MissingRule::stop, TieRule::place, {}, 8, "\""},
+        {"title = DNS Cup\n", MissingRule::stop, TieRule::place, {}, 8, "DNS Cup"},
+        {"best = \"6\"\nmissing = \"dns\"\npoints = \"10, 5\"\n",
+         MissingRule::dns,
+         TieRule::place,
+         {10, 5},
+         6,
+         nullptr},
+    };
+    for (const HandCase& c : cases) {
+        Rules rules;
+        ASSERT_EQ(season_error(c.text, rules), "") << c.text;
+        EXPECT_EQ(rules.missing, c.missing) << c.text;
+        EXPECT_EQ(rules.ties, c.ties) << c.text;
+        EXPECT_EQ(std::vector<int16_t>(rules.points, rules.points + rules.points_count), c.points)
+            << c.text;
+        EXPECT_EQ(rules.best, c.best) << c.text;
+        EXPECT_EQ(rules.has_title, c.title != nullptr) << c.text;
+        if (c.title != nullptr) {
+            EXPECT_STREQ(rules.title, c.title) << c.text;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // the check that lists every problem.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -457,6 +458,15 @@ TEST(Season, ABadSeasonFileOrRuleIsAUsageErrorAndRanksNothing) {
         {"",
          {"--points=1,x"},
          "rovarank: --points: not 'design' or a list of numbers from 0 to 1000: '1,x'\n"},
+        {std::string("\xFF\xFE"
+                     "b\0e\0s\0t\0 \0=\0 \0"
+                     "6\0",
+                     18),
+         {},
+         "rovarank: rovarank.ini: saved as UTF-16; save it as UTF-8\n"},
+        {std::string("b\0e\0s\0t\0", 8),
+         {"--check"},
+         "rovarank: rovarank.ini: saved as UTF-16; save it as UTF-8\n"},
         {"",
          {"--check", "--format=csv"},
          "rovarank: --check writes text or json, not "
@@ -699,5 +709,73 @@ TEST(Season, DnsEntrantsAreNamesSpeltAsTheirLowestCourseFile) {
     if (twins) {
         EXPECT_NE(json.out.find("\"name\":\"ANNA\""), std::string::npos);
         EXPECT_NE(json.out.find("\"name\":\"Anna\""), std::string::npos);
+    }
+}
+
+// A season file written by hand ranks as the options that say the same.
+TEST(Season, AHandWrittenSeasonFileRanksAsTheOptionsItMeans) {
+    ScratchDir dir;
+    write_field({"A", "B", "C"});
+    fs::remove("C.cd2");
+    const RunResult options =
+        run_program(".", {"--title=Club League", "--missing=dns", "--points=25,18,15",
+                          "--ties=share", "--best=6", "--format=json"});
+    write_file("rovarank.ini",
+               "title = \"Club League\"\r\nmissing = DNS\r\npoints = 25, 18, 15\r\n"
+               "ties = Share\r\nbest = \"6\"\r\n");
+    const RunResult file = run_program(".", {"--format=json"});
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(file.out, options.out);
+    EXPECT_EQ(file.out.rfind("{\"title\":\"Club League\",\"rules\":{\"missing\":\"dns\",", 0), 0)
+        << file.out;
+}
+
+// Notepad, hiding extensions, saves rovarank.ini as rovarank.ini.txt: such
+// a file beside no season file is a problem, said by every run.
+TEST(Season, ASeasonFileNamedAsNotepadNamesItIsAProblem) {
+    struct NameCase {
+        std::vector<std::string> files;
+        std::vector<std::string> told;  // the names said not read
+    };
+    const std::vector<NameCase> cases = {
+        {{"rovarank.ini.txt"}, {"rovarank.ini.txt"}},
+        {{"ROVARANK.INI.TXT"}, {"ROVARANK.INI.TXT"}},
+        {{"Rovarank.Ini.Txt", "notes.txt"}, {"Rovarank.Ini.Txt"}},
+        {{"rovarank.ini.txt", "rovarank.ini"}, {}},
+        {{"rovarank.txt", "rovarank.ini.txt.bak", "my rovarank.ini.txt", "rovarank.ini.text"}, {}},
+    };
+    for (const NameCase& c : cases) {
+        ScratchDir dir;
+        write_field({"A"});
+        const RunResult before = run_program(".", {});
+        for (const std::string& name : c.files) write_file(name, "best = 6\n");
+        std::string lines;
+        std::string said;
+        std::string json;
+        for (const std::string& name : c.told) {
+            lines += name + ": not read: the season file must be named rovarank.ini\n";
+            said +=
+                "rovarank: " + name + ": not read: the season file must be named rovarank.ini\n";
+            json += "{\"name\":\"" + name + "\",\"course\":null,\"file\":\"" + name +
+                    "\",\"problem\":\"season-file-name\",\"message\":\"not read: the season "
+                    "file must be named rovarank.ini\"}";
+        }
+        const std::string count = c.told.empty() ? "0 problems" : "1 problem";
+        const RunResult plain = run_program(".", {});
+        EXPECT_EQ(plain.status, 0) << c.files[0];
+        const bool rules = std::count(c.files.begin(), c.files.end(), "rovarank.ini") > 0;
+        if (!rules) {
+            EXPECT_EQ(plain.raw_out, before.raw_out) << c.files[0];
+        }
+        EXPECT_EQ(plain.err, said) << c.files[0];
+        const RunResult check = run_program(".", {"--check"});
+        EXPECT_EQ(check.status, c.told.empty() ? 0 : 1) << c.files[0];
+        EXPECT_EQ(check.out, lines + count + "; 1 entrant\n") << c.files[0];
+        const RunResult data = run_program(".", {"--check", "--format=json"});
+        EXPECT_EQ(data.out, "{\"entrants\":1,\"problems\":[" + json + "]}\n") << c.files[0];
+        for (const char* format : {"--format=text", "--format=grid", "--format=csv"}) {
+            const RunResult ranked = run_program(".", {"--best=7", format});
+            EXPECT_EQ(ranked.err, said) << c.files[0] << format;
+        }
     }
 }

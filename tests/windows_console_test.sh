@@ -46,5 +46,32 @@ status=0
 sed -e 's/\x1b\[[?0-9;]*[a-zA-Z]//g' "$dir/not-found" | grep -a -q $'^ROVA data not found\.\r' ||
     { echo "without record files: no line end after the diagnostic"; exit 1; }
 
+# Standard error shows names as standard output does: on the console,
+# whether or not the report goes there too, and as UTF-8 redirected; a
+# usage error, written before the report starts, as well.
+mkdir "$dir/gap"
+for course in 1 2 3 4 5 7 8; do
+    printf 'ROVA\0\0\0\1\2\3\0\0' >"$dir/gap/PÉTER.cd$course"
+done
+cd "$dir/gap"
+# The run that stops at a file gives the console the ways past it.
+hint="rovarank: to rank with missing results as DNS, run rovarank --missing=dns"
+for case in "console:--missing=dns" "report to NUL:--missing=dns '>' NUL" "usage error:Ézé" \
+    "stop:"; do
+    timeout 60 script -qec "$wine cmd /c '$windows_program' ${case#*:}" /dev/null \
+        </dev/null >"$dir/error" || true
+    expected='PÉTER.cd6'
+    [ "${case%%:*}" = "usage error" ] && expected="rovarank: Ézé"
+    [ "${case%%:*}" = "stop" ] && expected="^$hint"
+    sed -e 's/\x1b\[1C/ /g' -e 's/\x1b\[[?0-9;]*[a-zA-Z]//g' "$dir/error" | grep -a -q "$expected" ||
+        { echo "standard error, ${case%%:*}: '$expected' does not show right"; exit 1; }
+done
+timeout 60 "$wine" "$program" --missing=dns 2>"$dir/redirected" >/dev/null
+[ "$(cat "$dir/redirected")" = $'PÉTER: no course 6 file (PÉTER.cd6)\r' ] ||
+    { echo "standard error redirected: not UTF-8 with CR LF"; exit 1; }
+timeout 60 "$wine" "$program" 2>"$dir/redirected" >/dev/null || true
+[ ! -s "$dir/redirected" ] || { echo "standard error redirected: a hint after the stop"; exit 1; }
+
 echo "from cmd.exe: the name shows right, it does not wait, a diagnostic ends its line;" \
-    "alone: it asks for Enter"
+    "alone: it asks for Enter; standard error shows names right on a console and redirected;" \
+    "a stop gives the console a hint"

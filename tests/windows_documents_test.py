@@ -91,6 +91,13 @@ class WindowsDocuments(unittest.TestCase):
             self.assertIn(name, text)
         self.assertNotRegex(text, r"\$ |~/|/usr/", "no Unix shell or path")
 
+    def test_the_readme_names_the_rules_the_check_and_the_grid(self):
+        text = re.sub(r"\s+", " ", self.documents["README.txt"].decode("ascii"))
+        for what in ("rovarank.ini", "--check", "--format=grid", "--missing=dns", "--best=",
+                     "rovarank.ini.txt", "UTF-8", "top ten"):
+            self.assertIn(what, text)
+        self.assertNotIn("everyone's points", text, "the chart shows ranks, not points")
+
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:

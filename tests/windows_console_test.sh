@@ -53,6 +53,10 @@ mkdir "$dir/gap"
 for course in 1 2 3 4 5 7 8; do
     printf 'ROVA\0\0\0\1\2\3\0\0' >"$dir/gap/PÉTER.cd$course"
 done
+# ANNA has raced course 6, so PÉTER's is missing rather than not raced yet.
+for course in 1 2 3 4 5 6 7 8; do
+    printf 'ROVA\0\0\0\1\2\4\0\0' >"$dir/gap/ANNA.cd$course"
+done
 cd "$dir/gap"
 # The run that stops at a file gives the console the ways past it.
 hint="rovarank: to rank with missing results as DNS, run rovarank --missing=dns"

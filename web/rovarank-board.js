@@ -100,57 +100,20 @@ export function watch(directory, read, unchanged) {
   };
 }
 
-/// Shows container's sections one at a time, the grid first, each in pages
-/// of as many rows as the screen holds, a page every BOARD_SECONDS or at an
-/// arrow key, full-screen where the browser allows, under a heading of
-/// heading() (the season's title, and the time of the latest read); leaving
-/// full screen or pressing Escape ends it.  Returns stop().
-export function boardView(container, heading = () => ({ title: '', readAt: '' })) {
+/// Shows container's sections one at a time, the grid first, a step every
+/// BOARD_SECONDS or at an arrow key, full-screen where the browser allows;
+/// leaving full screen or pressing Escape ends it.  Returns stop().
+export function boardView(container) {
   let at = -1;
-  let page = 0;
-  const head = document.createElement('header');
-  head.className = 'board-head';
   const sections = () => [...container.querySelectorAll('section[id]')].filter((s) => s.id !== 'chart');
-  const rowsOf = (section) => [...section.querySelectorAll('table tbody tr')];
-  // The rows the screen holds below the section's own heading, the table's
-  // head and the board's heading, measured on the section as shown.
-  const rowsPerPage = (section) => {
-    const rows = rowsOf(section);
-    for (const row of rows) row.classList.remove('off-page');
-    if (rows.length === 0) return 1;
-    const bottom = container.getBoundingClientRect().bottom -
-      parseFloat(getComputedStyle(container).paddingBottom);
-    const top = rows[0].getBoundingClientRect().top;
-    return Math.max(1, Math.floor((bottom - top) / rows[0].getBoundingClientRect().height));
-  };
-  const show = () => {
-    const { title, readAt } = heading();
-    head.replaceChildren(Object.assign(document.createElement('span'), { textContent: title }),
-                         Object.assign(document.createElement('span'), { textContent: readAt }));
-    if (!container.contains(head)) container.prepend(head);
-    const all = sections();
-    all.forEach((section, i) => section.classList.toggle('on-board', i === at));
-    const section = all[at];
-    const perPage = rowsPerPage(section);
-    const rows = rowsOf(section);
-    page = Math.min(page, Math.max(0, Math.ceil(rows.length / perPage) - 1));
-    rows.forEach((row, i) => row.classList.toggle('off-page', Math.floor(i / perPage) !== page));
-    return Math.max(1, Math.ceil(rows.length / perPage));
-  };
   const step = (by) => {
     const all = sections();
     if (all.length === 0) return;
-    if (at === -1) at = 0;
-    else if (by === 0) at = Math.min(at, all.length - 1);
-    const pages = show();
-    if (by === 1 && page + 1 < pages) page += 1;
-    else if (by === 1) [at, page] = [(at + 1) % all.length, 0];
-    else if (by === -1 && page > 0) page -= 1;
-    else if (by === -1) [at, page] = [(at - 1 + all.length) % all.length, Number.MAX_SAFE_INTEGER];
-    if (by !== 0) show();
+    at = (at + by + all.length) % all.length;
+    all.forEach((section, i) => section.classList.toggle('on-board', i === at));
   };
   container.classList.add('board');
-  step(0);
+  step(1);
   // The results built anew (a watched folder read again) stay where the
   // board stood.
   const rebuilt = new MutationObserver(() => step(0));
@@ -174,9 +137,7 @@ export function boardView(container, heading = () => ({ title: '', readAt: '' })
     document.removeEventListener('keydown', keys);
     document.removeEventListener('fullscreenchange', left);
     container.classList.remove('board');
-    head.remove();
     for (const section of container.querySelectorAll('.on-board')) section.classList.remove('on-board');
-    for (const row of container.querySelectorAll('.off-page')) row.classList.remove('off-page');
     if (document.fullscreenElement === container) document.exitFullscreen().catch(() => {});
     container.dispatchEvent(new Event('boardend'));
   }

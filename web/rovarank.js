@@ -175,10 +175,8 @@ function setupPage() {
     watchNote.textContent = 'Watching this folder: it is read again every 10 seconds while this page is shown.';
   });
 
-  // The board's heading: the season's title and when the folder was read.
-  let readAt = '';
   board.addEventListener('click', () => {
-    boardView(resultsView, () => ({ title: latestResult?.results.title ?? '', readAt }));
+    boardView(resultsView);
   });
 
   // Runs the program once on the season handed over with the rules in
@@ -228,7 +226,6 @@ function setupPage() {
     showRules(results.rules, results.title);
     rulesUsed.textContent = rulesSentence(results.rules);
     title.textContent = results.title ?? '';
-    readAt = `Read at ${clock()}`;
     title.hidden = !results.title;
     // A title that could turn the text around it is isolated, so that it
     // turns no more of the tab's title than itself.

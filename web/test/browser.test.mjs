@@ -727,52 +727,6 @@ test('a season with courses not raced yet is ranked without asking, as the progr
   await page.close();
 });
 
-test('the board view fills a venue screen and pages through every row of the standings and each course',
-     async (t) => {
-  const dir = scratchFolder(t);
-  makeCrowdedSeason(dir, 30);
-  writeFile(dir, 'rovarank.ini', Buffer.from('title = Club League\n'));
-  const json = linuxResults(dir, []);
-  for (const [width, height] of [[1280, 720], [1920, 1080]]) {
-    const { page } = await rankInPage(browser, dir);
-    await page.setViewportSize({ width, height });
-    await page.getByRole('button', { name: 'Board view' }).click();
-    const seen = new Map();
-    for (let steps = 0; steps < 200; ++steps) {
-      const shown = await page.evaluate(() => {
-        const board = document.getElementById('results');
-        const section = board.querySelector('section.on-board');
-        const rows = [...section.querySelectorAll('table tbody tr')]
-          .filter((row) => getComputedStyle(row).display !== 'none');
-        return {
-          id: section.id,
-          names: rows.map((row) => row.querySelector('.name').textContent),
-          lowest: Math.min(...rows.map((row) => row.getBoundingClientRect().height)),
-          fits: board.scrollHeight <= board.clientHeight + 1 &&
-            (getComputedStyle(document.documentElement).overflow === 'hidden' ||
-             document.documentElement.scrollHeight <= window.innerHeight) &&
-            rows.every((row) => row.getBoundingClientRect().bottom <= window.innerHeight),
-          wide: board.getBoundingClientRect().width,
-          head: board.querySelector('.board-head').textContent,
-        };
-      });
-      // Round again to the standings' first page: every page was shown.
-      if (steps > 0 && shown.id === 'total' && shown.names[0] === seen.get('total')[0]) break;
-      assert.ok(shown.fits, `${width}x${height}: ${shown.id} overflows the screen`);
-      assert.ok(shown.lowest >= height / 30 - 0.5, `${width}x${height}: rows of ${shown.lowest} px`);
-      assert.equal(shown.wide, width);
-      assert.match(shown.head, /^Club LeagueRead at \d\d:\d\d$/);
-      seen.set(shown.id, [...(seen.get(shown.id) ?? []), ...shown.names]);
-      await page.keyboard.press('ArrowRight');
-    }
-    assert.deepEqual(seen.get('total'), json.total.map((row) => row.name), `${width}x${height}`);
-    for (const course of json.courses)
-      assert.deepEqual(seen.get(`course-${course.course}`), course.results.map((row) => row.name),
-                       `${width}x${height}: course ${course.course}`);
-    await page.close();
-  }
-});
-
 test('each rule of the Rules panel ranks as the same option of the program, and is kept for the folder',
      async (t) => {
   const dir = scratchFolder(t);

@@ -8,7 +8,9 @@ import { boardView, markNew, newResults, watch } from './rovarank-board.js';
 import { TURNING, element, isolatedNames, nameNode, namesIn, plural } from './rovarank-dom.js';
 import { changedListing, dropped, handleFiles, pickedFolderFiles } from './rovarank-files.js';
 import { handSeason, modulePromise } from './rovarank-module.js';
-import { rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules } from './rovarank-rules.js';
+import {
+  markDiffering, rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules,
+} from './rovarank-rules.js';
 import { stoppedCourse } from './rovarank-grid.js';
 import { download, resultsPage } from './rovarank-save.js';
 import {
@@ -40,6 +42,8 @@ function setupPage() {
   const problemList = document.getElementById('problems');
   const rulesPanel = document.getElementById('rules-panel');
   const rulesUsed = document.getElementById('rules-used');
+  const rulesDiffer = document.getElementById('rules-differ');
+  const saveRules = document.getElementById('save-rules');
   const rankAnyway = document.getElementById('rank-anyway');
   const hiddenNames = document.getElementById('hidden-names');
   const title = document.getElementById('season-title');
@@ -81,7 +85,8 @@ function setupPage() {
     diagnostic.textContent = report.textContent = note.textContent = following.textContent = '';
     rulesUsed.textContent = printHead.textContent = '';
     problemList.replaceChildren();
-    problemsView.hidden = rankAnyway.hidden = hiddenNames.hidden = true;
+    problemsView.hidden = rankAnyway.hidden = hiddenNames.hidden = rulesDiffer.hidden = true;
+    saveRules.disabled = true;
     resultsView.replaceChildren();
     nav.replaceChildren();
     nav.hidden = true;
@@ -134,7 +139,10 @@ function setupPage() {
       return false;
     }
     if (run !== latest) return false;
-    current = { season, listing, rules: watched ? current.rules : rememberedRules(listing.name) };
+    // A folder's season file holds its rules: those set here on an earlier
+    // visit give way to it, since it may have changed since.
+    const ownRules = listing.seasonNames.length > 0;
+    current = { season, listing, rules: watched ? current.rules : ownRules ? {} : rememberedRules(listing.name) };
     const scrolled = window.scrollY;
     if (!(await rank(watched))) return false;
     if (!watched) return true;
@@ -224,6 +232,8 @@ function setupPage() {
     }));
     problemsView.hidden = problems.length === 0;
     showRules(results.rules, results.title);
+    showDiffering(season, listing, given);
+    saveRules.disabled = false;
     rulesUsed.textContent = rulesSentence(results.rules);
     title.textContent = results.title ?? '';
     title.hidden = !results.title;
@@ -259,14 +269,38 @@ function setupPage() {
     return true;
   }
 
-  // A change in the Rules panel ranks again at once, and is kept for the folder.
+  // Where the folder has a season file, which rules the page ranks by
+  // differ from it, each marked in the panel and all of them said above
+  // the results.
+  function showDiffering(season, listing, given) {
+    const folder = listing.seasonFile ? season.seasonFile([]) : null;
+    const ours = season.seasonFile(given);
+    const marked = markDiffering(folder?.exitStatus === 0 ? decoder.decode(folder.out) : null,
+                                 decoder.decode(ours.out));
+    rulesDiffer.hidden = marked.length === 0;
+    document.getElementById('rules-differ-text').textContent = marked.length === 0 ? ''
+      : `Ranked by rules set on this page, not by the folder\u2019s rovarank.ini: ${marked.join(', ')} ` +
+        `${marked.length === 1 ? 'differs' : 'differ'} from it. The console program ranks by the file.`;
+  }
+
+  // A change in the Rules panel ranks again at once, and is kept for a
+  // folder without a season file.
   const showRules = setupRules(() => {
-    rememberRules(current.listing.name, current.rules);
+    if (!current.listing.seasonFile) rememberRules(current.listing.name, current.rules);
     rank();
   }, () => current.rules);
+  const backToFolder = () => {
+    current.rules = {};
+    rank();
+  };
+  document.getElementById('rules-back').addEventListener('click', backToFolder);
+  saveRules.addEventListener('click', () => {
+    const saved = current.season.seasonFile(ruleArguments(current.rules));
+    if (saved.exitStatus === 0) download('rovarank.ini', 'text/plain;charset=utf-8', saved.out);
+  });
   rankAnyway.addEventListener('click', () => {
     current.rules.missing = 'dns';
-    rememberRules(current.listing.name, current.rules);
+    if (!current.listing.seasonFile) rememberRules(current.listing.name, current.rules);
     rank();
   });
 

@@ -802,6 +802,109 @@ test('the folder\'s rovarank.ini sets the rules the panel starts from', async (t
   await page.close();
 });
 
+test('a folder\'s rovarank.ini outranks rules set on the page before it changed; rules that differ are ' +
+     'marked, and go back to the file\'s', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'rovarank.ini', Buffer.from('best = 6\n'));
+  const { page } = await rankInPage(browser, dir);
+  const differ = page.locator('#rules-differ');
+  const bestNote = page.locator('#rule-best-folder');
+  assert.equal(await differ.isVisible(), false);
+  await page.locator('#rules-panel summary').click();
+  const setBest = async (value) => {
+    await page.getByLabel('Best', { exact: true }).fill(value);
+    await page.getByLabel('Best', { exact: true }).press('Enter');
+    await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached' });
+    return shownResult(page);
+  };
+  assertSameAsLinux(await setBest('7'), runLinux(dir, ['--best=7']), '');
+  assert.equal(await page.locator('#rules-differ-text').textContent(), 'Ranked by rules set on this page, ' +
+               'not by the folder\u2019s rovarank.ini: best differs from it. The console program ranks by ' +
+               'the file.');
+  assert.equal(await bestNote.textContent(), 'Not the folder\u2019s rule: its rovarank.ini says \u201cbest = 6\u201d.');
+  assert.equal(await page.locator('#rule-ties-folder').isVisible(), false);
+  // The file changes from best 6 to best 5, and the folder is picked again.
+  writeFile(dir, 'rovarank.ini', Buffer.from('best = 5\n'));
+  await page.reload();
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  await page.setInputFiles('#folder', dir);
+  const again = await shownResult(page);
+  assertSameAsLinux(again, runLinux(dir), '');
+  await assertTablesAsJson(page, linuxResults(dir, []));
+  assert.equal(await page.getByLabel('Best', { exact: true }).inputValue(), '5');
+  assert.equal(await differ.isVisible(), false);
+  assert.equal(await bestNote.isVisible(), false);
+  // A rule set to the file's own value differs in nothing.
+  await page.locator('#rules-panel summary').click();
+  await setBest('7');
+  assert.equal(await differ.isVisible(), true);
+  await setBest('5');
+  assert.equal(await differ.isVisible(), false);
+  await setBest('7');
+  await page.getByRole('button', { name: 'Back to the folder\u2019s rules' }).click();
+  await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached' });
+  assertSameAsLinux(await shownResult(page), runLinux(dir), '');
+  assert.equal(await page.getByLabel('Best', { exact: true }).inputValue(), '5');
+  assert.equal(await differ.isVisible(), false);
+  await page.close();
+});
+
+test('Save rules as rovarank.ini writes the page\'s rules as a season file the program ranks alike',
+     async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  rmSync(path.join(dir, 'ERIK.cd5'));
+  writeFile(dir, 'rovarank.ini', Buffer.from('best = 6\ntitle = Autumn Cup\n'));
+  const { page } = await rankInPage(browser, dir);
+  await page.locator('#rules-panel summary').click();
+  const cases = [
+    [() => page.getByLabel('Missing results').selectOption('dns'), '--missing=dns'],
+    [() => page.getByLabel('Ties').selectOption('share'), '--ties=share'],
+    [async () => {
+      await page.getByLabel('Points', { exact: true }).selectOption('custom');
+      await page.getByLabel('Custom points').fill('5,3,1');
+      await page.getByLabel('Custom points').press('Enter');
+    }, '--points=5,3,1'],
+    [async () => {
+      await page.getByLabel('Title', { exact: true }).fill('  Spring League, 2024 # Ärø  ');
+      await page.getByLabel('Title', { exact: true }).press('Enter');
+    }, '--title=Spring League, 2024 # Ärø'],
+    [async () => {
+      await page.getByLabel('Best', { exact: true }).fill('8');
+      await page.getByLabel('Best', { exact: true }).press('Enter');
+    }, '--best=8'],
+  ];
+  const args = [];
+  for (const [change, option] of cases) {
+    await change();
+    args.push(option);
+    await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached' });
+    const shown = await shownResult(page);
+    assertSameAsLinux(shown, runLinux(dir, args), shown.diagnostic);
+    const saved = await download(page, '#save-rules');
+    assert.equal(saved.name, 'rovarank.ini');
+    // The saved file alone, in a folder of the same season, ranks as the page did.
+    const other = scratchFolder(t);
+    makeSampleSeason(other);
+    rmSync(path.join(other, 'ERIK.cd5'));
+    writeFileSync(path.join(other, 'rovarank.ini'), saved.bytes);
+    const linux = runLinux(other);
+    assert.equal(linux.status, shown.exit, option);
+    assertSameAsLinux(shown, linux, linux.errors || shown.diagnostic);
+    assert.deepEqual(linuxResults(other, []), linuxResults(dir, args), option);
+  }
+  // With every rule as the file's, the saved file ranks as the file does.
+  await page.getByRole('button', { name: 'Back to the folder\u2019s rules' }).click();
+  await page.locator('#status[data-exit="1"]').waitFor({ state: 'attached' });
+  const other = scratchFolder(t);
+  makeSampleSeason(other);
+  rmSync(path.join(other, 'ERIK.cd5'));
+  writeFileSync(path.join(other, 'rovarank.ini'), (await download(page, '#save-rules')).bytes);
+  assert.deepEqual(runLinux(other), runLinux(dir));
+  await page.close();
+});
+
 test('rovarank.ini is read in any letter case, and two spellings are the program\'s usage error', async (t) => {
   for (const how of ['input', 'drop']) {
     const dir = scratchFolder(t);

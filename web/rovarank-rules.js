@@ -43,12 +43,11 @@ const pointsText = (points) => (points === DESIGN_POINTS ? DESIGN_POINTS : point
 /// One sentence on the rules the results were ranked with, from the
 /// module's JSON "rules".
 export function rulesSentence(rules) {
-  const points = rules.points === DESIGN_POINTS
-    ? 'the design\u2019s (as many as were ranked for the winner, down to 1)'
-    : rules.points.join('-');
+  const points = rules.points === DESIGN_POINTS ? '1 point per entrant beaten, plus one'
+    : `points ${rules.points.join('-')}`;
   return `Ranked with these rules: a missing result ${rules.missing === 'dns' ? 'ranks as DNS' : 'stops the run'}; ` +
     `equal times ${rules.ties === 'share' ? 'share the best place\u2019s points' : 'earn their places\u2019 points'}; ` +
-    `points ${points}; ${rules.best === 8 ? 'all 8 courses count' : `the best ${rules.best} of 8 courses count`}.`;
+    `${points}; ${rules.best === 8 ? 'all 8 courses count' : `the best ${rules.best} of 8 courses count`}.`;
 }
 
 // The season file's lines by their keys.

@@ -5,7 +5,9 @@
 // module ties the page's controls to the others.
 
 import { boardView, markNew, newResults, watch } from './rovarank-board.js';
-import { TURNING, element, isolatedNames, nameNode, namesIn, plural } from './rovarank-dom.js';
+import {
+  TURNING, element, isolatedNames, nameNode, namesIn, plural, problemNodes,
+} from './rovarank-dom.js';
 import { changedListing, dropped, handleFiles, pickedFolderFiles } from './rovarank-files.js';
 import { handSeason, modulePromise } from './rovarank-module.js';
 import {
@@ -14,7 +16,7 @@ import {
 import { stoppedCourse } from './rovarank-grid.js';
 import { download, resultsPage } from './rovarank-save.js';
 import {
-  emptyFolderAdvice, problemNodes, reportNodes, showLater, showResults, summary, unfollow,
+  emptyFolderAdvice, reportNodes, showLater, showResults, summary, unfollow,
 } from './rovarank-view.js';
 
 // Marks the page's script as started, for the loader's check at the page's
@@ -27,6 +29,7 @@ function setupPage() {
   const status = document.getElementById('status');
   const diagnostic = document.getElementById('diagnostic');
   const report = document.getElementById('report');
+  const reportLines = document.getElementById('report-lines');
   const resultsView = document.getElementById('results');
   const nav = document.getElementById('jump');
   const following = document.getElementById('following');
@@ -40,6 +43,8 @@ function setupPage() {
   const note = document.getElementById('action-note');
   const problemsView = document.getElementById('problems-view');
   const problemList = document.getElementById('problems');
+  const problemsFold = document.getElementById('problems-fold');
+  const problemsHeading = document.getElementById('problems-heading');
   const rulesPanel = document.getElementById('rules-panel');
   const rulesUsed = document.getElementById('rules-used');
   const rulesDiffer = document.getElementById('rules-differ');
@@ -82,7 +87,8 @@ function setupPage() {
   }
 
   function clear() {
-    diagnostic.textContent = report.textContent = note.textContent = following.textContent = '';
+    diagnostic.textContent = report.textContent = reportLines.textContent = note.textContent = '';
+    following.textContent = '';
     rulesUsed.textContent = printHead.textContent = '';
     problemList.replaceChildren();
     problemsView.hidden = rankAnyway.hidden = hiddenNames.hidden = rulesDiffer.hidden = true;
@@ -211,6 +217,7 @@ function setupPage() {
     hiddenNames.hidden = !listing.hidesNames;
     if (run.exitStatus === 2) {
       diagnostic.replaceChildren(...isolatedNames(run.diagnostic, season.names));
+      reportLines.replaceChildren(...isolatedNames(run.diagnostic, season.names));
       finish(2, 'The rules could not be used, for the reason below: correct them in the Rules panel ' +
              `or in the folder's rovarank.ini, then ${again()}.`);
       return true;
@@ -223,14 +230,16 @@ function setupPage() {
     for (const course of results.courses)
       for (const row of course.results) names.set(row.entrant, row.name);
     report.replaceChildren(...reportNodes(new TextDecoder().decode(text.out), names));
-    diagnostic.replaceChildren(...isolatedNames(text.diagnostic, [...season.names, ...namesIn(results)]));
+    // The console's lines stand in the text report; the page says each
+    // problem once, in its own words, in the list.
+    reportLines.replaceChildren(...isolatedNames(text.diagnostic, [...season.names, ...namesIn(results)]));
     shown = report.textContent + (text.diagnostic ? `${text.diagnostic}\n` : '');
     problemList.replaceChildren(...problems.map((problem) => {
       const item = element('li');
       item.append(...problemNodes(problem));
       return item;
     }));
-    problemsView.hidden = problems.length === 0;
+    showProblemCount(problems.length, watchedRead);
     showRules(results.rules, results.title);
     showDiffering(season, listing, given);
     saveRules.disabled = false;
@@ -250,7 +259,8 @@ function setupPage() {
         `${plural(results.entrants, 'entrant\u2019s', 'entrants\u2019')} files.`;
     }
     performance.mark('rovarank-built');
-    rankAnyway.hidden = !(exitStatus === 1 && results.rules.missing === 'stop');
+    // Without a record file, missing results as DNS rank nothing more.
+    rankAnyway.hidden = !(exitStatus === 1 && results.rules.missing === 'stop' && listing.files.length > 0);
     if (exitStatus === 0) {
       finish(0, `${plural(results.entrants, 'entrant', 'entrants')}, complete.`);
     } else if (ranked) {
@@ -259,6 +269,8 @@ function setupPage() {
              `${rankAnyway.hidden ? '' : ', or rank anyway, with missing results as DNS'}.`);
     } else {
       const advice = listing.files.length === 0 ? emptyFolderAdvice(listing) : null;
+      if (!advice && problems.length === 0)
+        diagnostic.replaceChildren(...isolatedNames(text.diagnostic, season.names));
       finish(exitStatus, ...(advice ?? [
         `Nothing was ranked, for the reason below. Put that right and ${again()}` +
         `${rankAnyway.hidden ? '' : ', or rank anyway, with missing results as DNS'}.`]));
@@ -267,6 +279,15 @@ function setupPage() {
     // they are all laid out, the page scrolls to them.
     scrollToResults = !watchedRead && ranked && window.matchMedia('(max-width: 40rem)').matches;
     return true;
+  }
+
+  // More than a few problems fold into a line that opens to them; a
+  // watched read keeps the fold as it was.
+  function showProblemCount(count, watchedRead) {
+    problemsView.hidden = count === 0;
+    problemsHeading.textContent = count > 3 ? `${count} problems in the season\u2019s files`
+      : 'Problems in the season\u2019s files';
+    if (!watchedRead) problemsFold.open = count <= 3;
   }
 
   // Where the folder has a season file, which rules the page ranks by

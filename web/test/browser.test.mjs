@@ -188,17 +188,25 @@ test('a season that stops on course 3 keeps the tables before it and says why, o
   const json = linuxResults(dir);
   assert.equal(json.complete, false);
   await assertTablesAsJson(page, json);
-  // The status leads straight into the diagnostic below it.
+  // The status leads into the problem below it, said once, in plain words;
+  // the console's line stands in the text report alone.
   assert.equal(shown.status, 'The run stopped on course 3, for the reason below; the courses before ' +
                'it are shown. Put that right and pick the folder again, or rank anyway, with missing ' +
                'results as DNS.');
-  assert.equal(await page.evaluate(() => document.getElementById('status').nextElementSibling.id),
-               'diagnostic');
+  assert.deepEqual(await page.locator('#problems li').allTextContents(),
+                   ['CLAUDINE.cd3 is not a record file, so CLAUDINE has no course 3 result.']);
+  assert.equal(await page.locator('#problems').isVisible(), true);
+  assert.equal(await page.getByText('is not ROVA data').count(), 1);
+  assert.equal(await page.getByText('is not ROVA data').isVisible(), false);
+  await page.getByText('Text report, as the console program prints it').click();
+  assert.equal(await page.locator('#report-lines').isVisible(), true);
   // A note where the total would stand, and one where course 3 would.
   assert.deepEqual(await page.locator('.stop-note').evaluateAll((notes) => notes.map(
     (note) => [note.closest('section').querySelector('h2').textContent, note.textContent])), [
-    ['Total ranking', 'No total ranking: the run stopped on course 3. CLAUDINE.cd3 is not ROVA data.'],
-    ['Course 3', 'The run stopped here: CLAUDINE.cd3 is not ROVA data. Courses 3 to 8 were not ranked.'],
+    ['Total ranking', 'No total ranking: the run stopped on course 3. CLAUDINE.cd3 is not a record file, so ' +
+     'CLAUDINE has no course 3 result.'],
+    ['Course 3', 'The run stopped here: CLAUDINE.cd3 is not a record file, so CLAUDINE has no course 3 ' +
+     'result. Courses 3 to 8 were not ranked.'],
   ]);
   for (const id of ['save', 'save-csv', 'save-page', 'copy'])
     assert.equal(await page.locator(`#${id}`).isEnabled(), true, id);
@@ -664,7 +672,7 @@ test('the check\'s problems stand above the results, and Rank anyway ranks as --
   assert.equal(await page.getByLabel('Missing results').inputValue(), 'dns');
   assert.equal(await page.getByRole('button', { name: 'Rank anyway' }).isVisible(), false);
   assert.equal(await page.locator('#problems li').count(), check.problems.length);
-  assert.ok(await page.locator('#problems').isVisible(), 'the problems are hidden after a complete run');
+  assert.ok(await page.locator('#problems-view').isVisible(), 'the problems are hidden after a complete run');
   // The grid marks the courses without a result.
   const erik = await page.locator('#total-table tr', { hasText: 'ERIK' }).locator('td').allTextContents();
   assert.equal(erik[2 + 4], 'DNS');
@@ -708,9 +716,11 @@ test('each rule of the Rules panel ranks as the same option of the program, and 
   rmSync(path.join(dir, 'ERIK.cd5'));
   const { page } = await rankInPage(browser, dir);
   assert.equal(await page.locator('#rules-used').textContent(), 'Ranked with these rules: a missing result ' +
-               'stops the run; equal times earn their places\u2019 points; points the design\u2019s (as ' +
-               'many as were ranked for the winner, down to 1); all 8 courses count.');
+               'stops the run; equal times earn their places\u2019 points; 1 point per entrant beaten, plus ' +
+               'one; all 8 courses count.');
   await page.locator('#rules-panel summary').click();
+  assert.equal(await page.getByLabel('Points', { exact: true }).locator('option:checked').textContent(),
+               '1 point per entrant beaten, plus one');
   const args = [];
   const steps = [
     ['Missing results', (control) => control.selectOption('dns'), '--missing=dns'],
@@ -1201,7 +1211,7 @@ test('a name or title keeps to itself in the diagnostic, the tab\'s title and th
   assertSameAsLinux(shown, linux, `${OVERRIDE}.cd5 open error.`);
   // No override stands outside a <bdi> of its own in the diagnostic or
   // the note where the run stopped.
-  const boxes = await page.locator('#diagnostic, .stop-note > bdi').evaluateAll((all) => all.map((box) => [
+  const boxes = await page.locator('#report-lines, .stop-note > bdi').evaluateAll((all) => all.map((box) => [
     [...box.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE).map((node) => node.textContent).join(''),
     [...box.querySelectorAll('bdi')].map((bdi) => bdi.textContent)]));
   assert.equal(boxes.length, 3);
@@ -1286,8 +1296,28 @@ test('a folder without record files says where they are, or what the page looked
       assertSameAsLinux(shown, runLinux(dir), 'ROVA data not found.');
       if (dir === one)
         assert.equal(await shown.page.locator('#status bdi').textContent(), '\u0631\u0628\u064a\u0639 2024');
+      // Missing results as DNS would rank nothing more: no Rank anyway, and no console line on screen.
+      assert.equal(await shown.page.locator('#rank-anyway').isVisible(), false, how);
+      assert.equal(await shown.page.getByText('ROVA data not found.').isVisible(), false, how);
       await shown.page.close();
     }
+  }
+  // Loose files dropped, none of them a record file.
+  for (const names of [['notes.txt', 'results.pdf'], ['notes.txt']]) {
+    const page = await browser.context.newPage();
+    await page.goto(browser.url);
+    await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+    const box = await page.locator('#drop-zone').boundingBox();
+    await dropPaths(page, names.map((name) => path.join(unrelated, name)),
+                    { x: box.x + box.width / 2, y: box.y + 100 });
+    const shown = await shownResult(page);
+    assert.equal(shown.status, names.length === 2
+      ? 'None of the 2 files dropped is a record file (NAME.cd1 to NAME.cd8): drop the season\u2019s folder, ' +
+        'or its record files.'
+      : 'The file dropped is not a record file (NAME.cd1 to NAME.cd8): drop the season\u2019s folder, or its ' +
+        'record files.');
+    assert.equal(await page.locator('#rank-anyway').isVisible(), false);
+    await page.close();
   }
 });
 

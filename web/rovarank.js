@@ -252,6 +252,7 @@ function setupPage() {
     document.title = results.title ? `${isolated}: ${pageTitle}` : pageTitle;
     const ranked = results.courses.length > 0;
     for (const button of buttons) button.disabled = !ranked;
+    zone.toggleAttribute('data-ranked', ranked);
     if (ranked) {
       showResults(results, resultsView, nav, kept);
       nav.hidden = false;

@@ -688,6 +688,47 @@ test('the check\'s problems stand above the results, and Rank anyway ranks as --
   await complete.page.close();
 });
 
+test('at 1280x800 the problems are listed once, more than three folded into a line, and the first ' +
+     'standings row is on the first screen', async (t) => {
+  const three = scratchFolder(t);
+  makeSampleSeason(three);
+  rmSync(path.join(three, 'ERIK.cd5'));
+  writeFile(three, 'FREYA.cd6', Buffer.alloc(0));
+  writeFile(three, 'CLAUDINE.cd4', Buffer.from('ROVA\0\0\0\x3f\x3f\x3f\0\0', 'latin1'));
+  const many = scratchFolder(t);
+  makeTroubledSeason(many);
+  const none = scratchFolder(t);
+  makeSampleSeason(none);
+  for (const [dir, count] of [[none, 0], [three, 3], [many, 6]]) {
+    writeFile(dir, 'rovarank.ini', Buffer.from('missing = dns\ntitle = Spring League 2024\n'));
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.goto(browser.url);
+    await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+    await page.setInputFiles('#folder', dir);
+    const shown = await shownResult(page);
+    assertSameAsLinux(shown, runLinux(dir), runLinux(dir).errors);
+    await page.evaluate(() => window.scrollTo(0, 0));
+    const rowBottom = await page.locator('#total-table tbody tr').first()
+      .evaluate((row) => row.getBoundingClientRect().bottom);
+    assert.ok(rowBottom <= 800, `${count} problems: the first standings row ends at ${rowBottom} px`);
+    assert.equal(await page.locator('#problems li').count(), count);
+    assert.equal(await page.locator('#problems-view').isVisible(), count > 0);
+    // Each of the console's lines is in the text report alone.
+    for (const line of shown.diagnostic.split('\n').filter(Boolean))
+      assert.equal(await page.getByText(line, { exact: true }).isVisible(), false, line);
+    if (count > 3) {
+      const summary = page.locator('#problems-fold > summary');
+      assert.equal(await summary.textContent(), `${count} problems in the season\u2019s files`);
+      assert.ok((await summary.boundingBox()).height < 40, 'the summary is more than one line');
+      assert.equal(await page.locator('#problems').isVisible(), false);
+      await summary.click();
+    }
+    assert.equal(await page.locator('#problems').isVisible(), count > 0);
+    await page.close();
+  }
+});
+
 test('a name without a result and a course file in two spellings are said in plain words, and ranked as ' +
      'the program ranks them', async (t) => {
   const dir = scratchFolder(t);

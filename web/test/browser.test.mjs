@@ -1733,25 +1733,116 @@ test('at 375 px the document does not scroll sideways; wide tables scroll in the
   }
 });
 
-test('at 375 px a pick scrolls to the results and the controls stand in one line', async (t) => {
+test('at 375 px a pick scrolls to the results, the buttons wrap, and axe-core finds nothing before and after',
+     async (t) => {
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
   const page = await browser.context.newPage();
   await page.setViewportSize({ width: 375, height: 700 });
   await page.goto(browser.url);
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  const buttonsFit = async (what) => {
+    const [scrollWidth, width, rights] = await page.locator('.actions').evaluate((actions) => [
+      actions.scrollWidth, actions.clientWidth,
+      [...actions.querySelectorAll('button')].map((button) => button.getBoundingClientRect().right)]);
+    assert.ok(scrollWidth <= width, `${what}: the buttons take ${scrollWidth} px in ${width} px`);
+    for (const right of rights) assert.ok(right <= 375, `${what}: a button ends at ${right} px`);
+    return rights;
+  };
+  await buttonsFit('before a run');
+  for (const scheme of ['light', 'dark']) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await assertAccessible(page, `the page at 375 px before a run, ${scheme}`);
+  }
   await page.setInputFiles('#folder', dir);
   await shownResult(page);
   const [scrolled, resultsTop] = await page.evaluate(
     () => [window.scrollY, document.getElementById('results').getBoundingClientRect().top]);
   assert.ok(scrolled > 0 && Math.abs(resultsTop) < 2, `scrolled ${scrolled}, results at ${resultsTop}`);
+  await buttonsFit('after a run');
   const tops = await page.locator('.actions button').evaluateAll(
     (all) => all.map((button) => Math.round(button.getBoundingClientRect().top)));
-  assert.equal(new Set(tops).size, 1, `the controls stand at ${tops}`);
+  assert.ok(new Set(tops).size > 1, 'the buttons stand in one line wider than the screen');
   await assertNoSidewaysScroll(page, 'the sample season');
   for (const scheme of ['light', 'dark']) {
     await page.emulateMedia({ colorScheme: scheme });
     await assertAccessible(page, `the page at 375 px, ${scheme}`);
   }
+  await page.close();
+});
+
+// Where a name's text breaks into lines within a word: the characters
+// either side of each such break.
+function wordBreaks(cells) {
+  return cells.flatMap((cell) => {
+    const text = cell.textContent;
+    const node = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT).nextNode();
+    const breaks = [];
+    let top = null;
+    const range = document.createRange();
+    for (let at = 0; node && at < node.length; ++at) {
+      range.setStart(node, at);
+      range.setEnd(node, at + 1);
+      const rect = range.getBoundingClientRect();
+      if (rect.width === 0) continue;
+      if (top !== null && rect.top > top + 2 && !/[ -]/.test(text[at - 1]))
+        breaks.push(`${text}: ${text[at - 1]}|${text[at]}`);
+      top = rect.top;
+    }
+    return breaks;
+  });
+}
+
+test('at 375 px the standings show rank, name and total beside scrolling courses, names break at spaces ' +
+     'and hyphens, and no heading overlaps another', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const names = ['M\u00dcLLER-L\u00dcDENSCHEIDT', 'ANNA MARIA DE LA CRUZ', 'Jean-Pierre Bourguignon'];
+  names.forEach((name, i) => {
+    for (let course = 1; course <= 8; ++course) writeFile(dir, `${name}.cd${course}`, recordHeader(1900 + 30 * i + course));
+  });
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 375, height: 800 });
+  await page.goto(browser.url);
+  await page.setInputFiles('#folder', dir);
+  await shownResult(page);
+  await assertTablesAsJson(page, linuxResults(dir));
+  const box = page.locator('#total .table-box');
+  for (const scroll of ['start', 'end']) {
+    await box.evaluate((el, to) => { el.scrollLeft = to === 'end' ? el.scrollWidth : 0; }, scroll);
+    const outside = await page.locator('#total-table tr').evaluateAll((rows) => rows.flatMap((row) =>
+      [row.cells[0], row.cells[1], row.cells[row.cells.length - 1]].filter((cell) => {
+        const rect = cell.getBoundingClientRect();
+        return rect.left < -0.5 || rect.right > 375.5;
+      }).map((cell) => `${row.rowIndex}: ${cell.textContent}`)));
+    assert.deepEqual(outside, [], `rank, name or total off the screen, courses scrolled to the ${scroll}`);
+  }
+  assert.ok(await box.evaluate((el) => el.scrollWidth > el.clientWidth), 'the courses do not scroll');
+  await box.evaluate((el) => { el.scrollLeft = 0; });
+  assert.deepEqual(await page.locator('#total-table td.name, table.course-table td.name').evaluateAll(wordBreaks),
+                   [], 'a name broke within a word');
+  const broken = await page.locator('td.name').evaluateAll((cells) => cells.some((cell) => {
+    const range = document.createRange();
+    range.selectNodeContents(cell);
+    return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size > 1;
+  }));
+  assert.ok(broken, 'no name needed two lines, so none was tried');
+  // Each heading's text lies within its cell, and the cells side by side
+  // (a course's scrolls under the fixed columns).
+  const overlaps = await page.locator('#total-table thead tr, table.course-table thead tr').evaluateAll((rows) =>
+    rows.flatMap((row) => [...row.cells].flatMap((cell, i) => {
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      const text = range.getBoundingClientRect();
+      const own = cell.getBoundingClientRect();
+      const fixed = (at) => getComputedStyle(at).position === 'sticky';
+      const next = row.cells[i + 1] && fixed(row.cells[i + 1]) === fixed(cell)
+        ? row.cells[i + 1].getBoundingClientRect() : null;
+      const visible = getComputedStyle(cell).display !== 'none';
+      return visible && (text.left < own.left - 0.5 || text.right > own.right + 0.5 ||
+        (next && next.width > 0 && own.right > next.left + 0.5)) ? [cell.textContent] : [];
+    })));
+  assert.deepEqual(overlaps, [], 'a heading overlaps');
   await page.close();
 });
 

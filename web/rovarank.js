@@ -61,6 +61,7 @@ function setupPage() {
   let shown = '';
   let latest = 0;
   let latestResult = null;
+  let readAt = '';
   let folderHandle = null;
   let relistFolder = null; // lists the folder read again, the way it was listed
   let listOnce = false;
@@ -190,7 +191,7 @@ function setupPage() {
   });
 
   board.addEventListener('click', () => {
-    boardView(resultsView);
+    boardView(resultsView, () => ({ title: latestResult?.results.title ?? '', readAt }));
   });
 
   // Runs the program once on the season handed over with the rules in
@@ -226,6 +227,7 @@ function setupPage() {
     const results = JSON.parse(decoder.decode(run.out));
     const { problems } = results;
     performance.mark('rovarank-ranked');
+    readAt = clock();
     latestResult = { results, csv: async () => (await season.run(['--format=csv', ...given])).out };
     for (const course of results.courses)
       for (const row of course.results) names.set(row.entrant, row.name);

@@ -478,6 +478,71 @@ test(`Watch this folder reads it every 10 seconds while the page is shown and ma
   await page.close();
 });}
 
+test('the board view fills the screen and pages through every row of the standings and each course table, ' +
+     'under the title and the time of the read', async (t) => {
+  const dir = scratchFolder(t);
+  for (let entrant = 0; entrant < 30; ++entrant) {
+    for (let course = 1; course <= 8; ++course) {
+      writeFile(dir, `RACER${String(entrant).padStart(2, '0')}.cd${course}`,
+                recordHeader(1400 + ((entrant * 37 + course * 11) % 60) * 14));
+    }
+  }
+  writeFile(dir, 'rovarank.ini', Buffer.from('title = Club League\n'));
+  const json = linuxResults(dir, []);
+  const wanted = [['total', json.total.map((row) => row.entrant)],
+                  ...json.courses.map((course) => [`course-${course.course}`, course.results.map((row) => row.entrant)])];
+  for (const [width, height] of [[1280, 720], [1920, 1080]]) {
+    const page = await browser.context.newPage();
+    await page.clock.install();
+    await page.setViewportSize({ width, height });
+    await page.goto(browser.url);
+    await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+    await page.setInputFiles('#folder', dir);
+    await shownResult(page);
+    await page.getByRole('button', { name: 'Board view' }).click();
+    const shownPage = () => page.evaluate(() => {
+      const board = document.getElementById('results');
+      const part = board.querySelector('section.on-board');
+      const rows = [...part.querySelectorAll('tbody tr')].filter((row) => getComputedStyle(row).display !== 'none');
+      return {
+        id: part.id,
+        head: board.querySelector('.board-head').textContent,
+        entrants: rows.map((row) => Number(row.dataset.entrant)),
+        boxes: rows.map((row) => [row.getBoundingClientRect().bottom, row.getBoundingClientRect().height]),
+        tableWidth: part.querySelector('table').getBoundingClientRect().width,
+        board: [board.getBoundingClientRect().width, board.getBoundingClientRect().height, board.scrollHeight,
+                board.clientHeight],
+        documentScrolls: getComputedStyle(document.documentElement).overflow !== 'hidden' &&
+          document.documentElement.scrollHeight > document.documentElement.clientHeight,
+      };
+    });
+    const seen = new Map();
+    const first = await shownPage();
+    let shown = first;
+    for (let pages = 0; pages < 40; ++pages) {
+      const what = `${width}x${height}, ${shown.id}`;
+      assert.match(shown.head, /^Club League \u00b7 results read at \d\d:\d\d( \u00b7 page \d of \d)?$/, what);
+      assert.deepEqual(shown.board.slice(0, 2), [width, height], `${what}: the board does not fill the screen`);
+      assert.ok(shown.board[2] <= shown.board[3] && !shown.documentScrolls, `${what}: a scroll bar`);
+      assert.ok(shown.tableWidth >= 0.9 * width, `${what}: the table is ${shown.tableWidth} px wide`);
+      for (const [bottom, rowHeight] of shown.boxes) {
+        assert.ok(bottom <= height, `${what}: a row ends at ${bottom} px`);
+        assert.ok(rowHeight >= height / 30, `${what}: a row ${rowHeight} px high`);
+      }
+      seen.set(shown.id, [...(seen.get(shown.id) ?? []), ...shown.entrants]);
+      await page.keyboard.press('ArrowRight');
+      shown = await shownPage();
+      if (shown.id === first.id && shown.head === first.head) break;
+    }
+    assert.deepEqual([...seen], wanted, `${width}x${height}: every row once, in the standings' order`);
+    assert.ok(seen.get('total').length > (await shownPage()).entrants.length, 'the standings took one page');
+    // On its own, the board moves on about every 10 seconds.
+    await page.clock.runFor(11000);
+    assert.notEqual(JSON.stringify(await shownPage()), JSON.stringify(first));
+    await page.close();
+  }
+});
+
 // Counts the page's listings of a folder, the files it asks a handle for
 // and the blobs it reads.
 async function countReads(page) {

@@ -194,7 +194,7 @@ void write_season_file(const Rules& rules, std::FILE* out) {
     std::fputs("points = ", out);
     if (rules.points_count == 0) std::fputs("design", out);
     for (int16_t place = 0; place < rules.points_count; ++place)
-        std::fprintf(out, place == 0 ? "%d" : ",%d", rules.points[place]);
+        std::fprintf(out, "%s%d", place == 0 ? "" : ",", rules.points[place]);
     std::fprintf(out, "\nbest = %d\n", rules.best);
     if (rules.has_title) std::fprintf(out, "title = %s\n", rules.title);
 }

@@ -24,7 +24,10 @@
 // rovarank_wanted_count() then says how many such files it opened and
 // rovarank_wanted_name(i) names each, NUL-terminated, for the page to
 // read and hand over anew before it runs again; its output stands for
-// nothing.
+// nothing.  rovarank_season_file_text(count) settles the rules as a run
+// with the same arguments would and writes them on standard output as a
+// season file that gives the same rules, returning 0, or the usage
+// error's status after its diagnostic.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -134,6 +137,20 @@ TextBeside text_beside(bool plain) {
     return {report, problems, plain};
 }
 
+// The count arguments of the argument buffer, parsed as the command
+// line's; returns 0, or -1 after the usage error's diagnostic, if any.
+int16_t parse_page_options(int32_t count, Options& options) {
+    const char* arguments[256];
+    if (count < 0 || count > 256) return -1;
+    const char* at = argument_buffer;
+    argument_buffer[ARGUMENT_BUFFER_SIZE - 1] = '\0';
+    for (int32_t i = 0; i < count; ++i, at += std::strlen(at) + 1) {
+        if (at >= argument_buffer + ARGUMENT_BUFFER_SIZE - 1) return -1;
+        arguments[i] = at;
+    }
+    return parse_options(count, arguments, false, options, stderr);
+}
+
 // The page has no folder to name and no shell to complete in; help and
 // version print as they do for the command, and --bom goes with CSV and
 // the grid as it does there.  Each run starts with no diagnostic, so a
@@ -142,16 +159,8 @@ int32_t run_page_arguments(int32_t count, bool with_text, bool plain_text) {
     latest_format = ReportFormat::text;
     web_clear_console();
     web_clear_wanted();
-    const char* arguments[256];
-    if (count < 0 || count > 256) return USAGE_EXIT_STATUS;
-    const char* at = argument_buffer;
-    argument_buffer[ARGUMENT_BUFFER_SIZE - 1] = '\0';
-    for (int32_t i = 0; i < count; ++i, at += std::strlen(at) + 1) {
-        if (at >= argument_buffer + ARGUMENT_BUFFER_SIZE - 1) return USAGE_EXIT_STATUS;
-        arguments[i] = at;
-    }
     Options options;
-    if (parse_options(count, arguments, false, options, stderr) != 0) return USAGE_EXIT_STATUS;
+    if (parse_page_options(count, options) != 0) return USAGE_EXIT_STATUS;
     if (options.folder != nullptr) {
         std::fprintf(stderr, "rovarank: the page takes no folder ('%s')\n", options.folder);
         return USAGE_EXIT_STATUS;
@@ -176,7 +185,32 @@ int32_t run_page_arguments(int32_t count, bool with_text, bool plain_text) {
     return result.exit_status;
 }
 
+// Every rule is written, so that the file ranks alike whatever the
+// program's defaults become; the title as kept, so its controls stay
+// shown as they were.
+void write_season_file(const Rules& rules, std::FILE* out) {
+    std::fprintf(out, "missing = %s\n", rules.missing == MissingRule::dns ? "dns" : "stop");
+    std::fprintf(out, "ties = %s\n", rules.ties == TieRule::share ? "share" : "place");
+    std::fputs("points = ", out);
+    if (rules.points_count == 0) std::fputs("design", out);
+    for (int16_t place = 0; place < rules.points_count; ++place)
+        std::fprintf(out, "%s%d", place == 0 ? "" : ",", rules.points[place]);
+    std::fprintf(out, "\nbest = %d\n", rules.best);
+    if (rules.has_title) std::fprintf(out, "title = %s\n", rules.title);
+}
+
 }  // namespace
+
+ROVARANK_EXPORT(rovarank_season_file_text) int32_t rovarank_season_file_text(int32_t count) {
+    latest_format = ReportFormat::text;
+    web_clear_console();
+    Options options;
+    if (parse_page_options(count, options) != 0) return USAGE_EXIT_STATUS;
+    RunRules settled;
+    if (settle_rules(options, settled, stderr) != 0) return USAGE_EXIT_STATUS;
+    write_season_file(settled.rules, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
 
 ROVARANK_EXPORT(rovarank_run_arguments) int32_t rovarank_run_arguments(int32_t count) {
     return run_page_arguments(count, false, false);

@@ -1,11 +1,12 @@
 // The live board: a watched folder read again every WATCH_SECONDS while
 // the page is visible (only what changed, where the browser says what
 // changes), what changed since the read before, and a
-// full-screen view that steps through the grid and the course tables for
+// full-screen view that pages through the grid and the course tables for
 // a screen at the venue.
 
 const WATCH_SECONDS = 10;
-const BOARD_SECONDS = 12;
+// About 10 seconds a page, out of step with the reads of a watched folder.
+const BOARD_SECONDS = 11;
 
 /// The results of after (the module's JSON) that before did not hold: the
 /// rows with a time, as "course:entrant" keys.
@@ -100,24 +101,83 @@ export function watch(directory, read, unchanged) {
   };
 }
 
-/// Shows container's sections one at a time, the grid first, a step every
-/// BOARD_SECONDS or at an arrow key, full-screen where the browser allows;
-/// leaving full screen or pressing Escape ends it.  Returns stop().
-export function boardView(container) {
+// The pages of the board: each section's table rows, as many to a page as
+// the screen holds below its heading (laid out as the board shows them).
+function boardPages(container, sections) {
+  const pages = [];
+  const bottom = container.getBoundingClientRect().bottom -
+    parseFloat(getComputedStyle(container).paddingBottom);
+  for (const part of sections) {
+    sections.forEach((other) => other.classList.toggle('on-board', other === part));
+    const rows = [...part.querySelectorAll('tbody tr')];
+    for (const row of rows) row.classList.remove('off-board');
+    if (rows.length === 0) {
+      pages.push({ part, rows });
+      continue;
+    }
+    let start = 0;
+    let top = rows[0].getBoundingClientRect().top;
+    const room = bottom - top;
+    rows.forEach((row, i) => {
+      const box = row.getBoundingClientRect();
+      if (i > start && box.bottom - top > room) {
+        pages.push({ part, rows: rows.slice(start, i) });
+        start = i;
+        top = box.top;
+      }
+    });
+    pages.push({ part, rows: rows.slice(start) });
+  }
+  return pages;
+}
+
+/// Shows container's sections one page at a time, the grid first, then
+/// each course table, a step every BOARD_SECONDS or at an arrow key, under
+/// a line with the season's title and when the results were read (head()
+/// gives { title, readAt }), full-screen where the browser allows; leaving
+/// full screen or pressing Escape ends it.  Returns stop().
+export function boardView(container, head) {
   let at = -1;
+  let pages = [];
+  let shown = null;
+  const line = document.createElement('p');
+  line.className = 'board-head';
   const sections = () => [...container.querySelectorAll('section[id]')].filter((s) => s.id !== 'chart');
-  const step = (by) => {
+  const show = () => {
+    const page = pages[at];
+    for (const part of sections()) part.classList.toggle('on-board', part === page.part);
+    for (const row of page.part.querySelectorAll('tbody tr')) row.classList.toggle('off-board', !page.rows.includes(row));
+    const { title, readAt } = head();
+    const of = pages.filter((p) => p.part === page.part);
+    line.textContent = [title, `results read at ${readAt}`,
+                        ...(of.length > 1 ? [`page ${of.indexOf(page) + 1} of ${of.length}`] : [])]
+      .filter(Boolean).join(' \u00b7 ');
+    shown = page;
+  };
+  // Laid out anew, the board stays on the section it showed, at its first page.
+  const layOut = () => {
+    if (line.parentNode !== container) container.prepend(line);
     const all = sections();
-    if (all.length === 0) return;
-    at = (at + by + all.length) % all.length;
-    all.forEach((section, i) => section.classList.toggle('on-board', i === at));
+    pages = all.length === 0 ? [] : boardPages(container, all);
+    if (pages.length === 0) return;
+    const stay = shown ? pages.findIndex((page) => page.part.id === shown.part.id) : -1;
+    at = stay >= 0 ? stay : 0;
+    show();
+  };
+  const step = (by) => {
+    if (pages.length === 0) return;
+    at = (at + by + pages.length) % pages.length;
+    show();
   };
   container.classList.add('board');
-  step(1);
+  layOut();
   // The results built anew (a watched folder read again) stay where the
   // board stood.
-  const rebuilt = new MutationObserver(() => step(0));
+  const rebuilt = new MutationObserver(() => {
+    if (line.parentNode !== container || !pages.every((page) => page.part.isConnected)) layOut();
+  });
   rebuilt.observe(container, { childList: true });
+  window.addEventListener('resize', layOut);
   let timer = setInterval(() => step(1), BOARD_SECONDS * 1000);
   const keys = (event) => {
     if (event.key === 'ArrowRight' || event.key === 'ArrowLeft') {
@@ -134,14 +194,20 @@ export function boardView(container) {
   function stop() {
     clearInterval(timer);
     rebuilt.disconnect();
+    window.removeEventListener('resize', layOut);
     document.removeEventListener('keydown', keys);
     document.removeEventListener('fullscreenchange', left);
     container.classList.remove('board');
+    line.remove();
     for (const section of container.querySelectorAll('.on-board')) section.classList.remove('on-board');
+    for (const row of container.querySelectorAll('.off-board')) row.classList.remove('off-board');
     if (document.fullscreenElement === container) document.exitFullscreen().catch(() => {});
     container.dispatchEvent(new Event('boardend'));
   }
   document.addEventListener('keydown', keys);
-  container.requestFullscreen?.().then(() => document.addEventListener('fullscreenchange', left), () => {});
+  container.requestFullscreen?.().then(() => {
+    document.addEventListener('fullscreenchange', left);
+    layOut();
+  }, () => {});
   return stop;
 }

@@ -116,10 +116,48 @@ export function namesIn(results) {
           ...(results.problems ?? []).flatMap((problem) => [problem.name, problem.file])].filter(Boolean);
 }
 
-/// The diagnostic of the module's JSON results in a <bdi>, each name in it
-/// isolated as isolatedNames isolates it.
+const bdi = (text) => element('bdi', {}, text);
+
+/// One problem of the module's check (its JSON "problems" entry) in plain
+/// words, as nodes, each name and file name in a <bdi> of its own.
+export function problemNodes(problem) {
+  const { name, course, file } = problem;
+  const who = name === null ? [] : [nameNode(name)];
+  switch (problem.problem) {
+    case 'missing':
+      return [...who, ` has no course ${course} file`, ...(file ? [' (', bdi(file), ')'] : []), '.'];
+    case 'no-course-1':
+      return [...who, ' has no usable course 1 file, so ', ...who.map((n) => n.cloneNode(true)),
+              ' is left out (Rank anyway ranks ', ...who.map((n) => n.cloneNode(true)),
+              ' without a course 1 result).'];
+    case 'no-result':
+      return [...who, ' has record files, but none of them gives a result, so ',
+              ...who.map((n) => n.cloneNode(true)), ' is not ranked.'];
+    case 'two-files':
+      return [...who, ` has two course ${course} files whose names differ only in letter case, so `,
+              bdi(file), ' is not read.'];
+    case 'unreadable':
+      return [bdi(file), ` could not be read, so `, ...who, ` has no course ${course} result.`];
+    case 'empty':
+      return [bdi(file), ' is empty, so ', ...who, ` has no course ${course} result.`];
+    case 'not-record-data':
+      return [bdi(file), ' is not a record file, so ', ...who, ` has no course ${course} result.`];
+    case 'short':
+      return [bdi(file), ' is too short to hold a time, so ', ...who, ` has no course ${course} result.`];
+    case 'impossible-time':
+      return [bdi(file), ' holds an impossible time, so ', ...who, ` has no course ${course} result.`];
+    default:
+      return [...(file ? [bdi(file), ': '] : name !== null ? [...who, ': '] : []), bdi(problem.message)];
+  }
+}
+
+/// Why the run stopped, as a <bdi>: in plain words where the module's
+/// check lists the problem that stopped it (the diagnostic names its file
+/// first), else the diagnostic itself.
 export function diagnosticNode(results) {
   const made = element('bdi');
-  made.append(...isolatedNames(results.diagnostic, namesIn(results)));
+  const stopped = results.problems?.find((problem) => problem.file &&
+    results.diagnostic.startsWith(`${problem.file} `));
+  made.append(...(stopped ? problemNodes(stopped) : isolatedNames(results.diagnostic, namesIn(results))));
   return made;
 }

@@ -110,7 +110,8 @@ const isSeasonName = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase()) ==
 // for loose files; seasonNames, the names the season file is held under
 // (two or more are the program's usage error, and none of them is read);
 // hidesNames, true where the listing came through a folder handle, which
-// does not show every name.  season holds the [name, file] of each
+// does not show every name; loose, true for files dropped without their
+// folder.  season holds the [name, file] of each
 // spelling found.
 const listing = (files, folders, others, season, name, hidesNames = false) =>
   ({ files, folders, others, seasonFile: season[0]?.[1] ?? null, name, hidesNames,
@@ -269,7 +270,7 @@ async function directoryFiles(directory) {
 function looseFiles(fileList) {
   const files = fileList.filter((file) => RECORD_NAME.test(file.name));
   const season = fileList.filter((file) => isSeasonName(file.name)).map((file) => [file.name, file]);
-  return listing(files, [], fileList.length - files.length - season.length, season, null);
+  return { ...listing(files, [], fileList.length - files.length - season.length, season, null), loose: true };
 }
 
 /// What was dropped, from the drop event's items and files (both taken

@@ -85,6 +85,10 @@ function cString(memory, address) {
   return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
 }
 
+// What runArguments runs in place of a ranking to have the rules args
+// settle as a season file.
+const SEASON_FILE_TEXT = 'season file';
+
 // Runs the program as the command line `rovarank ARGS...` would run in the
 // folder; returns its exit status, the bytes of its standard output, and
 // its diagnostic (what it wrote to the console and to standard error).
@@ -105,14 +109,15 @@ function runArguments(running, args, withText, plainText = false) {
     at += arg.length;
   }
   for (const chunks of Object.values(outputs)) chunks.length = 0;
-  const exitStatus = withText ? run.rovarank_run_arguments_and_text(args.length, plainText ? 1 : 0)
-    : run.rovarank_run_arguments(args.length);
+  const exitStatus = withText === SEASON_FILE_TEXT ? run.rovarank_season_file_text(args.length)
+    : withText ? run.rovarank_run_arguments_and_text(args.length, plainText ? 1 : 0)
+      : run.rovarank_run_arguments(args.length);
   const held = cString(run.memory, run.rovarank_diagnostic());
   return {
     exitStatus,
     out: joinChunks(outputs[1]),
     diagnostic: held + decode(outputs[2]),
-    ...(withText ? { text: { out: joinChunks(outputs[3]), diagnostic: held + decode(outputs[4]) } } : {}),
+    ...(withText === true ? { text: { out: joinChunks(outputs[3]), diagnostic: held + decode(outputs[4]) } } : {}),
   };
 }
 
@@ -220,6 +225,8 @@ async function runReading(running, args, withText, plainText) {
 /// bytes of standard output; runWithText, for JSON or CSV with rules,
 /// gives text as well, { out, diagnostic } of the text report from the
 /// same ranking (with plainText, as the run without rules writes it);
+/// seasonFile(args) gives, as { exitStatus, out, diagnostic }, the text of
+/// a season file that sets the rules the folder's and args settle to;
 /// onProgress(read, total) follows each run's reading; names holds the
 /// names of the record files handed over and of their entrants.  Rejects
 /// when the module cannot be loaded or run.
@@ -247,6 +254,7 @@ export async function handSeason(listing, onProgress = () => {}) {
   return {
     run: (args) => runReading(running, args, false),
     runWithText: (args, plainText) => runReading(running, args, true, plainText),
+    seasonFile: (args) => runArguments(running, args, SEASON_FILE_TEXT),
     names: records.map((file) => [file.name, file.name.replace(/\.cd[1-8]$/i, '')]).flat(),
   };
 }

@@ -43,12 +43,37 @@ const pointsText = (points) => (points === DESIGN_POINTS ? DESIGN_POINTS : point
 /// One sentence on the rules the results were ranked with, from the
 /// module's JSON "rules".
 export function rulesSentence(rules) {
-  const points = rules.points === DESIGN_POINTS
-    ? 'the design\u2019s (as many as were ranked for the winner, down to 1)'
-    : rules.points.join('-');
+  const points = rules.points === DESIGN_POINTS ? '1 point per entrant beaten, plus one'
+    : `points ${rules.points.join('-')}`;
   return `Ranked with these rules: a missing result ${rules.missing === 'dns' ? 'ranks as DNS' : 'stops the run'}; ` +
     `equal times ${rules.ties === 'share' ? 'share the best place\u2019s points' : 'earn their places\u2019 points'}; ` +
-    `points ${points}; ${rules.best === 8 ? 'all 8 courses count' : `the best ${rules.best} of 8 courses count`}.`;
+    `${points}; ${rules.best === 8 ? 'all 8 courses count' : `the best ${rules.best} of 8 courses count`}.`;
+}
+
+// The season file's lines by their keys.
+function seasonLines(text) {
+  return new Map(text.split('\n').filter((line) => line.includes(' = '))
+    .map((line) => [line.slice(0, line.indexOf(' = ')), line]));
+}
+
+/// Marks each control whose rule the page ranks by (pageText, the season
+/// file the module writes for the page's rules) is not the folder's
+/// (folderText, the one for its rovarank.ini alone), with the folder's
+/// line, and unmarks the others; with folderText null, marks none.
+/// Returns the keys marked.
+export function markDiffering(folderText, pageText) {
+  const folder = seasonLines(folderText ?? '');
+  const page = seasonLines(pageText ?? '');
+  const marked = KEYS.filter((key) => folderText !== null && folder.get(key) !== page.get(key));
+  for (const key of KEYS) {
+    const note = document.getElementById(`rule-${key}-folder`);
+    const differs = marked.includes(key);
+    note.hidden = !differs;
+    note.textContent = differs ? `Not the folder\u2019s rule: its rovarank.ini says ` +
+      `${folder.has(key) ? `\u201c${folder.get(key)}\u201d` : `no ${key}`}.` : '';
+    note.parentElement.classList.toggle('differs', differs);
+  }
+  return marked;
 }
 
 /// Ties the panel's controls to the map of rules getRules() gives, which
@@ -88,8 +113,10 @@ export function setupRules(onChange, getRules) {
     const value = custom.value.trim();
     if (value !== '' && value !== getRules().points) set('points', value);
   });
+  // The season file drops the blanks around a title, so they count for nothing here too.
   onText(title, () => {
-    if (title.value !== getRules().title) set('title', title.value);
+    const value = title.value.trim();
+    if (value !== getRules().title) set('title', value);
   });
   control('rules-reset').addEventListener('click', () => {
     for (const key of KEYS) delete getRules()[key];

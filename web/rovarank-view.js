@@ -133,6 +133,11 @@ const listed = (items) => (items.length === 1 ? items
 /// some, or what the page looked for.
 export function emptyFolderAdvice(listing) {
   const { folders, others } = listing;
+  if (listing.loose) {
+    return [`${others === 1 ? 'The file dropped is not a record file'
+      : `None of the ${others} files dropped is a record file`} (NAME.cd1 to NAME.cd8): drop the season\u2019s ` +
+      'folder, or its record files.'];
+  }
   if (folders.length === 1) {
     return ['This folder holds no record files, but its folder ', nameNode(folders[0]),
             ' does: pick that one.'];
@@ -144,39 +149,4 @@ export function emptyFolderAdvice(listing) {
   return ['This folder holds no record files: the page looked for files named NAME.cd1 to NAME.cd8 ' +
           `directly in it and found ${others === 0 ? 'no file at all' : plural(others, 'other file', 'other files')}. ` +
           'Pick the folder that holds the season\u2019s record files.'];
-}
-
-const bdi = (text) => element('bdi', {}, text);
-
-/// One problem of the module's check (its JSON "problems" entry) in plain
-/// words, as nodes, each name and file name in a <bdi> of its own.
-export function problemNodes(problem) {
-  const { name, course, file } = problem;
-  const who = name === null ? [] : [nameNode(name)];
-  switch (problem.problem) {
-    case 'missing':
-      return [...who, ` has no course ${course} file`, ...(file ? [' (', bdi(file), ')'] : []), '.'];
-    case 'no-course-1':
-      return [...who, ' has no usable course 1 file, so ', ...who.map((n) => n.cloneNode(true)),
-              ' is left out (Rank anyway ranks ', ...who.map((n) => n.cloneNode(true)),
-              ' without a course 1 result).'];
-    case 'no-result':
-      return [...who, ' has record files, but none of them gives a result, so ',
-              ...who.map((n) => n.cloneNode(true)), ' is not ranked.'];
-    case 'two-files':
-      return [...who, ` has two course ${course} files whose names differ only in letter case, so `,
-              bdi(file), ' is not read.'];
-    case 'unreadable':
-      return [bdi(file), ` could not be read, so `, ...who, ` has no course ${course} result.`];
-    case 'empty':
-      return [bdi(file), ' is empty, so ', ...who, ` has no course ${course} result.`];
-    case 'not-record-data':
-      return [bdi(file), ' is not a record file, so ', ...who, ` has no course ${course} result.`];
-    case 'short':
-      return [bdi(file), ' is too short to hold a time, so ', ...who, ` has no course ${course} result.`];
-    case 'impossible-time':
-      return [bdi(file), ' holds an impossible time, so ', ...who, ` has no course ${course} result.`];
-    default:
-      return [...(file ? [bdi(file), ': '] : name !== null ? [...who, ': '] : []), bdi(problem.message)];
-  }
 }

@@ -5,14 +5,18 @@
 // module ties the page's controls to the others.
 
 import { boardView, markNew, newResults, watch } from './rovarank-board.js';
-import { TURNING, element, isolatedNames, nameNode, namesIn, plural } from './rovarank-dom.js';
+import {
+  TURNING, element, isolatedNames, nameNode, namesIn, plural, problemNodes,
+} from './rovarank-dom.js';
 import { changedListing, dropped, handleFiles, pickedFolderFiles } from './rovarank-files.js';
 import { handSeason, modulePromise } from './rovarank-module.js';
-import { rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules } from './rovarank-rules.js';
+import {
+  markDiffering, rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules,
+} from './rovarank-rules.js';
 import { stoppedCourse } from './rovarank-grid.js';
 import { download, resultsPage } from './rovarank-save.js';
 import {
-  emptyFolderAdvice, problemNodes, reportNodes, showLater, showResults, summary, unfollow,
+  emptyFolderAdvice, reportNodes, showLater, showResults, summary, unfollow,
 } from './rovarank-view.js';
 
 // Marks the page's script as started, for the loader's check at the page's
@@ -25,6 +29,7 @@ function setupPage() {
   const status = document.getElementById('status');
   const diagnostic = document.getElementById('diagnostic');
   const report = document.getElementById('report');
+  const reportLines = document.getElementById('report-lines');
   const resultsView = document.getElementById('results');
   const nav = document.getElementById('jump');
   const following = document.getElementById('following');
@@ -38,8 +43,12 @@ function setupPage() {
   const note = document.getElementById('action-note');
   const problemsView = document.getElementById('problems-view');
   const problemList = document.getElementById('problems');
+  const problemsFold = document.getElementById('problems-fold');
+  const problemsHeading = document.getElementById('problems-heading');
   const rulesPanel = document.getElementById('rules-panel');
   const rulesUsed = document.getElementById('rules-used');
+  const rulesDiffer = document.getElementById('rules-differ');
+  const saveRules = document.getElementById('save-rules');
   const rankAnyway = document.getElementById('rank-anyway');
   const hiddenNames = document.getElementById('hidden-names');
   const title = document.getElementById('season-title');
@@ -52,6 +61,7 @@ function setupPage() {
   let shown = '';
   let latest = 0;
   let latestResult = null;
+  let readAt = '';
   let folderHandle = null;
   let relistFolder = null; // lists the folder read again, the way it was listed
   let listOnce = false;
@@ -78,10 +88,12 @@ function setupPage() {
   }
 
   function clear() {
-    diagnostic.textContent = report.textContent = note.textContent = following.textContent = '';
+    diagnostic.textContent = report.textContent = reportLines.textContent = note.textContent = '';
+    following.textContent = '';
     rulesUsed.textContent = printHead.textContent = '';
     problemList.replaceChildren();
-    problemsView.hidden = rankAnyway.hidden = hiddenNames.hidden = true;
+    problemsView.hidden = rankAnyway.hidden = hiddenNames.hidden = rulesDiffer.hidden = true;
+    saveRules.disabled = true;
     resultsView.replaceChildren();
     nav.replaceChildren();
     nav.hidden = true;
@@ -134,7 +146,10 @@ function setupPage() {
       return false;
     }
     if (run !== latest) return false;
-    current = { season, listing, rules: watched ? current.rules : rememberedRules(listing.name) };
+    // A folder's season file holds its rules: those set here on an earlier
+    // visit give way to it, since it may have changed since.
+    const ownRules = listing.seasonNames.length > 0;
+    current = { season, listing, rules: watched ? current.rules : ownRules ? {} : rememberedRules(listing.name) };
     const scrolled = window.scrollY;
     if (!(await rank(watched))) return false;
     if (!watched) return true;
@@ -176,7 +191,7 @@ function setupPage() {
   });
 
   board.addEventListener('click', () => {
-    boardView(resultsView);
+    boardView(resultsView, () => ({ title: latestResult?.results.title ?? '', readAt }));
   });
 
   // Runs the program once on the season handed over with the rules in
@@ -203,6 +218,7 @@ function setupPage() {
     hiddenNames.hidden = !listing.hidesNames;
     if (run.exitStatus === 2) {
       diagnostic.replaceChildren(...isolatedNames(run.diagnostic, season.names));
+      reportLines.replaceChildren(...isolatedNames(run.diagnostic, season.names));
       finish(2, 'The rules could not be used, for the reason below: correct them in the Rules panel ' +
              `or in the folder's rovarank.ini, then ${again()}.`);
       return true;
@@ -211,19 +227,24 @@ function setupPage() {
     const results = JSON.parse(decoder.decode(run.out));
     const { problems } = results;
     performance.mark('rovarank-ranked');
+    readAt = clock();
     latestResult = { results, csv: async () => (await season.run(['--format=csv', ...given])).out };
     for (const course of results.courses)
       for (const row of course.results) names.set(row.entrant, row.name);
     report.replaceChildren(...reportNodes(new TextDecoder().decode(text.out), names));
-    diagnostic.replaceChildren(...isolatedNames(text.diagnostic, [...season.names, ...namesIn(results)]));
+    // The console's lines stand in the text report; the page says each
+    // problem once, in its own words, in the list.
+    reportLines.replaceChildren(...isolatedNames(text.diagnostic, [...season.names, ...namesIn(results)]));
     shown = report.textContent + (text.diagnostic ? `${text.diagnostic}\n` : '');
     problemList.replaceChildren(...problems.map((problem) => {
       const item = element('li');
       item.append(...problemNodes(problem));
       return item;
     }));
-    problemsView.hidden = problems.length === 0;
+    showProblemCount(problems.length, watchedRead);
     showRules(results.rules, results.title);
+    showDiffering(season, listing, given);
+    saveRules.disabled = false;
     rulesUsed.textContent = rulesSentence(results.rules);
     title.textContent = results.title ?? '';
     title.hidden = !results.title;
@@ -233,6 +254,7 @@ function setupPage() {
     document.title = results.title ? `${isolated}: ${pageTitle}` : pageTitle;
     const ranked = results.courses.length > 0;
     for (const button of buttons) button.disabled = !ranked;
+    zone.toggleAttribute('data-ranked', ranked);
     if (ranked) {
       showResults(results, resultsView, nav, kept);
       nav.hidden = false;
@@ -240,7 +262,8 @@ function setupPage() {
         `${plural(results.entrants, 'entrant\u2019s', 'entrants\u2019')} files.`;
     }
     performance.mark('rovarank-built');
-    rankAnyway.hidden = !(exitStatus === 1 && results.rules.missing === 'stop');
+    // Without a record file, missing results as DNS rank nothing more.
+    rankAnyway.hidden = !(exitStatus === 1 && results.rules.missing === 'stop' && listing.files.length > 0);
     const raced = results.courses.filter((course) => course.raced !== false).length;
     if (exitStatus === 0 && raced < results.courses.length) {
       finish(0, `${plural(results.entrants, 'entrant', 'entrants')}; ${raced} of ` +
@@ -253,6 +276,8 @@ function setupPage() {
              `${rankAnyway.hidden ? '' : ', or rank anyway, with missing results as DNS'}.`);
     } else {
       const advice = listing.files.length === 0 ? emptyFolderAdvice(listing) : null;
+      if (!advice && problems.length === 0)
+        diagnostic.replaceChildren(...isolatedNames(text.diagnostic, season.names));
       finish(exitStatus, ...(advice ?? [
         `Nothing was ranked, for the reason below. Put that right and ${again()}` +
         `${rankAnyway.hidden ? '' : ', or rank anyway, with missing results as DNS'}.`]));
@@ -263,14 +288,47 @@ function setupPage() {
     return true;
   }
 
-  // A change in the Rules panel ranks again at once, and is kept for the folder.
+  // More than a few problems fold into a line that opens to them; a
+  // watched read keeps the fold as it was.
+  function showProblemCount(count, watchedRead) {
+    problemsView.hidden = count === 0;
+    problemsHeading.textContent = count > 3 ? `${count} problems in the season\u2019s files`
+      : 'Problems in the season\u2019s files';
+    if (!watchedRead) problemsFold.open = count <= 3;
+  }
+
+  // Where the folder has a season file, which rules the page ranks by
+  // differ from it, each marked in the panel and all of them said above
+  // the results.
+  function showDiffering(season, listing, given) {
+    const folder = listing.seasonFile ? season.seasonFile([]) : null;
+    const ours = season.seasonFile(given);
+    const marked = markDiffering(folder?.exitStatus === 0 ? decoder.decode(folder.out) : null,
+                                 decoder.decode(ours.out));
+    rulesDiffer.hidden = marked.length === 0;
+    document.getElementById('rules-differ-text').textContent = marked.length === 0 ? ''
+      : `Ranked by rules set on this page, not by the folder\u2019s rovarank.ini: ${marked.join(', ')} ` +
+        `${marked.length === 1 ? 'differs' : 'differ'} from it. The console program ranks by the file.`;
+  }
+
+  // A change in the Rules panel ranks again at once, and is kept for a
+  // folder without a season file.
   const showRules = setupRules(() => {
-    rememberRules(current.listing.name, current.rules);
+    if (!current.listing.seasonFile) rememberRules(current.listing.name, current.rules);
     rank();
   }, () => current.rules);
+  const backToFolder = () => {
+    current.rules = {};
+    rank();
+  };
+  document.getElementById('rules-back').addEventListener('click', backToFolder);
+  saveRules.addEventListener('click', () => {
+    const saved = current.season.seasonFile(ruleArguments(current.rules));
+    if (saved.exitStatus === 0) download('rovarank.ini', 'text/plain;charset=utf-8', saved.out);
+  });
   rankAnyway.addEventListener('click', () => {
     current.rules.missing = 'dns';
-    rememberRules(current.listing.name, current.rules);
+    if (!current.listing.seasonFile) rememberRules(current.listing.name, current.rules);
     rank();
   });
 

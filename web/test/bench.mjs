@@ -37,7 +37,7 @@ function floorPage(dir) {
 <body><main id="drop-zone" style="min-height: 100vh">
 <input type="file" id="folder" webkitdirectory multiple><button id="read-again">Read again</button>
 <p id="status"></p>
-<pre id="report"></pre><div id="diagnostic"></div></main>
+<pre id="report"></pre><pre id="report-lines"></pre></main>
 <script type="module">
 ${files}
 const status = document.getElementById('status');

@@ -191,17 +191,25 @@ test('a season that stops on course 3 keeps the tables before it and says why, o
   const json = linuxResults(dir);
   assert.equal(json.complete, false);
   await assertTablesAsJson(page, json);
-  // The status leads straight into the diagnostic below it.
+  // The status leads into the problem below it, said once, in plain words;
+  // the console's line stands in the text report alone.
   assert.equal(shown.status, 'The run stopped on course 3, for the reason below; the courses before ' +
                'it are shown. Put that right and pick the folder again, or rank anyway, with missing ' +
                'results as DNS.');
-  assert.equal(await page.evaluate(() => document.getElementById('status').nextElementSibling.id),
-               'diagnostic');
+  assert.deepEqual(await page.locator('#problems li').allTextContents(),
+                   ['CLAUDINE.cd3 is not a record file, so CLAUDINE has no course 3 result.']);
+  assert.equal(await page.locator('#problems').isVisible(), true);
+  assert.equal(await page.getByText('is not ROVA data').count(), 1);
+  assert.equal(await page.getByText('is not ROVA data').isVisible(), false);
+  await page.getByText('Text report, as the console program prints it').click();
+  assert.equal(await page.locator('#report-lines').isVisible(), true);
   // A note where the total would stand, and one where course 3 would.
   assert.deepEqual(await page.locator('.stop-note').evaluateAll((notes) => notes.map(
     (note) => [note.closest('section').querySelector('h2').textContent, note.textContent])), [
-    ['Total ranking', 'No total ranking: the run stopped on course 3. CLAUDINE.cd3 is not ROVA data.'],
-    ['Course 3', 'The run stopped here: CLAUDINE.cd3 is not ROVA data. Courses 3 to 8 were not ranked.'],
+    ['Total ranking', 'No total ranking: the run stopped on course 3. CLAUDINE.cd3 is not a record file, so ' +
+     'CLAUDINE has no course 3 result.'],
+    ['Course 3', 'The run stopped here: CLAUDINE.cd3 is not a record file, so CLAUDINE has no course 3 ' +
+     'result. Courses 3 to 8 were not ranked.'],
   ]);
   for (const id of ['save', 'save-csv', 'save-page', 'copy'])
     assert.equal(await page.locator(`#${id}`).isEnabled(), true, id);
@@ -473,6 +481,71 @@ test(`Watch this folder reads it every 10 seconds while the page is shown and ma
   await page.close();
 });}
 
+test('the board view fills the screen and pages through every row of the standings and each course table, ' +
+     'under the title and the time of the read', async (t) => {
+  const dir = scratchFolder(t);
+  for (let entrant = 0; entrant < 30; ++entrant) {
+    for (let course = 1; course <= 8; ++course) {
+      writeFile(dir, `RACER${String(entrant).padStart(2, '0')}.cd${course}`,
+                recordHeader(1400 + ((entrant * 37 + course * 11) % 60) * 14));
+    }
+  }
+  writeFile(dir, 'rovarank.ini', Buffer.from('title = Club League\n'));
+  const json = linuxResults(dir, []);
+  const wanted = [['total', json.total.map((row) => row.entrant)],
+                  ...json.courses.map((course) => [`course-${course.course}`, course.results.map((row) => row.entrant)])];
+  for (const [width, height] of [[1280, 720], [1920, 1080]]) {
+    const page = await browser.context.newPage();
+    await page.clock.install();
+    await page.setViewportSize({ width, height });
+    await page.goto(browser.url);
+    await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+    await page.setInputFiles('#folder', dir);
+    await shownResult(page);
+    await page.getByRole('button', { name: 'Board view' }).click();
+    const shownPage = () => page.evaluate(() => {
+      const board = document.getElementById('results');
+      const part = board.querySelector('section.on-board');
+      const rows = [...part.querySelectorAll('tbody tr')].filter((row) => getComputedStyle(row).display !== 'none');
+      return {
+        id: part.id,
+        head: board.querySelector('.board-head').textContent,
+        entrants: rows.map((row) => Number(row.dataset.entrant)),
+        boxes: rows.map((row) => [row.getBoundingClientRect().bottom, row.getBoundingClientRect().height]),
+        tableWidth: part.querySelector('table').getBoundingClientRect().width,
+        board: [board.getBoundingClientRect().width, board.getBoundingClientRect().height, board.scrollHeight,
+                board.clientHeight],
+        documentScrolls: getComputedStyle(document.documentElement).overflow !== 'hidden' &&
+          document.documentElement.scrollHeight > document.documentElement.clientHeight,
+      };
+    });
+    const seen = new Map();
+    const first = await shownPage();
+    let shown = first;
+    for (let pages = 0; pages < 40; ++pages) {
+      const what = `${width}x${height}, ${shown.id}`;
+      assert.match(shown.head, /^Club League \u00b7 results read at \d\d:\d\d( \u00b7 page \d of \d)?$/, what);
+      assert.deepEqual(shown.board.slice(0, 2), [width, height], `${what}: the board does not fill the screen`);
+      assert.ok(shown.board[2] <= shown.board[3] && !shown.documentScrolls, `${what}: a scroll bar`);
+      assert.ok(shown.tableWidth >= 0.9 * width, `${what}: the table is ${shown.tableWidth} px wide`);
+      for (const [bottom, rowHeight] of shown.boxes) {
+        assert.ok(bottom <= height, `${what}: a row ends at ${bottom} px`);
+        assert.ok(rowHeight >= height / 30, `${what}: a row ${rowHeight} px high`);
+      }
+      seen.set(shown.id, [...(seen.get(shown.id) ?? []), ...shown.entrants]);
+      await page.keyboard.press('ArrowRight');
+      shown = await shownPage();
+      if (shown.id === first.id && shown.head === first.head) break;
+    }
+    assert.deepEqual([...seen], wanted, `${width}x${height}: every row once, in the standings' order`);
+    assert.ok(seen.get('total').length > (await shownPage()).entrants.length, 'the standings took one page');
+    // On its own, the board moves on about every 10 seconds.
+    await page.clock.runFor(11000);
+    assert.notEqual(JSON.stringify(await shownPage()), JSON.stringify(first));
+    await page.close();
+  }
+});
+
 // Counts the page's listings of a folder, the files it asks a handle for
 // and the blobs it reads.
 async function countReads(page) {
@@ -667,7 +740,7 @@ test('the check\'s problems stand above the results, and Rank anyway ranks as --
   assert.equal(await page.getByLabel('Missing results').inputValue(), 'dns');
   assert.equal(await page.getByRole('button', { name: 'Rank anyway' }).isVisible(), false);
   assert.equal(await page.locator('#problems li').count(), check.problems.length);
-  assert.ok(await page.locator('#problems').isVisible(), 'the problems are hidden after a complete run');
+  assert.ok(await page.locator('#problems-view').isVisible(), 'the problems are hidden after a complete run');
   // The grid marks the courses without a result.
   const erik = await page.locator('#total-table tr', { hasText: 'ERIK' }).locator('td').allTextContents();
   assert.equal(erik[2 + 4], 'DNS');
@@ -681,6 +754,47 @@ test('the check\'s problems stand above the results, and Rank anyway ranks as --
   assert.deepEqual(await complete.page.locator('#problems li').allTextContents(), [
     'ZED has no usable course 1 file, so ZED is left out (Rank anyway ranks ZED without a course 1 result).']);
   await complete.page.close();
+});
+
+test('at 1280x800 the problems are listed once, more than three folded into a line, and the first ' +
+     'standings row is on the first screen', async (t) => {
+  const three = scratchFolder(t);
+  makeSampleSeason(three);
+  rmSync(path.join(three, 'ERIK.cd5'));
+  writeFile(three, 'FREYA.cd6', Buffer.alloc(0));
+  writeFile(three, 'CLAUDINE.cd4', Buffer.from('ROVA\0\0\0\x3f\x3f\x3f\0\0', 'latin1'));
+  const many = scratchFolder(t);
+  makeTroubledSeason(many);
+  const none = scratchFolder(t);
+  makeSampleSeason(none);
+  for (const [dir, count] of [[none, 0], [three, 3], [many, 6]]) {
+    writeFile(dir, 'rovarank.ini', Buffer.from('missing = dns\ntitle = Spring League 2024\n'));
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.goto(browser.url);
+    await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+    await page.setInputFiles('#folder', dir);
+    const shown = await shownResult(page);
+    assertSameAsLinux(shown, runLinux(dir), runLinux(dir).errors);
+    await page.evaluate(() => window.scrollTo(0, 0));
+    const rowBottom = await page.locator('#total-table tbody tr').first()
+      .evaluate((row) => row.getBoundingClientRect().bottom);
+    assert.ok(rowBottom <= 800, `${count} problems: the first standings row ends at ${rowBottom} px`);
+    assert.equal(await page.locator('#problems li').count(), count);
+    assert.equal(await page.locator('#problems-view').isVisible(), count > 0);
+    // Each of the console's lines is in the text report alone.
+    for (const line of shown.diagnostic.split('\n').filter(Boolean))
+      assert.equal(await page.getByText(line, { exact: true }).isVisible(), false, line);
+    if (count > 3) {
+      const summary = page.locator('#problems-fold > summary');
+      assert.equal(await summary.textContent(), `${count} problems in the season\u2019s files`);
+      assert.ok((await summary.boundingBox()).height < 40, 'the summary is more than one line');
+      assert.equal(await page.locator('#problems').isVisible(), false);
+      await summary.click();
+    }
+    assert.equal(await page.locator('#problems').isVisible(), count > 0);
+    await page.close();
+  }
 });
 
 test('a name without a result and a course file in two spellings are said in plain words, and ranked as ' +
@@ -734,9 +848,11 @@ test('each rule of the Rules panel ranks as the same option of the program, and 
   rmSync(path.join(dir, 'ERIK.cd5'));
   const { page } = await rankInPage(browser, dir);
   assert.equal(await page.locator('#rules-used').textContent(), 'Ranked with these rules: a missing result ' +
-               'stops the run; equal times earn their places\u2019 points; points the design\u2019s (as ' +
-               'many as were ranked for the winner, down to 1); all 8 courses count.');
+               'stops the run; equal times earn their places\u2019 points; 1 point per entrant beaten, plus ' +
+               'one; all 8 courses count.');
   await page.locator('#rules-panel summary').click();
+  assert.equal(await page.getByLabel('Points', { exact: true }).locator('option:checked').textContent(),
+               '1 point per entrant beaten, plus one');
   const args = [];
   const steps = [
     ['Missing results', (control) => control.selectOption('dns'), '--missing=dns'],
@@ -825,6 +941,109 @@ test('the folder\'s rovarank.ini sets the rules the panel starts from', async (t
   assert.match(long.status, /^The rules could not be used, for the reason below/);
   assert.equal(await long.page.locator('#results table').count(), 0);
   await long.page.close();
+  await page.close();
+});
+
+test('a folder\'s rovarank.ini outranks rules set on the page before it changed; rules that differ are ' +
+     'marked, and go back to the file\'s', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'rovarank.ini', Buffer.from('best = 6\n'));
+  const { page } = await rankInPage(browser, dir);
+  const differ = page.locator('#rules-differ');
+  const bestNote = page.locator('#rule-best-folder');
+  assert.equal(await differ.isVisible(), false);
+  await page.locator('#rules-panel summary').click();
+  const setBest = async (value) => {
+    await page.getByLabel('Best', { exact: true }).fill(value);
+    await page.getByLabel('Best', { exact: true }).press('Enter');
+    await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached' });
+    return shownResult(page);
+  };
+  assertSameAsLinux(await setBest('7'), runLinux(dir, ['--best=7']), '');
+  assert.equal(await page.locator('#rules-differ-text').textContent(), 'Ranked by rules set on this page, ' +
+               'not by the folder\u2019s rovarank.ini: best differs from it. The console program ranks by ' +
+               'the file.');
+  assert.equal(await bestNote.textContent(), 'Not the folder\u2019s rule: its rovarank.ini says \u201cbest = 6\u201d.');
+  assert.equal(await page.locator('#rule-ties-folder').isVisible(), false);
+  // The file changes from best 6 to best 5, and the folder is picked again.
+  writeFile(dir, 'rovarank.ini', Buffer.from('best = 5\n'));
+  await page.reload();
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  await page.setInputFiles('#folder', dir);
+  const again = await shownResult(page);
+  assertSameAsLinux(again, runLinux(dir), '');
+  await assertTablesAsJson(page, linuxResults(dir, []));
+  assert.equal(await page.getByLabel('Best', { exact: true }).inputValue(), '5');
+  assert.equal(await differ.isVisible(), false);
+  assert.equal(await bestNote.isVisible(), false);
+  // A rule set to the file's own value differs in nothing.
+  await page.locator('#rules-panel summary').click();
+  await setBest('7');
+  assert.equal(await differ.isVisible(), true);
+  await setBest('5');
+  assert.equal(await differ.isVisible(), false);
+  await setBest('7');
+  await page.getByRole('button', { name: 'Back to the folder\u2019s rules' }).click();
+  await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached' });
+  assertSameAsLinux(await shownResult(page), runLinux(dir), '');
+  assert.equal(await page.getByLabel('Best', { exact: true }).inputValue(), '5');
+  assert.equal(await differ.isVisible(), false);
+  await page.close();
+});
+
+test('Save rules as rovarank.ini writes the page\'s rules as a season file the program ranks alike',
+     async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  rmSync(path.join(dir, 'ERIK.cd5'));
+  writeFile(dir, 'rovarank.ini', Buffer.from('best = 6\ntitle = Autumn Cup\n'));
+  const { page } = await rankInPage(browser, dir);
+  await page.locator('#rules-panel summary').click();
+  const cases = [
+    [() => page.getByLabel('Missing results').selectOption('dns'), '--missing=dns'],
+    [() => page.getByLabel('Ties').selectOption('share'), '--ties=share'],
+    [async () => {
+      await page.getByLabel('Points', { exact: true }).selectOption('custom');
+      await page.getByLabel('Custom points').fill('5,3,1');
+      await page.getByLabel('Custom points').press('Enter');
+    }, '--points=5,3,1'],
+    [async () => {
+      await page.getByLabel('Title', { exact: true }).fill('  Spring League, 2024 # Ärø  ');
+      await page.getByLabel('Title', { exact: true }).press('Enter');
+    }, '--title=Spring League, 2024 # Ärø'],
+    [async () => {
+      await page.getByLabel('Best', { exact: true }).fill('8');
+      await page.getByLabel('Best', { exact: true }).press('Enter');
+    }, '--best=8'],
+  ];
+  const args = [];
+  for (const [change, option] of cases) {
+    await change();
+    args.push(option);
+    await page.locator('#status[data-exit="0"]').waitFor({ state: 'attached' });
+    const shown = await shownResult(page);
+    assertSameAsLinux(shown, runLinux(dir, args), shown.diagnostic);
+    const saved = await download(page, '#save-rules');
+    assert.equal(saved.name, 'rovarank.ini');
+    // The saved file alone, in a folder of the same season, ranks as the page did.
+    const other = scratchFolder(t);
+    makeSampleSeason(other);
+    rmSync(path.join(other, 'ERIK.cd5'));
+    writeFileSync(path.join(other, 'rovarank.ini'), saved.bytes);
+    const linux = runLinux(other);
+    assert.equal(linux.status, shown.exit, option);
+    assertSameAsLinux(shown, linux, linux.errors || shown.diagnostic);
+    assert.deepEqual(linuxResults(other, []), linuxResults(dir, args), option);
+  }
+  // With every rule as the file's, the saved file ranks as the file does.
+  await page.getByRole('button', { name: 'Back to the folder\u2019s rules' }).click();
+  await page.locator('#status[data-exit="1"]').waitFor({ state: 'attached' });
+  const other = scratchFolder(t);
+  makeSampleSeason(other);
+  rmSync(path.join(other, 'ERIK.cd5'));
+  writeFileSync(path.join(other, 'rovarank.ini'), (await download(page, '#save-rules')).bytes);
+  assert.deepEqual(runLinux(other), runLinux(dir));
   await page.close();
 });
 
@@ -1124,7 +1343,7 @@ test('a name or title keeps to itself in the diagnostic, the tab\'s title and th
   assertSameAsLinux(shown, linux, `${OVERRIDE}.cd5 open error.`);
   // No override stands outside a <bdi> of its own in the diagnostic or
   // the note where the run stopped.
-  const boxes = await page.locator('#diagnostic, .stop-note > bdi').evaluateAll((all) => all.map((box) => [
+  const boxes = await page.locator('#report-lines, .stop-note > bdi').evaluateAll((all) => all.map((box) => [
     [...box.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE).map((node) => node.textContent).join(''),
     [...box.querySelectorAll('bdi')].map((bdi) => bdi.textContent)]));
   assert.equal(boxes.length, 3);
@@ -1209,8 +1428,28 @@ test('a folder without record files says where they are, or what the page looked
       assertSameAsLinux(shown, runLinux(dir), 'ROVA data not found.');
       if (dir === one)
         assert.equal(await shown.page.locator('#status bdi').textContent(), '\u0631\u0628\u064a\u0639 2024');
+      // Missing results as DNS would rank nothing more: no Rank anyway, and no console line on screen.
+      assert.equal(await shown.page.locator('#rank-anyway').isVisible(), false, how);
+      assert.equal(await shown.page.getByText('ROVA data not found.').isVisible(), false, how);
       await shown.page.close();
     }
+  }
+  // Loose files dropped, none of them a record file.
+  for (const names of [['notes.txt', 'results.pdf'], ['notes.txt']]) {
+    const page = await browser.context.newPage();
+    await page.goto(browser.url);
+    await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+    const box = await page.locator('#drop-zone').boundingBox();
+    await dropPaths(page, names.map((name) => path.join(unrelated, name)),
+                    { x: box.x + box.width / 2, y: box.y + 100 });
+    const shown = await shownResult(page);
+    assert.equal(shown.status, names.length === 2
+      ? 'None of the 2 files dropped is a record file (NAME.cd1 to NAME.cd8): drop the season\u2019s folder, ' +
+        'or its record files.'
+      : 'The file dropped is not a record file (NAME.cd1 to NAME.cd8): drop the season\u2019s folder, or its ' +
+        'record files.');
+    assert.equal(await page.locator('#rank-anyway').isVisible(), false);
+    await page.close();
   }
 });
 
@@ -1585,25 +1824,116 @@ test('at 375 px the document does not scroll sideways; wide tables scroll in the
   }
 });
 
-test('at 375 px a pick scrolls to the results and the controls stand in one line', async (t) => {
+test('at 375 px a pick scrolls to the results, the buttons wrap, and axe-core finds nothing before and after',
+     async (t) => {
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
   const page = await browser.context.newPage();
   await page.setViewportSize({ width: 375, height: 700 });
   await page.goto(browser.url);
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  const buttonsFit = async (what) => {
+    const [scrollWidth, width, rights] = await page.locator('.actions').evaluate((actions) => [
+      actions.scrollWidth, actions.clientWidth,
+      [...actions.querySelectorAll('button')].map((button) => button.getBoundingClientRect().right)]);
+    assert.ok(scrollWidth <= width, `${what}: the buttons take ${scrollWidth} px in ${width} px`);
+    for (const right of rights) assert.ok(right <= 375, `${what}: a button ends at ${right} px`);
+    return rights;
+  };
+  await buttonsFit('before a run');
+  for (const scheme of ['light', 'dark']) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await assertAccessible(page, `the page at 375 px before a run, ${scheme}`);
+  }
   await page.setInputFiles('#folder', dir);
   await shownResult(page);
   const [scrolled, resultsTop] = await page.evaluate(
     () => [window.scrollY, document.getElementById('results').getBoundingClientRect().top]);
   assert.ok(scrolled > 0 && Math.abs(resultsTop) < 2, `scrolled ${scrolled}, results at ${resultsTop}`);
+  await buttonsFit('after a run');
   const tops = await page.locator('.actions button').evaluateAll(
     (all) => all.map((button) => Math.round(button.getBoundingClientRect().top)));
-  assert.equal(new Set(tops).size, 1, `the controls stand at ${tops}`);
+  assert.ok(new Set(tops).size > 1, 'the buttons stand in one line wider than the screen');
   await assertNoSidewaysScroll(page, 'the sample season');
   for (const scheme of ['light', 'dark']) {
     await page.emulateMedia({ colorScheme: scheme });
     await assertAccessible(page, `the page at 375 px, ${scheme}`);
   }
+  await page.close();
+});
+
+// Where a name's text breaks into lines within a word: the characters
+// either side of each such break.
+function wordBreaks(cells) {
+  return cells.flatMap((cell) => {
+    const text = cell.textContent;
+    const node = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT).nextNode();
+    const breaks = [];
+    let top = null;
+    const range = document.createRange();
+    for (let at = 0; node && at < node.length; ++at) {
+      range.setStart(node, at);
+      range.setEnd(node, at + 1);
+      const rect = range.getBoundingClientRect();
+      if (rect.width === 0) continue;
+      if (top !== null && rect.top > top + 2 && !/[ -]/.test(text[at - 1]))
+        breaks.push(`${text}: ${text[at - 1]}|${text[at]}`);
+      top = rect.top;
+    }
+    return breaks;
+  });
+}
+
+test('at 375 px the standings show rank, name and total beside scrolling courses, names break at spaces ' +
+     'and hyphens, and no heading overlaps another', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const names = ['M\u00dcLLER-L\u00dcDENSCHEIDT', 'ANNA MARIA DE LA CRUZ', 'Jean-Pierre Bourguignon'];
+  names.forEach((name, i) => {
+    for (let course = 1; course <= 8; ++course) writeFile(dir, `${name}.cd${course}`, recordHeader(1900 + 30 * i + course));
+  });
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 375, height: 800 });
+  await page.goto(browser.url);
+  await page.setInputFiles('#folder', dir);
+  await shownResult(page);
+  await assertTablesAsJson(page, linuxResults(dir));
+  const box = page.locator('#total .table-box');
+  for (const scroll of ['start', 'end']) {
+    await box.evaluate((el, to) => { el.scrollLeft = to === 'end' ? el.scrollWidth : 0; }, scroll);
+    const outside = await page.locator('#total-table tr').evaluateAll((rows) => rows.flatMap((row) =>
+      [row.cells[0], row.cells[1], row.cells[row.cells.length - 1]].filter((cell) => {
+        const rect = cell.getBoundingClientRect();
+        return rect.left < -0.5 || rect.right > 375.5;
+      }).map((cell) => `${row.rowIndex}: ${cell.textContent}`)));
+    assert.deepEqual(outside, [], `rank, name or total off the screen, courses scrolled to the ${scroll}`);
+  }
+  assert.ok(await box.evaluate((el) => el.scrollWidth > el.clientWidth), 'the courses do not scroll');
+  await box.evaluate((el) => { el.scrollLeft = 0; });
+  assert.deepEqual(await page.locator('#total-table td.name, table.course-table td.name').evaluateAll(wordBreaks),
+                   [], 'a name broke within a word');
+  const broken = await page.locator('td.name').evaluateAll((cells) => cells.some((cell) => {
+    const range = document.createRange();
+    range.selectNodeContents(cell);
+    return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size > 1;
+  }));
+  assert.ok(broken, 'no name needed two lines, so none was tried');
+  // Each heading's text lies within its cell, and the cells side by side
+  // (a course's scrolls under the fixed columns).
+  const overlaps = await page.locator('#total-table thead tr, table.course-table thead tr').evaluateAll((rows) =>
+    rows.flatMap((row) => [...row.cells].flatMap((cell, i) => {
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      const text = range.getBoundingClientRect();
+      const own = cell.getBoundingClientRect();
+      const fixed = (at) => getComputedStyle(at).position === 'sticky';
+      const next = row.cells[i + 1] && fixed(row.cells[i + 1]) === fixed(cell)
+        ? row.cells[i + 1].getBoundingClientRect() : null;
+      const visible = getComputedStyle(cell).display !== 'none';
+      return visible && (text.left < own.left - 0.5 || text.right > own.right + 0.5 ||
+        (next && next.width > 0 && own.right > next.left + 0.5)) ? [cell.textContent] : [];
+    })));
+  assert.deepEqual(overlaps, [], 'a heading overlaps');
   await page.close();
 });
 

@@ -176,7 +176,7 @@ export async function shownResult(page) {
   return {
     page,
     report: await page.locator('#report').textContent(),
-    diagnostic: await page.locator('#diagnostic').textContent(),
+    diagnostic: await page.locator('#report-lines').textContent(),
     exit: Number(await status.getAttribute('data-exit')),
     status: await status.textContent(),
   };

@@ -196,7 +196,15 @@ void write_season_file(const Rules& rules, std::FILE* out) {
     for (int16_t place = 0; place < rules.points_count; ++place)
         std::fprintf(out, "%s%d", place == 0 ? "" : ",", rules.points[place]);
     std::fprintf(out, "\nbest = %d\n", rules.best);
-    if (rules.has_title) std::fprintf(out, "title = %s\n", rules.title);
+    if (!rules.has_title) return;
+    // A file's value loses its blanks at either end and one pair of quotes
+    // around it, so a title that starts or ends so is put in quotes.
+    const std::size_t length = std::strlen(rules.title);
+    const char first = rules.title[0];
+    const char last = length > 0 ? rules.title[length - 1] : '\0';
+    const bool guarded = length > 0 && (std::strchr(" \t\"", first) != nullptr ||
+                                        std::strchr(" \t\"", last) != nullptr);
+    std::fprintf(out, guarded ? "title = \"%s\"\n" : "title = %s\n", rules.title);
 }
 
 }  // namespace

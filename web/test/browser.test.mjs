@@ -1016,6 +1016,12 @@ test('Save rules as rovarank.ini writes the page\'s rules as a season file the p
       await page.getByLabel('Best', { exact: true }).fill('8');
       await page.getByLabel('Best', { exact: true }).press('Enter');
     }, '--best=8'],
+    // A title in quotes of its own keeps them, though a file's value
+    // wholly in quotes loses its quotes.
+    [async () => {
+      await page.getByLabel('Title', { exact: true }).fill('"Cup"');
+      await page.getByLabel('Title', { exact: true }).press('Enter');
+    }, '--title="Cup"'],
   ];
   const args = [];
   for (const [change, option] of cases) {

@@ -12,15 +12,14 @@
 // same buffer (-1: none, -2: the browser could not read it; a longer file
 // than the program takes is given by its first 65537 bytes), or
 // rovarank_set_season_spellings(length) the names of its several
-// spellings.  rovarank_run_arguments_and_text(count, plain) runs in the
-// same way and, for JSON or CSV with rules, writes from the same ranking
-// the text report on descriptor 3 (with plain not 0, as the run without
-// rules writes it, for the rules' defaults) and what the text run writes
-// after it to standard error on descriptor 4, whose diagnostic is then
-// rovarank_diagnostic's; each returns the exit status.
-// rovarank_diagnostic gives the run's NUL-terminated diagnostic, empty
-// when none.  A file may be handed over before its head is read (-2 for
-// the count of bytes read): a run that opens one uses a stand-in, and
+// spellings, and rovarank_set_misnamed_season_files(length) the names of
+// its files named as Notepad names a season file.  rovarank_run_arguments_and_text(count, plain)
+// runs in the same way and, for JSON or CSV with rules, writes from the same ranking the text
+// report on descriptor 3 (with plain not 0, as the run without rules writes it, for the rules'
+// defaults) and what the text run writes after it to standard error on descriptor 4, whose
+// diagnostic is then rovarank_diagnostic's; each returns the exit status. rovarank_diagnostic gives
+// the run's NUL-terminated diagnostic, empty when none.  A file may be handed over before its head
+// is read (-2 for the count of bytes read): a run that opens one uses a stand-in, and
 // rovarank_wanted_count() then says how many such files it opened and
 // rovarank_wanted_name(i) names each, NUL-terminated, for the page to
 // read and hand over anew before it runs again; its output stands for
@@ -96,19 +95,41 @@ ROVARANK_EXPORT(rovarank_argument_buffer_size) uint32_t rovarank_argument_buffer
 
 // The page found its season file under several spellings: their names,
 // each NUL-terminated, fill the first length bytes of the argument buffer.
-ROVARANK_EXPORT(rovarank_set_season_spellings)
-int32_t rovarank_set_season_spellings(int32_t length) {
-    if (length < 0 || length > static_cast<int32_t>(ARGUMENT_BUFFER_SIZE - 1)) return -1;
-    std::vector<std::string> spellings;
+namespace {
+
+// The NUL-terminated names in the first length bytes of the argument buffer.
+std::vector<std::string> names_handed(int32_t length) {
+    std::vector<std::string> names;
     const char* end = argument_buffer + length;
     for (const char* at = argument_buffer; at < end;) {
         const auto* nul =
             static_cast<const char*>(std::memchr(at, '\0', static_cast<std::size_t>(end - at)));
         const char* last = nul != nullptr ? nul : end;
-        spellings.emplace_back(at, last);
+        names.emplace_back(at, last);
         at = last + 1;
     }
-    web_set_season_spellings(spellings);
+    return names;
+}
+
+bool fits_arguments(int32_t length) {
+    return length >= 0 && length <= static_cast<int32_t>(ARGUMENT_BUFFER_SIZE - 1);
+}
+
+}  // namespace
+
+ROVARANK_EXPORT(rovarank_set_season_spellings)
+int32_t rovarank_set_season_spellings(int32_t length) {
+    if (!fits_arguments(length)) return -1;
+    web_set_season_spellings(names_handed(length));
+    return 0;
+}
+
+// The folder's files named as Notepad names a season file, each
+// NUL-terminated, in the first length bytes of the argument buffer.
+ROVARANK_EXPORT(rovarank_set_misnamed_season_files)
+int32_t rovarank_set_misnamed_season_files(int32_t length) {
+    if (!fits_arguments(length)) return -1;
+    web_set_misnamed_season_files(names_handed(length));
     return 0;
 }
 

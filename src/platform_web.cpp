@@ -44,6 +44,7 @@ struct SeasonText {
     bool readable = false;
     std::string text;
     std::vector<std::string> spellings;  // two or more: the folder holds each
+    std::vector<std::string> misnamed;   // rovarank.ini.txt and its like
 };
 
 // The most the program takes of a season file, as on the other systems.
@@ -254,6 +255,10 @@ void web_set_season_spellings(const std::vector<std::string>& spellings) {
     season_text.spellings = spellings;
 }
 
+void web_set_misnamed_season_files(const std::vector<std::string>& names) {
+    season_text.misnamed = names;
+}
+
 void web_set_unreadable_season_file() {
     season_text = SeasonText{true, false, {}};
 }
@@ -265,6 +270,8 @@ const char* latest_open_failure() {
 // The page reads no season file held under two spellings, as the other
 // systems read none.
 int16_t read_season_file(const char*, std::string& text, std::string& reason) {
+    const bool none = !season_text.present && season_text.spellings.size() <= 1;
+    keep_misnamed_season_files(none ? season_text.misnamed : std::vector<std::string>{});
     if (season_text.spellings.size() > 1) {
         std::vector<std::string> spellings = season_text.spellings;
         std::string chosen;

@@ -53,6 +53,12 @@ void web_set_season_file(const char* text, std::size_t length);
 /// systems do two spellings; it cannot fail.
 void web_set_season_spellings(const std::vector<std::string>& spellings);
 
+/// Makes the folder hold files named as Notepad names a season file
+/// (rovarank.ini.txt), which the season file's look-up then reports beside
+/// no season file, as the other systems do; set after the season file;
+/// it cannot fail.
+void web_set_misnamed_season_files(const std::vector<std::string>& names);
+
 /// Gives the folder a season file the browser could not read; it cannot
 /// fail.
 void web_set_unreadable_season_file();

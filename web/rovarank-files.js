@@ -101,6 +101,9 @@ export const SEASON_FILE = 'rovarank.ini';
 // sign for a k, too).
 const isSeasonName = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase()) === SEASON_FILE;
 
+// Notepad's hidden extension: the program says it reads no such file.
+const isMisnamedSeason = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase()) === `${SEASON_FILE}.txt`;
+
 // What a folder holds, as the page needs it: files, its record files (as
 // File objects, promises of them or laterFiles, a File resolving to null
 // for a file that went away); folders, the names of its folders that hold
@@ -113,9 +116,12 @@ const isSeasonName = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase()) ==
 // does not show every name; loose, true for files dropped without their
 // folder.  season holds the [name, file] of each
 // spelling found.
-const listing = (files, folders, others, season, name, hidesNames = false) =>
+const listing = (files, folders, others, season, name, hidesNames = false, misnamedNames = []) =>
   ({ files, folders, others, seasonFile: season[0]?.[1] ?? null, name, hidesNames,
-     seasonNames: season.map(([seasonName]) => seasonName) });
+     seasonNames: season.map(([seasonName]) => seasonName), misnamedNames });
+
+// The names of a folder's files named as Notepad names a season file.
+const misnamedIn = (names) => names.filter(isMisnamedSeason);
 
 const byName = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
@@ -130,6 +136,7 @@ export function pickedFolderFiles(fileList) {
   const folders = new Set();
   let others = 0;
   const season = [];
+  const misnamed = [];
   let name = null;
   for (const file of fileList) {
     const path = file.webkitRelativePath || file.name;
@@ -139,12 +146,14 @@ export function pickedFolderFiles(fileList) {
       name ??= folder.slice(0, -1) || null;
       if (record) files.push(file);
       else if (isSeasonName(file.name)) season.push([file.name, file]);
-      else others += 1;
+      else if (isMisnamedSeason(file.name)) misnamed.push(file.name);
+      if (!record && !isSeasonName(file.name)) others += 1;
     } else if (record && folder.split('/').length === 3) {
       folders.add(folder.split('/')[1]);
     }
   }
-  return listing(files, files.length > 0 ? [] : [...folders].sort(byName), others, season, name);
+  return listing(files, files.length > 0 ? [] : [...folders].sort(byName), others, season, name, false,
+                 misnamed);
 }
 
 async function holdsRecordFiles(directory) {
@@ -163,18 +172,20 @@ async function holdsRecordFiles(directory) {
 export async function handleFiles(directory) {
   const files = [];
   const subfolders = [];
-  let others = 0;
   const season = [];
+  const otherNames = [];
   for await (const handle of directory.values()) {
     if (handle.kind === 'directory') subfolders.push(handle);
     else if (RECORD_NAME.test(handle.name)) files.push(laterFile(handle.name, () => handle.getFile()));
     else if (isSeasonName(handle.name)) season.push([handle.name, handle.getFile()]);
-    else others += 1;
+    else otherNames.push(handle.name);
   }
-  if (files.length > 0) return listing(files, [], others, season, directory.name, true);
+  const others = otherNames.length;
+  const misnamed = misnamedIn(otherNames);
+  if (files.length > 0) return listing(files, [], others, season, directory.name, true, misnamed);
   const holding = await Promise.all(subfolders.map((sub) => holdsRecordFiles(sub).catch(() => false)));
   return listing(files, subfolders.filter((_, i) => holding[i]).map((sub) => sub.name).sort(byName),
-                 others, season, directory.name, true);
+                 others, season, directory.name, true, misnamed);
 }
 
 // Notes in changed (a name's handle, or null for a name gone) one change
@@ -229,7 +240,8 @@ export async function changedListing(before, changes) {
     }
   }
   return files.size === 0 ? null
-    : listing([...files.values()], [], before.others, season, before.name, before.hidesNames);
+    : listing([...files.values()], [], before.others, season, before.name, before.hidesNames,
+              before.misnamedNames);
 }
 
 function readEntries(reader) {
@@ -256,12 +268,13 @@ async function directoryFiles(directory) {
   const season = entries.filter((entry) => entry.isFile && isSeasonName(entry.name))
     .map((entry) => [entry.name, entryFile(entry)]);
   const others = entries.filter((entry) => entry.isFile).length - files.length - season.length;
-  if (files.length > 0) return listing(files, [], others, season, directory.name);
+  const misnamed = misnamedIn(entries.filter((entry) => entry.isFile).map((entry) => entry.name));
+  if (files.length > 0) return listing(files, [], others, season, directory.name, false, misnamed);
   const subfolders = entries.filter((entry) => entry.isDirectory);
   const holding = await Promise.all(subfolders.map(async (sub) =>
     (await folderEntries(sub).catch(() => [])).some((e) => e.isFile && RECORD_NAME.test(e.name))));
   return listing(files, subfolders.filter((_, i) => holding[i]).map((sub) => sub.name).sort(byName),
-                 others, season, directory.name);
+                 others, season, directory.name, false, misnamed);
 }
 
 // Loose files dropped count as the files of a folder: they come from the
@@ -270,7 +283,8 @@ async function directoryFiles(directory) {
 function looseFiles(fileList) {
   const files = fileList.filter((file) => RECORD_NAME.test(file.name));
   const season = fileList.filter((file) => isSeasonName(file.name)).map((file) => [file.name, file]);
-  return { ...listing(files, [], fileList.length - files.length - season.length, season, null), loose: true };
+  return { ...listing(files, [], fileList.length - files.length - season.length, season, null, false,
+                     misnamedIn(fileList.map((file) => file.name))), loose: true };
 }
 
 /// What was dropped, from the drop event's items and files (both taken

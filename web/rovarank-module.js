@@ -138,12 +138,17 @@ function handSeasonFile(run, bytes) {
   run.rovarank_set_season_file(bytes.length);
 }
 
+// Hands names, each NUL-terminated, to the module's setter.
+function handNames(run, names, set) {
+  const bytes = new TextEncoder().encode(names.map((name) => `${name}\0`).join(''));
+  new Uint8Array(run.memory.buffer, run.rovarank_argument_buffer(), bytes.length).set(bytes);
+  set(bytes.length);
+}
+
 // The names of the season file's spellings, for the module to refuse as
 // the program refuses two files of that name.
 function handSeasonSpellings(run, names) {
-  const bytes = new TextEncoder().encode(names.map((name) => `${name}\0`).join(''));
-  new Uint8Array(run.memory.buffer, run.rovarank_argument_buffer(), bytes.length).set(bytes);
-  run.rovarank_set_season_spellings(bytes.length);
+  handNames(run, names, run.rovarank_set_season_spellings);
   return true;
 }
 
@@ -249,6 +254,7 @@ export async function handSeason(listing, onProgress = () => {}) {
   for (const file of records) handFile(run, file, undefined);
   if (several) handSeasonSpellings(run, listing.seasonNames);
   else handSeasonFile(run, seasonFile);
+  handNames(run, listing.misnamedNames ?? [], run.rovarank_set_misnamed_season_files);
   performance.mark('rovarank-handed');
   const running = { exports: run, outputs, onProgress, byName: new Map(records.map((file) => [file.name, file])) };
   return {

@@ -1053,6 +1053,25 @@ test('Save rules as rovarank.ini writes the page\'s rules as a season file the p
   await page.close();
 });
 
+test('a season file saved as rovarank.ini.txt is not read, and the page says why, as the program does',
+     async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'ROVARANK.INI.txt', Buffer.from('best = 2\n'));
+  const json = linuxResults(dir);
+  const problem = json.problems.find((p) => p.problem === 'season-file-name');
+  assert.ok(problem, JSON.stringify(json.problems));
+  for (const how of ['input', 'drop']) {
+    const { page } = await rankInPage(browser, dir, how);
+    const items = await page.locator('#problems li').allTextContents();
+    assert.ok(items.some((item) => item.includes('ROVARANK.INI.txt') && item.includes(problem.message)),
+              `${how}: ${items.join('\n')}`);
+    assert.equal(await page.locator('#rules-used').textContent().then((t) => t.includes('all 8 courses count')),
+                 true, how);
+    await page.close();
+  }
+});
+
 test('rovarank.ini is read in any letter case, and two spellings are the program\'s usage error', async (t) => {
   for (const how of ['input', 'drop']) {
     const dir = scratchFolder(t);

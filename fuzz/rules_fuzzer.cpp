@@ -112,7 +112,7 @@ bool model_value(RuleKey key, const std::string& value, Rules& rules) {
                 if (comma == std::string::npos) break;
                 start = comma;
             }
-            if (list.size() > 512) return false;
+            if (list.size() > static_cast<std::size_t>(MAX_POINTS_PLACES)) return false;
             rules.points_count = static_cast<int16_t>(list.size());
             std::copy(list.begin(), list.end(), rules.points);
             return true;

@@ -50,8 +50,12 @@ int16_t apply_points(Rules& rules, const char* value, const char* label, Error& 
         const char* comma = std::strchr(piece, ',');
         const std::size_t length =
             comma ? static_cast<std::size_t>(comma - piece) : std::strlen(piece);
-        if (parsed.points_count == MAX_POINTS_PLACES)
-            return fail(error, label, "more than 512 places in ", value, "");
+        if (parsed.points_count == MAX_POINTS_PLACES) {
+            char what[32];
+            std::snprintf(what, sizeof what, "more than %d places in ",
+                          static_cast<int>(MAX_POINTS_PLACES));
+            return fail(error, label, what, value, "");
+        }
         int16_t& slot = parsed.points[parsed.points_count];
         if (!read_number(piece, length, MAX_PLACE_POINTS, slot))
             return fail(error, label, "not 'design' or a list of numbers from 0 to 1000: ", value,

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "csv_reader.hpp"
+#include "platform_internal.hpp"
 #include "text.hpp"
 
 namespace {
@@ -19,14 +20,10 @@ struct Columns {
     int16_t count;  // fields of the header
 };
 
-char fold(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // b is in small letters.
 bool equal_ignoring_case(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (fold(*a) != *b) return false;
+        if (fold_ascii(*a) != *b) return false;
     }
     return *a == *b;
 }
@@ -101,8 +98,8 @@ int16_t take_line(const CsvRecord& record, const Columns& columns, ListLine& lin
 // the course digit.
 int compare_folded(const char* a, std::size_t al, const char* b, std::size_t bl) {
     for (std::size_t i = 0; i < al && i < bl; ++i) {
-        const auto x = static_cast<unsigned char>(fold(a[i]));
-        const auto y = static_cast<unsigned char>(fold(b[i]));
+        const auto x = static_cast<unsigned char>(fold_ascii(a[i]));
+        const auto y = static_cast<unsigned char>(fold_ascii(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
     return al == bl ? 0 : (al < bl ? -1 : 1);

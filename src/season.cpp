@@ -113,16 +113,25 @@ bool impossible_time(const CourseRecord& record) {
            record.ticks >= TICKS_PER_SECOND;
 }
 
-// As examine_file would find the file: a whole header, the magic and a
-// time that can be.
+// What delivered bytes (at least one) of header, decoded into record, give
+// on a course: no magic, a short header, an impossible time or a result.
+CourseStatus judge_header(const unsigned char (&header)[HEADER_SIZE], int32_t delivered,
+                          const CourseRecord& record) {
+    if (!has_record_magic(header)) return CourseStatus::not_record_data;
+    if (delivered < static_cast<int32_t>(HEADER_SIZE)) return CourseStatus::short_header;
+    return impossible_time(record) ? CourseStatus::impossible_time : CourseStatus::ok;
+}
+
+// As examine_file would find the file, without keeping what it read.
 bool gives_result(const char* name) {
     unsigned char header[HEADER_SIZE] = {};
     RecordFile file;
-    if (file.open(name) != 0 || file.read(header, HEADER_SIZE) != int32_t{HEADER_SIZE})
-        return false;
+    if (file.open(name) != 0) return false;
+    const int32_t delivered = file.read(header, HEADER_SIZE);
+    if (delivered <= 0) return false;
     CourseRecord record{};
     decode_header(header, record);
-    return has_record_magic(header) && !impossible_time(record);
+    return judge_header(header, delivered, record) == CourseStatus::ok;
 }
 
 bool any_result(const SeasonFiles& files, int32_t first, int32_t last) {
@@ -218,9 +227,7 @@ CourseStatus examine_file(EntrantTable& table, SeasonTable& season, int16_t entr
     season.time[entrant][course][0] = record.minutes;
     season.time[entrant][course][1] = record.seconds;
     season.time[entrant][course][2] = record.ticks;
-    if (!has_record_magic(header)) return CourseStatus::not_record_data;
-    if (delivered < static_cast<int32_t>(HEADER_SIZE)) return CourseStatus::short_header;
-    return impossible_time(record) ? CourseStatus::impossible_time : CourseStatus::ok;
+    return judge_header(header, delivered, record);
 }
 
 bool has_result(const SeasonTable& season, int16_t entrant, int16_t course) {

@@ -8,12 +8,18 @@
 #include "records.hpp"
 #include "report.hpp"
 #include "season_report.hpp"
+#include "text.hpp"
 
 namespace {
 
 EntrantTable entrant_table;
 SeasonTable season_table;
 SeasonFiles season_files;
+ListMatch list_match;
+
+// What discovery found before the run: the entrant count, -1 when the
+// folder cannot be listed.
+int16_t discovered = 0;
 
 int16_t not_found() {
     console_write("ROVA data not found.");
@@ -42,7 +48,33 @@ const SeasonSink& season_sink(ReportFormat format) {
 }
 
 ProblemScope problem_scope(const RunRequest& request) {
-    return {request.rules.rules, entrant_table, season_table, season_files, request.folder};
+    const bool matched = request.list != nullptr && discovered > 0;
+    return {request.rules.rules,
+            entrant_table,
+            season_table,
+            season_files,
+            request.folder,
+            request.list,
+            matched ? &list_match : nullptr,
+            request.list_label};
+}
+
+// The list is matched before anything is written: a line that could be
+// either of two entrants, or an entrant listed twice, is the command
+// line's to mend, as a wrong option is.
+int16_t discover_for(const RunRequest& request) {
+    season_table.list = request.list;
+    discovered = discover_season(request.rules.rules, entrant_table, season_files);
+    if (request.list == nullptr || discovered <= 0) return 0;
+    char error[3 * LIST_FIELD_BYTES + 128];
+    if (match_entrant_list(*request.list, season_files, list_match, error, sizeof error) != 0) {
+        write_message(stderr, "rovarank: %s:%s\nTry 'rovarank --help'.\n",
+                      shown_whole(request.list_label).c_str(), error);
+        return -1;
+    }
+    for (int16_t e = 0; e < entrant_table.count; ++e)
+        season_table.list_line[e] = list_match.line_of[e];
+    return 0;
 }
 
 // A season file saved by Notepad as rovarank.ini.txt sets no rule; a run
@@ -69,15 +101,14 @@ int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
     const SeasonSink& sink =
         text.report == nullptr ? data : pair_season_sinks(data, text_sink, text.report);
     hold_console_output(true);
-    entrant_table.count = 0;
     sink.begin(stdout, rules);
     const int16_t entrants =
-        run_season(entrant_table, season_table, season_files, rules, stdout, sink);
+        rank_season(entrant_table, season_table, season_files, rules, stdout, sink, discovered);
     const int16_t found = entrant_table.count;
     if (text.report != nullptr) write_text_problems(text.problems, request, entrants);
     const ProblemScope scope = problem_scope(request);
     if (rules.missing == MissingRule::stop)
-        examine_season(rules, entrant_table, season_table, season_files);
+        examine_discovered(entrant_table, season_table, season_files);
     const char* failure = season_folder_failure(season_files);
     sink.end(stdout, {found, entrants != -1, failure ? failure : held_console_text(), &scope});
     hold_console_output(false);
@@ -92,8 +123,8 @@ int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
 ProgramResult run_season_as_text(const RunRequest& request) {
     const Rules& rules = request.rules.rules;
     SEASON_TEXT_SINK.begin(stdout, rules);
-    const int16_t entrants =
-        run_season(entrant_table, season_table, season_files, rules, stdout, SEASON_TEXT_SINK);
+    const int16_t entrants = rank_season(entrant_table, season_table, season_files, rules, stdout,
+                                         SEASON_TEXT_SINK, discovered);
     const int16_t written = finish_report(stdout);
     if (entrants == -1 && !write_folder_failure(stderr, problem_scope(request)))
         close_console_line();
@@ -103,8 +134,7 @@ ProgramResult run_season_as_text(const RunRequest& request) {
 }
 
 ProgramResult run_check(const RunRequest& request) {
-    const int16_t entrants =
-        examine_season(request.rules.rules, entrant_table, season_table, season_files);
+    const int16_t entrants = examine_discovered(entrant_table, season_table, season_files);
     const ProblemScope scope = problem_scope(request);
     int32_t problems = 0;
     if (request.format == ReportFormat::json) {
@@ -213,6 +243,7 @@ ProgramResult run_executable(ReportFormat format) {
 
 ProgramResult run_request(const RunRequest& request) {
     if (!request.check && !request.rules.in_force) return run_plain(request.format, request.bom);
+    if (discover_for(request) != 0) return {0, USAGE_EXIT_STATUS};
     begin_output(request.bom);
     ProgramResult result{};
     if (request.check) {

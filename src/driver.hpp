@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "entrant_list.hpp"
 #include "options.hpp"
+#include "platform.hpp"
 #include "report.hpp"
 #include "rovarank/types.hpp"
 #include "season.hpp"
@@ -62,11 +64,14 @@ struct TextBeside {
 /// What a run of the program is asked for beyond the plain run.
 struct RunRequest {
     ReportFormat format = ReportFormat::text;
-    bool check = false;        // list the problems, rank nothing
-    RunRules rules;            // not in force: the plain run
-    const char* folder = ".";  // as the user named it, for the problems
-    bool bom = false;          // a UTF-8 byte-order mark before the output
-    TextBeside text;           // for JSON or CSV with rules: the text report as well
+    bool check = false;                 // list the problems, rank nothing
+    RunRules rules;                     // not in force: the plain run
+    const char* folder = ".";           // as the user named it, for the problems
+    bool bom = false;                   // a UTF-8 byte-order mark before the output
+    TextBeside text;                    // for JSON or CSV with rules: the text report as well
+    const EntrantList* list = nullptr;  // the entrant list read, nullptr for none
+    const char* list_label = ENTRANT_LIST_FILE;  // the list's file as messages name it
+    const char* category = nullptr;              // the one category to show, nullptr for all
 };
 
 /// Runs the program as run_executable does, after a byte-order mark when

@@ -217,6 +217,8 @@ void write_season_file(const Rules& rules, std::FILE* out) {
     for (int16_t place = 0; place < rules.points_count; ++place)
         std::fprintf(out, "%s%d", place == 0 ? "" : ",", rules.points[place]);
     std::fprintf(out, "\nbest = %d\n", rules.best);
+    if (rules.categories == CategoryRule::own) std::fputs("categories = own\n", out);
+    if (rules.entrants[0] != '\0') std::fprintf(out, "entrants = %s\n", rules.entrants);
     if (!rules.has_title) return;
     // A file's value loses its blanks at either end and one pair of quotes
     // around it, so a title that starts or ends so is put in quotes.

@@ -20,6 +20,11 @@ const LongOption LONG_OPTIONS[LONG_OPTION_COUNT] = {
     {"best", OptionId::rule, true, RuleKey::best, '\0', "1 2 3 4 5 6 7 8",
      "how many of the courses count"},
     {"title", OptionId::rule, true, RuleKey::title, '\0', "", "the season's title"},
+    {"entrants", OptionId::rule, true, RuleKey::entrants, '\0', "",
+     "the entrant list (default: the folder's entrants.csv)"},
+    {"categories", OptionId::rule, true, RuleKey::categories, '\0', "overall own",
+     "rank each category within the total, or on its own"},
+    {"category", OptionId::category, true, {}, '\0', "", "show one category's standings"},
     {"bom", OptionId::bom, false, {}, '\0', "", "a byte-order mark before CSV, for Excel"},
     {"generate",
      OptionId::generate,
@@ -122,6 +127,10 @@ Step take_rule(const Parse& parse, const LongOption& option, const char* value) 
 Step take_value(const Parse& parse, const LongOption& option, const char* value) {
     if (option.id == OptionId::format) return take_format(parse, option, value);
     if (option.id == OptionId::generate) return take_generate(parse, option, value);
+    if (option.id == OptionId::category) {
+        parse.options.category = value;
+        return Step::go_on;
+    }
     return take_rule(parse, option, value);
 }
 
@@ -199,6 +208,12 @@ int16_t check_combination(const Parse& parse) {
         fail(parse, "--check writes text or json, not '--format=", name.c_str());
         return -1;
     }
+    const bool table = format == ReportFormat::text || format == ReportFormat::grid;
+    if (parse.options.category != nullptr && (!table || parse.options.check)) {
+        fail(parse, "--category goes with --format=text or grid, not '",
+             parse.options.check ? "--check" : ("--format=" + name).c_str());
+        return -1;
+    }
     if (parse.options.bom && !data) {
         fail(parse, "--bom goes with --format=csv or grid, not '--format=", name.c_str());
         return -1;
@@ -242,6 +257,8 @@ void write_usage(std::FILE* out, bool slash_help) {
                 "  --format=FORMAT  text (the report, the default), json, csv, or grid (the\n"
                 "                   standings as CSV)\n"
                 "  --check          list every problem of the season's files, rank nothing\n"
+                "  --category=NAME  the standings of the entrant list's category NAME in place\n"
+                "                   of the total's (text and grid)\n"
                 "  --bom            start csv and grid output with a UTF-8 byte-order mark,\n"
                 "                   for spreadsheets such as Excel\n");
     report_text(out,
@@ -253,7 +270,11 @@ void write_usage(std::FILE* out, bool slash_help) {
                 "  --points=LIST    design (the ranked count down to 1, the default) or the\n"
                 "                   points of each place, such as 25,18,15,12,10,8,6,4,2,1\n"
                 "  --best=N         count each entrant's N best courses (1 to 8, default 8)\n"
-                "  --title=TEXT     the season's title, shown first\n");
+                "  --title=TEXT     the season's title, shown first\n"
+                "  --entrants=FILE  the entrant list (names, clubs, numbers, categories), by\n"
+                "                   default the folder's entrants.csv\n"
+                "  --categories=HOW overall (each category's rows of the total, the default)\n"
+                "                   or own (each category ranked as a season of its own)\n");
     report_text(out, slash_help ? "  -h, --help, /?   show this help and exit\n"
                                 : "  -h, --help       show this help and exit\n");
     report_text(out,

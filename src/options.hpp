@@ -16,7 +16,7 @@ enum class ReportFormat { text, json, csv, grid };
 enum class Generated { nothing, complete_bash, complete_zsh, complete_fish };
 
 /// What an option does to the parse.
-enum class OptionId { help, version, format, check, rule, generate, bom };
+enum class OptionId { help, version, format, check, rule, generate, bom, category };
 
 /// One option of the command line, as the parse reads it and the shells'
 /// completions offer it.
@@ -31,7 +31,7 @@ struct LongOption {
 };
 
 /// How many options the command line has.
-constexpr std::size_t LONG_OPTION_COUNT = 11;
+constexpr std::size_t LONG_OPTION_COUNT = 14;
 
 /// The command line's options, the one list the parse and the completion
 /// scripts read.
@@ -47,6 +47,7 @@ struct Options {
     bool bom = false;                         // a byte-order mark before CSV and grid output
     Generated generate = Generated::nothing;  // a script to write, and nothing else
     const char* rules[RULE_KEY_COUNT] = {};   // each rule's value as given, nullptr when not
+    const char* category = nullptr;           // the one category to show, nullptr for all
 };
 
 /// The rules a run goes by, and whether any option or a season file set them.

@@ -217,15 +217,7 @@ const char* held_console_text() {
     return held_console.text;
 }
 
-int16_t read_whole_file(const char* name, std::string& text, std::string& reason) {
-    constexpr std::size_t LIMIT = 65536;
-    RecordFile file;
-    if (file.open(name) != 0) {
-        ListedFile found;
-        if (!describe_exact(name, found)) return 1;
-        reason = std::string("cannot be opened: ") + latest_open_failure();
-        return -1;
-    }
+int16_t read_rest(RecordFile& file, std::size_t limit, std::string& text, std::string& reason) {
     text.clear();
     char chunk[4096];
     for (int32_t got; (got = file.read(chunk, sizeof chunk)) != 0;) {
@@ -234,12 +226,36 @@ int16_t read_whole_file(const char* name, std::string& text, std::string& reason
             return -1;
         }
         text.append(chunk, static_cast<std::size_t>(got));
-        if (text.size() > LIMIT) {
-            reason = "longer than 65536 bytes";
+        if (text.size() > limit) {
+            reason = "longer than " + std::to_string(limit) + " bytes";
             return -1;
         }
     }
     return 0;
+}
+
+int16_t read_whole_file(const char* name, std::string& text, std::string& reason) {
+    RecordFile file;
+    if (file.open(name) != 0) {
+        ListedFile found;
+        if (!describe_exact(name, found)) return 1;
+        reason = std::string("cannot be opened: ") + latest_open_failure();
+        return -1;
+    }
+    return read_rest(file, 65536, text, reason);
+}
+
+int16_t read_text_file(const char* path, std::size_t limit, std::string& text,
+                       std::string& reason) {
+    RecordFile file;
+    const int16_t opened = file.open_path(path);
+    if (opened == 1) return 1;
+    if (opened != 0) {
+        const std::string why = latest_open_failure();
+        reason = why == NOT_REGULAR_FILE ? why : "cannot be read: " + why;
+        return -1;
+    }
+    return read_rest(file, limit, text, reason);
 }
 
 // A message is made whole before it is written, so that each reaches the

@@ -139,6 +139,25 @@ const char* latest_open_failure();
 /// -1 with reason saying why it cannot be read.
 int16_t read_season_file(const char* name, std::string& text, std::string& reason);
 
+/// The name of the folder's entrant list, and the most bytes of a list the
+/// program reads.
+constexpr char ENTRANT_LIST_FILE[] = "entrants.csv";
+constexpr std::size_t LIST_FILE_LIMIT = std::size_t{16} << 20;
+
+/// Reads the whole of the file at path (relative to the current folder, as
+/// a program's file operand, or absolute), at most limit bytes, into text;
+/// returns 0, 1 when there is no such file, or -1 with reason saying why it
+/// cannot be read ("cannot be read: Permission denied", "not a regular
+/// file", "longer than 16777216 bytes").
+int16_t read_text_file(const char* path, std::size_t limit, std::string& text, std::string& reason);
+
+/// Reads the current folder's entrants.csv, its name matched ignoring ASCII
+/// case as the season file's is (among the names the latest
+/// read_season_file saw), as read_text_file reads a file of at most
+/// LIST_FILE_LIMIT bytes; returns as it does, or -1 with reason "found as
+/// both ENTRANTS.CSV and entrants.csv" when the folder holds two spellings.
+int16_t read_folder_list(std::string& text, std::string& reason);
+
 /// Returns the names of the folder's files that the latest read_season_file
 /// found beside no season file and took for one misnamed: its name with
 /// ".txt" after it (Notepad's hidden extension), in any letter case, in
@@ -158,6 +177,12 @@ public:
     /// read-only without blocking; returns 0, or -1 when it cannot be
     /// opened or is not a regular file.
     int16_t open(const char* name);
+
+    /// Opens the file at path as it stands, relative to the current folder
+    /// or absolute, read-only without blocking; returns 0, 1 when there is
+    /// no such file, or -1 when it cannot be opened or is not a regular file
+    /// (latest_open_failure says why).
+    int16_t open_path(const char* path);
 
     /// Reads up to size bytes from the current position into buffer;
     /// returns the count delivered, 0 at the end of the file, -1 on error.

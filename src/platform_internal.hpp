@@ -135,6 +135,10 @@ bool describe_exact(const char* name, ListedFile& file);
 /// through RecordFile; the systems that read files themselves use it.
 int16_t read_whole_file(const char* name, std::string& text, std::string& reason);
 
+/// Reads what is left of file into text, at most limit bytes; returns 0,
+/// or -1 with reason "cannot be read" or "longer than LIMIT bytes".
+int16_t read_rest(RecordFile& file, std::size_t limit, std::string& text, std::string& reason);
+
 /// Picks the season file among spellings, the folder's names equal to its
 /// name ignoring ASCII case: returns 0 with chosen set when there is one,
 /// 1 when there is none, or -1 with reason naming them all in byte order

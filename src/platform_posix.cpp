@@ -330,8 +330,12 @@ namespace {
 // call for each entry), the entries read kept in snapshot; a folder that
 // cannot be listed gives the name as spelled, when it is there, a link that
 // leads nowhere included.
+// The entrant list's spellings, found in the season file's pass.
+std::vector<std::string> list_spellings;
+
 void find_season_spellings(const char* name, std::vector<std::string>& spellings,
                            std::vector<std::string>& misnamed, FolderSnapshot& snapshot) {
+    list_spellings.clear();
     struct stat dir {};
     snapshot.held = stat_directory(dir);  // before the pass: a change during it shows
     snapshot.device = dir.st_dev;
@@ -342,11 +346,14 @@ void find_season_spellings(const char* name, std::vector<std::string>& spellings
         snapshot.held = false;
         struct stat info {};
         if (lstat(name, &info) == 0) spellings.emplace_back(name);
+        if (lstat(ENTRANT_LIST_FILE, &info) == 0) list_spellings.emplace_back(ENTRANT_LIST_FILE);
         return;
     }
     while (const dirent* item = readdir(handle.get())) {
         snapshot.entries.push_back({item->d_name, item->d_type});
         if (season_spelling(item->d_name, name)) spellings.emplace_back(item->d_name);
+        if (season_spelling(item->d_name, ENTRANT_LIST_FILE))
+            list_spellings.emplace_back(item->d_name);
         if (item->d_type != DT_DIR && misnamed_season_spelling(item->d_name, name))
             misnamed.emplace_back(item->d_name);
     }
@@ -379,6 +386,33 @@ int16_t read_season_file(const char* name, std::string& text, std::string& reaso
         return -1;
     }
     return read_whole_file(held.c_str(), text, reason);
+}
+
+int16_t read_folder_list(std::string& text, std::string& reason) {
+    std::vector<std::string> spellings = list_spellings;
+    std::string held;
+    const int16_t chosen = choose_season_spelling(spellings, held, reason);
+    if (chosen != 0) return chosen;
+    return read_text_file(held.c_str(), LIST_FILE_LIMIT, text, reason);
+}
+
+int16_t RecordFile::open_path(const char* path) {
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const int fd = retry_eintr([&] { return ::open(path, flags); });
+    if (fd < 0) {
+        if (errno == ENOENT) return 1;
+        open_failure = errno == ELOOP || errno == ENXIO ? NOT_REGULAR_FILE : std::strerror(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        open_failure = NOT_REGULAR_FILE;
+        close(fd);
+        return -1;
+    }
+    if (handle_ >= 0) close(static_cast<int>(handle_));
+    handle_ = fd;
+    return 0;
 }
 
 int16_t RecordFile::open(const char* name) {

@@ -290,6 +290,16 @@ int16_t read_season_file(const char*, std::string& text, std::string& reason) {
     return 0;
 }
 
+// The page hands the module no entrant list yet: the page's season has
+// none.
+int16_t read_folder_list(std::string&, std::string&) {
+    return 1;
+}
+
+int16_t RecordFile::open_path(const char*) {
+    return 1;
+}
+
 int16_t RecordFile::open(const char* name) {
     const FolderFile* held = find_held(name);
     if (held == nullptr || (held->read && !held->readable)) return -1;

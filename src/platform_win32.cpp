@@ -609,6 +609,38 @@ int16_t read_season_file(const char* name, std::string& text, std::string& reaso
 // name (CON, NUL, COM1, with any extension) stands for by the Win32 rules;
 // whatever else a handle reaches that is no disk file, a directory or a
 // pipe, is no record file either: only a disk file is kept.
+// Windows tells no letter case apart: the name as spelled finds any
+// spelling.
+int16_t read_folder_list(std::string& text, std::string& reason) {
+    return read_text_file(ENTRANT_LIST_FILE, LIST_FILE_LIMIT, text, reason);
+}
+
+// A path as the user gave it, not a verbatim one: "..\\lists\\e.csv" and
+// forward slashes are the system's to resolve.  A device name opens no disk
+// file and is refused.
+int16_t RecordFile::open_path(const char* path) {
+    std::wstring wide;
+    if (!to_utf16(path, wide)) {
+        open_failure = system_message(ERROR_INVALID_NAME);
+        return -1;
+    }
+    const HANDLE file = open_for_reading(wide);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 1;
+        open_failure = reaches_no_file(wide, error) ? NOT_REGULAR_FILE : system_message(error);
+        return -1;
+    }
+    if (!is_disk_file(file)) {
+        open_failure = NOT_REGULAR_FILE;
+        CloseHandle(file);
+        return -1;
+    }
+    if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    return 0;
+}
+
 int16_t RecordFile::open(const char* name) {
     std::wstring path;
     if (!verbatim_path(spelling_to_open(name).c_str(), path)) {

@@ -10,9 +10,10 @@
 namespace {
 
 constexpr const char* KIND_NAMES[] = {
-    "missing",         "unreadable",  "empty",      "not-record-data", "short",
-    "impossible-time", "no-course-1", "beyond-512", "name-rule",       "folder",
-    "unopenable",      "no-result",   "two-files",  "season-file-name"};
+    "missing",   "unreadable",       "empty",           "not-record-data",
+    "short",     "impossible-time",  "no-course-1",     "beyond-512",
+    "name-rule", "folder",           "unopenable",      "no-result",
+    "two-files", "season-file-name", "not-in-entrants", "no-record-files"};
 
 struct Visit {
     ProblemVisitor visit;
@@ -102,8 +103,35 @@ void visit_spellings(const ProblemScope& scope, int16_t e, int16_t k, Visit& v) 
     }
 }
 
+void visit_unlisted_entrant(const ProblemScope& scope, int16_t e, Visit& v) {
+    if (scope.list == nullptr || scope.season.list_line[e] != -1) return;
+    const char* name = scope.table.entries[e].name;
+    Problem problem =
+        make_problem(ProblemKind::not_in_entrants, name, base_name_length(name), nullptr);
+    std::snprintf(problem.message, sizeof problem.message, "not in %s",
+                  shown_whole(scope.list_label).c_str());
+    emit(v, problem);
+}
+
+// The whole line is the message, the list's file and line first, as a
+// compiler names a line of a file.
+void visit_list_lines(const ProblemScope& scope, Visit& v) {
+    if (scope.list == nullptr || scope.match == nullptr) return;
+    const std::string label = shown_whole(scope.list_label);
+    for (int32_t i = 0; i < scope.list->count; ++i) {
+        if (!scope.match->no_record_files[i]) continue;
+        const char* name = list_field(*scope.list, i, ListColumn::file);
+        Problem problem =
+            make_problem(ProblemKind::no_record_files, name, std::strlen(name), scope.list_label);
+        std::snprintf(problem.message, sizeof problem.message, "%s:%d: %s: no record files",
+                      label.c_str(), static_cast<int>(scope.list->lines[i].line), name);
+        emit(v, problem);
+    }
+}
+
 void visit_entrants(const ProblemScope& scope, Visit& v) {
     for (int16_t e = 0; e < scope.table.count; ++e) {
+        visit_unlisted_entrant(scope, e, v);
         char file[ENTRY_NAME_SIZE];
         std::memcpy(file, scope.table.entries[e].name, sizeof file);
         const std::size_t length = std::strlen(file);
@@ -212,6 +240,11 @@ void write_line(const Problem& problem, void* context) {
         report_text(out, "\n");
         return;
     }
+    if (problem.kind == ProblemKind::no_record_files) {
+        report_text(out, problem.message);
+        report_text(out, "\n");
+        return;
+    }
     if (problem.file != nullptr && problem.kind != ProblemKind::missing &&
         problem.kind != ProblemKind::two_files)
         write_clean(out, problem.file, std::strlen(problem.file));
@@ -259,6 +292,7 @@ int32_t visit_problems(const ProblemScope& scope, ProblemVisitor visit, void* co
     visit_misnamed_season_files(v);
     visit_entrants(scope, v);
     visit_left_out(scope, v);
+    visit_list_lines(scope, v);
     const LeftOutFiles& left_out = latest_left_out();
     visit_unlisted(left_out.name_rule, ProblemKind::name_rule,
                    "left out: its name holds a character no entrant name may hold", v);
@@ -293,8 +327,12 @@ int32_t write_problems_json(std::FILE* out, const ProblemScope& scope) {
 
 int16_t examine_season(const Rules& rules, EntrantTable& table, SeasonTable& season,
                        SeasonFiles& files) {
-    season.reason_count = 0;
     discover_season(rules, table, files);
+    return examine_discovered(table, season, files);
+}
+
+int16_t examine_discovered(EntrantTable& table, SeasonTable& season, const SeasonFiles& files) {
+    season.reason_count = 0;
     find_raced_courses(table, files, season);
     for (int16_t course = 0; course < COURSE_COUNT; ++course) examine_course(table, season, course);
     return table.count;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "entrant_list.hpp"
 #include "rules.hpp"
 #include "season.hpp"
 
@@ -27,6 +28,8 @@ enum class ProblemKind : uint8_t {
     no_result,
     two_files,
     season_file_name,
+    not_in_entrants,
+    no_record_files,
 };
 
 /// What a file the season file's name with ".txt" after it is told:
@@ -53,17 +56,20 @@ struct ProblemScope {
     EntrantTable& table;
     const SeasonTable& season;
     const SeasonFiles& files;
-    const char* folder;  // as the user named it, "." for the current one
+    const char* folder;                 // as the user named it, "." for the current one
+    const EntrantList* list = nullptr;  // the entrant list in force, nullptr for none
+    const ListMatch* match = nullptr;   // its lines matched to files' entrants
+    const char* list_label = nullptr;   // the list's file as messages name it
 };
 
 /// Called for each problem in turn.
 using ProblemVisitor = void (*)(const Problem& problem, void* context);
 
 /// Calls visit for every problem of scope (the folder's, then a season
-/// file misnamed, then each
-/// entrant's by course in entrant order, each course's file first and then
-/// the other spellings of it that no entrant reads, then the files left
-/// out); returns
+/// file misnamed, then each entrant's in entrant order: its want of a line
+/// in the entrant list, then by course each course's file and the other
+/// spellings of it that no entrant reads; then the files left out and the
+/// list's lines that name no record files); returns
 /// their count; it cannot fail.
 int32_t visit_problems(const ProblemScope& scope, ProblemVisitor visit, void* context);
 
@@ -90,5 +96,10 @@ int32_t write_problems_json(std::FILE* out, const ProblemScope& scope);
 /// season, writing nothing; returns the entrant count; it cannot fail.
 int16_t examine_season(const Rules& rules, EntrantTable& table, SeasonTable& season,
                        SeasonFiles& files);
+
+/// Reads every course of every entrant that discover_season already put in
+/// table and files into season, writing nothing; returns the entrant
+/// count; it cannot fail.
+int16_t examine_discovered(EntrantTable& table, SeasonTable& season, const SeasonFiles& files);
 
 #endif

@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr const char* KEY_NAMES[RULE_KEY_COUNT] = {"title", "missing", "ties", "points", "best"};
+constexpr const char* KEY_NAMES[RULE_KEY_COUNT] = {"title", "missing",  "ties",      "points",
+                                                   "best",  "entrants", "categories"};
 
 using Error = char[RULE_ERROR_SIZE];
 
@@ -101,6 +102,23 @@ int16_t apply_choice(Value& target, const char* value, const char* first, const 
     return 0;
 }
 
+// A file's name is kept as given, for the run to find and its messages to
+// name; it is one line of UTF-8 text, as a title is.
+int16_t apply_entrants(Rules& rules, const char* value, const char* label, Error& error) {
+    const std::size_t length = std::strlen(value);
+    if (length == 0) return fail(error, label, "no file named: ", value, "");
+    if (length >= LIST_NAME_SIZE) return fail(error, label, "longer than 1023 bytes: ", value, "");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(value);
+    for (std::size_t at = 0; at < length;) {
+        const TextCharacter c = next_character(bytes + at, length - at);
+        if (!c.valid || bytes[at] < 0x20 || bytes[at] == 0x7F)
+            return fail(error, label, "not one line of UTF-8 text: ", value, "");
+        at += c.length;
+    }
+    std::memcpy(rules.entrants, value, length + 1);
+    return 0;
+}
+
 int16_t apply_best(Rules& rules, const char* value, const char* label, Error& error) {
     int16_t best = 0;
     if (!read_number(value, std::strlen(value), COURSE_COUNT, best) || best < 1)
@@ -169,12 +187,17 @@ void unquote(const char*& first, const char*& last) {
     }
 }
 
+// A title and a file's name are text; the other values are words.
+bool keeps_case(RuleKey key) {
+    return key == RuleKey::title || key == RuleKey::entrants;
+}
+
 // A run of blanks is dropped whole when a comma stands on either side.
 void as_option_text(RuleKey key, const char* first, const char* last) {
     std::size_t used = 0;
     for (const char* at = first; at < last;) {
-        if (key == RuleKey::title || !is_blank(*at)) {
-            option_text[used++] = key == RuleKey::title ? *at : fold_letter(*at);
+        if (keeps_case(key) || !is_blank(*at)) {
+            option_text[used++] = keeps_case(key) ? *at : fold_letter(*at);
             ++at;
             continue;
         }
@@ -263,6 +286,10 @@ int16_t apply_rule(Rules& rules, RuleKey key, const char* value, const char* lab
             return apply_points(rules, value, label, error);
         case RuleKey::best:
             return apply_best(rules, value, label, error);
+        case RuleKey::entrants:
+            return apply_entrants(rules, value, label, error);
+        case RuleKey::categories:
+            return apply_choice(rules.categories, value, "overall", "own", label, error);
     }
     return -1;
 }

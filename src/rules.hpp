@@ -15,11 +15,18 @@ enum class MissingRule : uint8_t { stop, dns };
 /// What equal times on a course earn.
 enum class TieRule : uint8_t { place, share };
 
+/// How each category of the entrant list is ranked: as its rows of the
+/// total standings, or as a season of its own.
+enum class CategoryRule : uint8_t { overall, own };
+
 /// The rules a season file or an option may set.
-enum class RuleKey : uint8_t { title, missing, ties, points, best };
+enum class RuleKey : uint8_t { title, missing, ties, points, best, entrants, categories };
 
 /// How many rule keys there are.
-constexpr std::size_t RULE_KEY_COUNT = 5;
+constexpr std::size_t RULE_KEY_COUNT = 7;
+
+/// Bytes of the entrant list's file name as given, its NUL included.
+constexpr std::size_t LIST_NAME_SIZE = 1024;
 
 /// Most places a points table may list, and most points for one place.
 constexpr int16_t MAX_POINTS_PLACES = MAX_ENTRANTS;
@@ -47,6 +54,8 @@ struct Rules {
     int16_t best = COURSE_COUNT;  // course scores that count
     bool has_title = false;
     char title[TITLE_ROOM] = {};  // controls shown as U+FFFD
+    CategoryRule categories = CategoryRule::overall;
+    char entrants[LIST_NAME_SIZE] = {};  // the entrant list's file as named, empty for the default
 };
 
 /// Returns the rule key named name (exactly, as the season file spells it),

@@ -433,8 +433,13 @@ void examine_course(EntrantTable& table, SeasonTable& season, int16_t course) {
 
 int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files, const Rules& rules,
                    std::FILE* out, const SeasonSink& sink) {
-    season.reason_count = 0;
     const int16_t found = discover_season(rules, table, files);
+    return rank_season(table, season, files, rules, out, sink, found);
+}
+
+int16_t rank_season(EntrantTable& table, SeasonTable& season, const SeasonFiles& files,
+                    const Rules& rules, std::FILE* out, const SeasonSink& sink, int16_t found) {
+    season.reason_count = 0;
     if (found == -1) return -1;
     if (found == 0) {
         console_write("ROVA data not found.");

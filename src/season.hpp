@@ -39,6 +39,8 @@ constexpr std::size_t COURSE_NAME_BYTES = std::size_t{4} << 20;
 constexpr std::size_t MAX_REASONS = 8;
 constexpr std::size_t REASON_SIZE = 96;
 
+struct EntrantList;
+
 /// What the run with rules keeps beside the entrant table: each entrant's
 /// status, points and counted scores of every course.
 struct SeasonTable {
@@ -55,6 +57,8 @@ struct SeasonTable {
     uint8_t reason[MAX_ENTRANTS][COURSE_COUNT];     // index into reasons
     char reasons[MAX_REASONS][REASON_SIZE];
     std::size_t reason_count;
+    const EntrantList* list;          // the entrant list in force, nullptr for none
+    int32_t list_line[MAX_ENTRANTS];  // each entrant's line of list, -1 for none
 };
 
 /// One entrant of a season's listing: its file and the run of the sorted
@@ -145,6 +149,12 @@ void find_raced_courses(const EntrantTable& table, const SeasonFiles& files, Sea
 /// files, which season_folder_failure tells, nothing written).
 int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files, const Rules& rules,
                    std::FILE* out, const SeasonSink& sink);
+
+/// Runs the season as run_season does, on the entrants that
+/// discover_season already put in table and files (found, as it
+/// returned); returns as run_season.
+int16_t rank_season(EntrantTable& table, SeasonTable& season, const SeasonFiles& files,
+                    const Rules& rules, std::FILE* out, const SeasonSink& sink, int16_t found);
 
 /// Gives the run of files.sorted, first to last - 1, that holds the
 /// listed files of entrant's course (0 to 7) in every spelling, in byte

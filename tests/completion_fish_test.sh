@@ -30,7 +30,7 @@ expect 'rovarank --generate=complete-' \
 expect 'rovarank --title=' ''
 expect 'rovarank --mi' '--missing'
 expect 'rovarank --b' '--best --bom'
-expect 'rovarank -' '--best --bom --check --format --generate --help --missing --points --ties --title --version -V -h'
+expect 'rovarank -' '--best --bom --categories --category --check --entrants --format --generate --help --missing --points --ties --title --version -V -h'
 expect 'rovarank sea' 'season/ seasons-old/'
 expect 'rovarank --check s' 'season/ seasons-old/'
 expect 'rovarank --form=' ''

@@ -92,10 +92,13 @@ int16_t settle_category(const Options& options, RunRequest& request) {
         if (std::strcmp(list_field(*list, line, ListColumn::category), options.category) == 0)
             return 0;
     }
-    write_message(
-        stderr, "rovarank: --category: no category '%s' in %s\nTry 'rovarank --help'.\n",
-        shown_whole(options.category).c_str(),
-        list ? shown_whole(request.list_label).c_str() : "the entrant list, as there is none");
+    const std::string name = shown_whole(options.category);
+    if (list == nullptr)
+        write_message(stderr, "rovarank: --category: no entrant list to find '%s' in\n%s",
+                      name.c_str(), "Try 'rovarank --help'.\n");
+    else
+        write_message(stderr, "rovarank: --category: no category '%s' in %s\n%s", name.c_str(),
+                      shown_whole(request.list_label).c_str(), "Try 'rovarank --help'.\n");
     return -1;
 }
 

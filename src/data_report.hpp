@@ -24,15 +24,19 @@ extern const ReportSink CSV_SINK;
 /// The results with rules as JSON: "title", "rules", then the members of
 /// JSON_SINK with each course row's "status" (rank, time, ticks and date
 /// null without a result), each total row's "course_points" and "counted",
-/// and "problems" last.
+/// with a list in force "categories" after "total" (each {"category",
+/// "total"}, its rows as the total's, the season's entrant numbers; none
+/// when the run stopped), and "problems" last.
 extern const SeasonSink SEASON_JSON_SINK;
 
 /// The results with rules as CSV_SINK writes them, with a last column
-/// "status" (empty for the total's rows).
+/// "status" (empty for the total's rows), and after the total each
+/// category's rows, their table "category".
 extern const SeasonSink SEASON_CSV_SINK;
 
 /// The standings grid as CSV: rank, name, each course's points (a dropped
-/// one in brackets, "[12]", none without a result) and the total.
+/// one in brackets, "[12]", none without a result) and the total; its
+/// category writer writes a category's rows alike.
 extern const SeasonSink GRID_SINK;
 
 #endif

@@ -5,7 +5,7 @@ season of its own (own) against the same program run on a folder of the
 category's files alone; --category in place of the total; the JSON and
 CSV read back with Python's own parsers.
 
-Usage: categories_test.py PROGRAM
+Usage: category_formats_test.py PROGRAM
 """
 import csv
 import io

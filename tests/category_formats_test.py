@@ -190,6 +190,15 @@ class Categories(unittest.TestCase):
         self.assertEqual(status, 1)
         self.assertNotIn(b"Category", out)
 
+    def test_a_line_separator_in_a_category_cannot_break_its_heading(self):
+        self.write_season(self.folder, ENTRANTS)
+        self.write_list(self.folder, "file,category\nANNA,W\u2028X\nBEN,W\u2028X\n")
+        text = self.run_ok(self.folder).decode("utf-8")
+        self.assertEqual(text.count("\nCategory W\ufffdX\n  Rank"), 1)
+        self.assertNotIn("\u2028", text)
+        results = json.loads(self.run_ok(self.folder, "--format=json"))
+        self.assertEqual([c["category"] for c in results["categories"]], ["W\u2028X"])
+
     def test_usage_errors_of_category(self):
         self.write_season(self.folder, ENTRANTS)
         cases = [

@@ -32,6 +32,8 @@ def season_tables(report):
             courses.append(current)
         elif line == "Total Ranking":
             current = grid = []
+        elif line.startswith("Category "):
+            current = None  # each category's grid is the categories' tests' to read
         elif line.startswith("  Rank"):
             width = 8 + (line.index("Time") - 20 if grid is None else line.index("1") - 22)
         elif current is None or not line[:8].strip() or line.startswith("---"):
@@ -160,7 +162,8 @@ class SeasonFormats(unittest.TestCase):
                                 shown[1:] + [r["status"]] + list_fields(r))
         expected += [["total", str(r["rank"]), csv_text(r["name"]), "", "", str(r["points"]), "",
                       ""] + list_fields(r) for r in results["total"]]
-        self.assertEqual(rows[1:], expected)
+        # Each category's rows follow, read by the categories' own tests.
+        self.assertEqual([row for row in rows[1:] if row[0] != "category"], expected)
 
     def assert_grid_agrees(self, rows, results):
         listed = LIST_FIELDS if "display_name" in results["total"][0] else []

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "csv_reader.hpp"
@@ -255,6 +256,32 @@ int16_t check_dsq_twice(const AdjustmentTable& table, const AdjustmentMatch& mat
     return fail(error, room, again.line, what);
 }
 
+// Several points lines of one entrant add up; their sum keeps to one
+// line's limit, so a total stays a number the tables hold.
+int16_t check_points_sums(const AdjustmentTable& table, const AdjustmentMatch& match, char* error,
+                          std::size_t room) {
+    static int32_t sum[MAX_COURSE_FILES];
+    static int32_t last[MAX_COURSE_FILES];  // each entrant's last points line
+    auto points = [&](int32_t i) { return table.lines[i].action == AdjustmentAction::points; };
+    for (int32_t i = 0; i < table.count; ++i) {
+        if (points(i)) sum[match.entrant_of[i]] = 0;
+    }
+    for (int32_t i = 0; i < table.count; ++i) {
+        if (!points(i)) continue;
+        sum[match.entrant_of[i]] += table.lines[i].value;
+        last[match.entrant_of[i]] = i;
+    }
+    for (int32_t i = 0; i < table.count; ++i) {
+        const int32_t e = match.entrant_of[i];
+        if (!points(i) || last[e] != i || std::abs(sum[e]) <= MAX_POINTS_ADJUSTMENT) continue;
+        char what[ADJUSTMENT_FIELD_BYTES + 96];
+        std::snprintf(what, sizeof what, "%s's points add up to %d, more than 10000 either way",
+                      table.lines[i].entrant, static_cast<int>(sum[e]));
+        return fail(error, room, table.lines[i].line, what);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int16_t match_adjustments(const AdjustmentTable& table, const SeasonFiles& files,
@@ -269,5 +296,6 @@ int16_t match_adjustments(const AdjustmentTable& table, const SeasonFiles& files
         if (e == -1) return fail(error, room, a.line, "no entrant '", a.entrant, "'");
         match.entrant_of[i] = e;
     }
-    return check_dsq_twice(table, match, error, room);
+    if (check_dsq_twice(table, match, error, room) != 0) return -1;
+    return check_points_sums(table, match, error, room);
 }

@@ -68,8 +68,10 @@ struct AdjustmentMatch {
 /// entrant list's lines are matched (as spelled, else ignoring ASCII case);
 /// returns 0, or -1 with error (room bytes) set to "LINE: what" for an
 /// unknown entrant ("4: no entrant 'BJRON'"), a name that could be either
-/// of two entrants, or one entrant disqualified twice on one course ("6:
-/// ASTRID is disqualified on course 2 twice (line 3)").
+/// of two entrants, one entrant disqualified twice on one course ("6:
+/// ASTRID is disqualified on course 2 twice (line 3)"), or one entrant's
+/// points lines adding up to more than MAX_POINTS_ADJUSTMENT either way
+/// (naming the last of them).
 int16_t match_adjustments(const AdjustmentTable& table, const SeasonFiles& files,
                           AdjustmentMatch& match, char* error, std::size_t room);
 

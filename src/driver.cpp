@@ -72,6 +72,8 @@ int16_t matching_fail(const char* label, const char* error) {
 // option is.
 int16_t discover_for(const RunRequest& request) {
     season_table.list = request.list;
+    season_table.adjustments = request.adjustments;
+    season_table.adjusted = &adjustment_match;
     discovered = discover_season(request.rules.rules, entrant_table, season_files);
     if (discovered <= 0) return 0;
     char error[3 * LIST_FIELD_BYTES + 128];

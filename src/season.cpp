@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "adjustments.hpp"
 #include "platform.hpp"
 #include "platform_internal.hpp"
 #include "ranking.hpp"
@@ -311,20 +312,57 @@ void pass_over_course(EntrantTable& table, SeasonTable& season, int16_t course) 
     for (int16_t e = 0; e < table.count; ++e) season.status[e][course] = CourseStatus::not_raced;
 }
 
-// The best courses' total among those raced: a course not raced yet
-// comes after every score, so best N counts it only when fewer are raced,
-// and then it is taken out again.
+// A course counts towards the totals when it is raced and not cancelled.
+bool counts_for_total(const SeasonTable& season, int16_t course) {
+    return season.raced[course] && season.void_reason[course] == nullptr;
+}
+
+// The best courses' total among those that count: a course not raced yet,
+// or void, comes after every score, so best N counts it only when fewer
+// count, and then it is taken out again.
 void total_of(const Rules& rules, SeasonTable& season, int16_t e, int16_t& total) {
     int16_t scores[COURSE_COUNT];
     for (int16_t k = 0; k < COURSE_COUNT; ++k)
-        scores[k] = season.raced[k] ? season.course_points[e][k] : int16_t{-1};
+        scores[k] = counts_for_total(season, k) ? season.course_points[e][k] : int16_t{-1};
     best_total(rules, scores, season.counted[e]);
     int total_points = 0;
     for (int16_t k = 0; k < COURSE_COUNT; ++k) {
-        season.counted[e][k] = season.counted[e][k] && season.raced[k];
+        season.counted[e][k] = season.counted[e][k] && counts_for_total(season, k);
         if (season.counted[e][k]) total_points += season.course_points[e][k];
     }
     total = static_cast<int16_t>(total_points);
+}
+
+// The corrections that concern whole courses and totals, taken from the
+// table before the first course: which courses are void, and each
+// entrant's points to add after best N.
+void read_season_adjustments(const EntrantTable& table, SeasonTable& season) {
+    std::fill(season.void_reason, season.void_reason + COURSE_COUNT, nullptr);
+    std::fill(season.adjustment, season.adjustment + table.count, int16_t{0});
+    const AdjustmentTable* adjustments = season.adjustments;
+    for (int32_t i = 0; adjustments != nullptr && i < adjustments->count; ++i) {
+        const Adjustment& a = adjustments->lines[i];
+        const int32_t e = season.adjusted->entrant_of[i];
+        if (a.action == AdjustmentAction::void_course) season.void_reason[a.course] = a.reason;
+        if (a.action == AdjustmentAction::points && e < table.count)
+            season.adjustment[e] = static_cast<int16_t>(season.adjustment[e] + a.value);
+    }
+}
+
+// Void, when points are counted: a cancelled course's table is ranked and
+// shown, but earns no one a point.
+void void_course_points(EntrantTable& table, SeasonTable& season, int16_t course) {
+    if (season.void_reason[course] == nullptr) return;
+    for (int16_t e = 0; e < table.count; ++e) {
+        table.points[e] = static_cast<int16_t>(table.points[e] - season.course_points[e][course]);
+        season.course_points[e][course] = 0;
+    }
+}
+
+// Points, after best N: added to the total, whatever it counted.
+void add_adjusted_points(EntrantTable& table, const SeasonTable& season) {
+    for (int16_t e = 0; e < table.count; ++e)
+        table.points[e] = static_cast<int16_t>(table.points[e] + season.adjustment[e]);
 }
 
 int16_t load_with_rules(EntrantTable& table, SeasonTable& season, const Rules& rules,
@@ -446,15 +484,18 @@ int16_t rank_season(EntrantTable& table, SeasonTable& season, const SeasonFiles&
         return -1;
     }
     find_raced_courses(table, files, season);
+    read_season_adjustments(table, season);
     RankOrder order;
     for (int16_t course = 0; course < COURSE_COUNT; ++course) {
         if (load_with_rules(table, season, rules, course) != 0) return -1;
         order_results(table, season, course, order);
         award_points(table, season, rules, course, order);
+        void_course_points(table, season, course);
         rank_standings(rules, table, season, course);
         sink.course(out, table, season, course, order);
     }
     for (int16_t e = 0; e < table.count; ++e) total_of(rules, season, e, table.points[e]);
+    add_adjusted_points(table, season);
     order_total(table, order);
     sink.total(out, table, season, order);
     return table.count;

@@ -40,6 +40,8 @@ constexpr std::size_t MAX_REASONS = 8;
 constexpr std::size_t REASON_SIZE = 96;
 
 struct EntrantList;
+struct AdjustmentTable;
+struct AdjustmentMatch;
 
 /// What the run with rules keeps beside the entrant table: each entrant's
 /// status, points and counted scores of every course.
@@ -57,8 +59,12 @@ struct SeasonTable {
     uint8_t reason[MAX_ENTRANTS][COURSE_COUNT];     // index into reasons
     char reasons[MAX_REASONS][REASON_SIZE];
     std::size_t reason_count;
-    const EntrantList* list;          // the entrant list in force, nullptr for none
-    int32_t list_line[MAX_ENTRANTS];  // each entrant's line of list, -1 for none
+    const EntrantList* list;                // the entrant list in force, nullptr for none
+    int32_t list_line[MAX_ENTRANTS];        // each entrant's line of list, -1 for none
+    const AdjustmentTable* adjustments;     // the corrections in force, nullptr for none
+    const AdjustmentMatch* adjusted;        // each correction's entrant
+    const char* void_reason[COURSE_COUNT];  // a cancelled course's reason, nullptr for none
+    int16_t adjustment[MAX_ENTRANTS];       // points added to each total after best N
 };
 
 /// One entrant of a season's listing: its file and the run of the sorted
@@ -152,7 +158,10 @@ int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files,
 
 /// Runs the season as run_season does, on the entrants that
 /// discover_season already put in table and files (found, as it
-/// returned); returns as run_season.
+/// returned), with the corrections of season.adjustments (matched by
+/// season.adjusted) when it is not nullptr: a void course ranked but
+/// earning nothing and counting for no total, points lines added after
+/// best N; returns as run_season.
 int16_t rank_season(EntrantTable& table, SeasonTable& season, const SeasonFiles& files,
                     const Rules& rules, std::FILE* out, const SeasonSink& sink, int16_t found);
 

@@ -186,6 +186,10 @@ TEST(Adjustments, MatchesEachLineToAnEntrantAsSpeltElseIgnoringCase) {
         {"JUNK,4,dsq,,r\n", "error: 2: no entrant 'JUNK'"},
         {"ASTRID,1,dsq,,a\nastrid,1,dsq,,b\n",
          "error: 3: astrid is disqualified on course 1 twice (line 2)"},
+        {"ERIK,,points,10000,a\nastrid,,points,-10000,b\nErik,,points,1,c\n",
+         "error: 4: Erik's points add up to 10001, more than 10000 either way"},
+        {"ERIK,,points,-10000,a\nERIK,,points,-10000,b\nERIK,,points,+10000,c\n",
+         "ERIK.cd1 ERIK.cd1 ERIK.cd1 "},
         // The first line found again, in the file's order, is the one named.
         {"ERIK,3,dsq,,a\nBO,3,dsq,,b\nbo,3,dsq,,c\nErik,3,dsq,,d\n",
          "error: 4: bo is disqualified on course 3 twice (line 3)"},

@@ -386,17 +386,15 @@ TEST(CommandLine, ACorrectionsFileAtFaultIsAUsageErrorHoweverItIsNamed) {
 #endif
 }
 
-// A season with a corrections file and tie-breaks, each as good as can be,
-// ranks as the same season with its rules in force and neither: the file
-// is read and checked, and puts the rules in force.
-TEST(CommandLine, ASeasonWithGoodCorrectionsRanksAsWithItsRulesInForce) {
+// A corrections file with no line, and tie-breaks, rank the season as its
+// rules in force alone do: the file is read and checked, and puts the
+// rules in force.
+TEST(CommandLine, ASeasonWithAnEmptyCorrectionsFileRanksAsWithItsRulesInForce) {
     ScratchDir dir;
     write_season_in("season");
-    const std::string corrections = CORRECTIONS_HEADER +
-                                    "quick,2,time,+10,jump start\n"
-                                    "*,3,void,,fog\n"
-                                    "Slow,4,dsq,,cut the course\n"
-                                    "slow,,points,-2,late entry\n";
+    const std::string corrections =
+        "\xEF\xBB\xBF"
+        "Entrant;Course;Action;Value;Reason;Notes\r\n";
     for (const std::string format : {"--format=text", "--format=json", "--format=csv"}) {
         const RunResult plain = run_program(dir.path(), {format, "season"});
         const RunResult ruled = run_program(dir.path(), {format, "--missing=stop", "season"});
@@ -414,5 +412,6 @@ TEST(CommandLine, ASeasonWithGoodCorrectionsRanksAsWithItsRulesInForce) {
             EXPECT_NE(corrected.raw_out, plain.raw_out) << "the rules are in force";
         }
         EXPECT_NE(corrected.raw_out.find("slow"), std::string::npos) << format;
+        EXPECT_EQ(corrected.raw_out.find("Notes"), std::string::npos) << format;
     }
 }

@@ -779,3 +779,169 @@ TEST(Season, ASeasonFileNamedAsNotepadNamesItIsAProblem) {
         }
     }
 }
+
+namespace {
+
+// The season of four whose places differ on every course, so a course
+// taken out or points added move them.
+void write_four() {
+    write_season({"ann", {1, 2, 3, 4, 5, 6, 7, 8}});
+    write_season({"bob", {2, 1, 4, 3, 6, 5, 8, 7}});
+    write_season({"cat", {3, 4, 1, 2, 7, 8, 5, 6}});
+    write_season({"dan", {4, 3, 2, 1, 8, 7, 6, 5}});
+}
+
+// The CSV rows of one table ("total", or a course's number), each as
+// "rank,name,points".
+std::vector<std::string> csv_rows(const std::string& csv, const std::string& table) {
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    while (at < csv.size()) {
+        const std::size_t end = csv.find('\n', at);
+        const std::string line = csv.substr(at, end - at);
+        at = end == std::string::npos ? csv.size() : end + 1;
+        if (line.rfind(table + ",", 0) != 0) continue;
+        std::vector<std::string> fields;
+        for (std::size_t f = 0; f <= line.size();) {
+            const std::size_t comma = std::min(line.find(',', f), line.size());
+            fields.push_back(line.substr(f, comma - f));
+            f = comma + 1;
+        }
+        rows.push_back(fields[1] + "," + fields[2] + "," + fields[5]);
+    }
+    return rows;
+}
+
+// Under dns, so that a season without its course 1 files still has its
+// entrants.
+std::string csv_of(const std::string& folder, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--format=csv", "--missing=dns"});
+    args.push_back(folder);
+    const RunResult run = run_program(".", args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return lf_lines(run.raw_out);
+}
+
+const std::string CORRECTIONS = "entrant,course,action,value,reason\n";
+
+}  // namespace
+
+// A void course is ranked and shown, earns nothing, and counts for no
+// total: the totals are those of the season whose course files of it are
+// gone, best N counting among the courses left, all of them when N is
+// more.
+TEST(Season, AVoidCourseEarnsNothingAndBestNCountsAmongTheOthers) {
+    ScratchDir dir;
+    const struct {
+        std::vector<int> void_courses;
+        std::vector<std::string> args;
+    } cases[] = {
+        {{3}, {"--best=6"}},
+        {{3}, {}},
+        {{1, 8}, {"--best=7"}},
+        {{2, 5}, {"--best=3", "--points=10,6,3"}},
+    };
+    for (const auto& c : cases) {
+        std::string corrections = CORRECTIONS;
+        for (const int course : c.void_courses)
+            corrections += "*," + std::to_string(course) + ",void,,timing failed\n";
+        for (const char* folder : {"voided", "removed"}) {
+            make_directory(folder);
+            fs::current_path(folder);
+            write_four();
+            fs::current_path("..");
+        }
+        write_file("voided/adjustments.csv", corrections);
+        for (const int course : c.void_courses) {
+            for (const char* name : {"ann", "bob", "cat", "dan"})
+                fs::remove("removed/" + std::string(name) + ".cd" + std::to_string(course));
+        }
+        const std::string voided = csv_of("voided", c.args);
+        const std::string removed = csv_of("removed", c.args);
+        std::string shown = corrections;
+        for (const std::string& arg : c.args) shown += " " + arg;
+        EXPECT_EQ(csv_rows(voided, "total"), csv_rows(removed, "total")) << shown;
+        EXPECT_EQ(csv_rows(voided, "total").size(), 4u) << shown;
+        // In the standings grid a void course's cells are 0 and dropped.
+        std::vector<std::string> grid_args = c.args;
+        grid_args.push_back("voided");
+        const std::string grid = lf_lines(grid_of(grid_args));
+        int rows = 0;
+        for (std::size_t at = grid.find('\n') + 1; at < grid.size(); at = grid.find('\n', at) + 1) {
+            const std::string row = grid.substr(at, grid.find('\n', at) - at);
+            std::vector<std::string> cells;
+            for (std::size_t f = 0; f <= row.size(); f = std::min(row.find(',', f), row.size()) + 1)
+                cells.push_back(row.substr(f, std::min(row.find(',', f), row.size()) - f));
+            ASSERT_EQ(cells.size(), 11u) << row;
+            for (const int course : c.void_courses)
+                EXPECT_EQ(cells[static_cast<std::size_t>(course) + 1], "[0]") << shown << row;
+            ++rows;
+        }
+        EXPECT_EQ(rows, 4) << shown;
+        write_file("voided/adjustments.csv", CORRECTIONS);
+        const std::string uncorrected = csv_of("voided", c.args);
+        for (const int course : c.void_courses) {
+            // Ranked as before, each at 0 points.
+            std::vector<std::string> zeroed = csv_rows(uncorrected, std::to_string(course));
+            for (std::string& row : zeroed) row = row.substr(0, row.rfind(',') + 1) + "0";
+            EXPECT_EQ(csv_rows(voided, std::to_string(course)), zeroed) << shown;
+            EXPECT_EQ(zeroed.size(), 4u) << shown;
+        }
+        EXPECT_NE(csv_rows(voided, "total"), csv_rows(uncorrected, "total")) << shown;
+        fs::remove_all("voided");
+        fs::remove_all("removed");
+    }
+}
+
+// Points lines add up for each entrant and go onto the total after best N;
+// the totals are ranked again, equal ones sharing their rank in entrant
+// order.
+TEST(Season, PointsAreAddedToTheTotalAfterBestN) {
+    ScratchDir dir;
+    write_four();
+    const struct {
+        std::string lines;
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, int>> added;  // by entrant, in entrant order
+    } cases[] = {
+        {"cat,,points,+5,fair play\n", {"--best=6"}, {{"cat", 5}}},
+        {"Ann,,points,-3,late\nann,,points,+1,appeal\ndan,,points,10,x\n",
+         {"--best=2"},
+         {{"ann", -2}, {"dan", 10}}},
+        {"bob,,points,-100,withdrawn\n", {}, {{"bob", -100}}},
+        {"cat,,points,10000,a\ncat,,points,10000,b\ncat,,points,-10000,c\n",
+         {"--points=1000"},
+         {{"cat", 10000}}},
+    };
+    for (const auto& c : cases) {
+        write_file("adjustments.csv", CORRECTIONS);
+        const std::vector<std::string> before = csv_rows(csv_of(".", c.args), "total");
+        write_file("adjustments.csv", CORRECTIONS + c.lines);
+        const std::vector<std::string> after = csv_rows(csv_of(".", c.args), "total");
+        // name -> points, from the rows before, with the additions.
+        std::vector<std::pair<std::string, int>> totals;
+        for (const std::string& row : before) {
+            const std::size_t a = row.find(',');
+            const std::size_t b = row.rfind(',');
+            totals.emplace_back(row.substr(a + 1, b - a - 1), std::stoi(row.substr(b + 1)));
+        }
+        for (const auto& [name, points] : c.added) {
+            for (auto& total : totals) {
+                if (total.first == name) total.second += points;
+            }
+        }
+        std::sort(totals.begin(), totals.end());  // entrant order
+        std::stable_sort(totals.begin(), totals.end(),
+                         [](const auto& x, const auto& y) { return x.second > y.second; });
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < totals.size(); ++i) {
+            std::size_t rank = i;
+            while (rank > 0 && totals[rank - 1].second == totals[i].second) --rank;
+            expected.push_back(std::to_string(rank + 1) + "," + totals[i].first + "," +
+                               std::to_string(totals[i].second));
+        }
+        EXPECT_EQ(after, expected) << c.lines;
+        EXPECT_NE(after, before) << c.lines;
+    }
+}

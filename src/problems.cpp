@@ -48,6 +48,7 @@ bool describe_course(const SeasonTable& season, int16_t e, int16_t k, Problem& p
     switch (season.status[e][k]) {
         case CourseStatus::ok:
         case CourseStatus::not_raced:
+        case CourseStatus::dsq:
             return false;
         case CourseStatus::missing:
             problem.kind = ProblemKind::missing;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* STATUS_NAMES[] = {
     "ok",    "missing",         "unreadable", "empty", "not-record-data",
-    "short", "impossible-time", "not-raced"};
+    "short", "impossible-time", "not-raced",  "dsq"};
 
 std::size_t stem_length(const char* name) {
     return std::strlen(name) - 1;
@@ -349,6 +349,20 @@ void read_season_adjustments(const EntrantTable& table, SeasonTable& season) {
     }
 }
 
+// Disqualifications, before the course is ranked: each result taken away
+// lets the others move up and earns nothing; a line for no result changes
+// nothing.
+void disqualify_results(const EntrantTable& table, SeasonTable& season, int16_t course) {
+    const AdjustmentTable* adjustments = season.adjustments;
+    for (int32_t i = 0; adjustments != nullptr && i < adjustments->count; ++i) {
+        const Adjustment& a = adjustments->lines[i];
+        const int32_t e = season.adjusted->entrant_of[i];
+        if (a.action != AdjustmentAction::dsq || a.course != course || e >= table.count) continue;
+        if (season.status[e][course] == CourseStatus::ok)
+            season.status[e][course] = CourseStatus::dsq;
+    }
+}
+
 // Void, when points are counted: a cancelled course's table is ranked and
 // shown, but earns no one a point.
 void void_course_points(EntrantTable& table, SeasonTable& season, int16_t course) {
@@ -488,6 +502,7 @@ int16_t rank_season(EntrantTable& table, SeasonTable& season, const SeasonFiles&
     RankOrder order;
     for (int16_t course = 0; course < COURSE_COUNT; ++course) {
         if (load_with_rules(table, season, rules, course) != 0) return -1;
+        disqualify_results(table, season, course);
         order_results(table, season, course, order);
         award_points(table, season, rules, course, order);
         void_course_points(table, season, course);

@@ -21,6 +21,7 @@ enum class CourseStatus : uint8_t {
     short_header,     // it holds fewer bytes than a header
     impossible_time,  // a negative field, seconds of 60 or more, or ticks of 14 or more
     not_raced,        // no entrant has a file of the course: it is not raced yet
+    dsq,              // a result the corrections take away
 };
 
 /// Most course files a season's listing takes in, far more than 512
@@ -159,7 +160,8 @@ int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files,
 /// Runs the season as run_season does, on the entrants that
 /// discover_season already put in table and files (found, as it
 /// returned), with the corrections of season.adjustments (matched by
-/// season.adjusted) when it is not nullptr: a void course ranked but
+/// season.adjusted) when it is not nullptr: a disqualified result taken
+/// away before its course is ranked (status dsq), a void course ranked but
 /// earning nothing and counting for no total, points lines added after
 /// best N; returns as run_season.
 int16_t rank_season(EntrantTable& table, SeasonTable& season, const SeasonFiles& files,

@@ -945,3 +945,45 @@ TEST(Season, PointsAreAddedToTheTotalAfterBestN) {
         EXPECT_NE(after, before) << c.lines;
     }
 }
+
+// A disqualified result is taken away before its course is ranked: the
+// season ranks as the same season without its file under dns, but for the
+// row's status; a disqualification where there is no result changes
+// nothing.
+TEST(Season, ADisqualifiedResultRanksAsItsFileRemovedUnderDns) {
+    ScratchDir dir;
+    const struct {
+        std::vector<std::string> disqualified;  // "ann.cd3": ann on course 3
+        std::vector<std::string> args;
+        std::vector<std::string> absent;  // gone from both folders
+    } cases[] = {
+        {{"ann.cd3"}, {}, {}},
+        {{"bob.cd1", "cat.cd1", "cat.cd2"}, {"--best=6"}, {}},
+        {{"dan.cd5", "ann.cd8"}, {"--points=10,6,3", "--ties=share"}, {"dan.cd5"}},
+    };
+    for (const auto& c : cases) {
+        std::string corrections = CORRECTIONS;
+        for (const std::string& file : c.disqualified)
+            corrections += file.substr(0, 3) + "," + file.substr(6) + ",dsq,,cut the course\n";
+        for (const char* folder : {"taken", "removed"}) {
+            make_directory(folder);
+            fs::current_path(folder);
+            write_four();
+            for (const std::string& file : c.absent) fs::remove(file);
+            fs::current_path("..");
+        }
+        write_file("taken/adjustments.csv", corrections);
+        for (const std::string& file : c.disqualified) fs::remove("removed/" + file);
+        std::string taken = csv_of("taken", c.args);
+        const std::string removed = csv_of("removed", c.args);
+        int marked = 0;
+        for (std::size_t at = 0; (at = taken.find(",dsq\n", at)) != std::string::npos; ++marked)
+            taken.replace(at, 5, ",missing\n");
+        EXPECT_EQ(taken, removed) << corrections;
+        EXPECT_EQ(marked, static_cast<int>(c.disqualified.size() - c.absent.size())) << corrections;
+        write_file("taken/adjustments.csv", CORRECTIONS);
+        EXPECT_NE(csv_of("taken", c.args), removed) << corrections;
+        fs::remove_all("taken");
+        fs::remove_all("removed");
+    }
+}

@@ -3,10 +3,10 @@
 // with its reason, read into a fixed table and matched to the season's
 // entrants.  The record files stay as they are.
 //
-// What the reading and the matching check is each line on its own and the
-// lines against each other; what a run that applies the table must still
-// check itself is the sum of the time lines of one result, which must not
-// make that result's time negative (a usage error naming the last of them).
+// The reading and the matching check each line on its own and the lines
+// against each other; what they cannot check, the sum of the time lines
+// of one result against that result's time (which must not become
+// negative), is the season's to check before the run (check_time_sums).
 #ifndef ROVARANK_ADJUSTMENTS_HPP
 #define ROVARANK_ADJUSTMENTS_HPP
 

@@ -81,6 +81,9 @@ int16_t discover_for(const RunRequest& request) {
         match_adjustments(*request.adjustments, season_files, adjustment_match, error,
                           sizeof error) != 0)
         return matching_fail(request.adjustments_label, error);
+    if (request.adjustments != nullptr &&
+        check_time_sums(entrant_table, season_table, error, sizeof error) != 0)
+        return matching_fail(request.adjustments_label, error);
     if (request.list == nullptr) return 0;
     if (match_entrant_list(*request.list, season_files, list_match, error, sizeof error) != 0)
         return matching_fail(request.list_label, error);

@@ -123,21 +123,22 @@ CourseStatus judge_header(const unsigned char (&header)[HEADER_SIZE], int32_t de
     return impossible_time(record) ? CourseStatus::impossible_time : CourseStatus::ok;
 }
 
-// As examine_file would find the file, without keeping what it read.
-bool gives_result(const char* name) {
+// The result of the named file, as examine_file would find it; false for
+// none.
+bool read_result(const char* name, CourseRecord& record) {
     unsigned char header[HEADER_SIZE] = {};
     RecordFile file;
     if (file.open(name) != 0) return false;
     const int32_t delivered = file.read(header, HEADER_SIZE);
     if (delivered <= 0) return false;
-    CourseRecord record{};
     decode_header(header, record);
     return judge_header(header, delivered, record) == CourseStatus::ok;
 }
 
 bool any_result(const SeasonFiles& files, int32_t first, int32_t last) {
     for (int32_t at = first; at < last; ++at) {
-        if (gives_result(course_file_name(files, files.sorted[at]))) return true;
+        CourseRecord record{};
+        if (read_result(course_file_name(files, files.sorted[at]), record)) return true;
     }
     return false;
 }
@@ -349,6 +350,34 @@ void read_season_adjustments(const EntrantTable& table, SeasonTable& season) {
     }
 }
 
+// Time lines, before the course is ranked: their sum for each result is
+// added to its time, which shows as adjusted; a line for no result
+// changes nothing.
+void add_time_penalties(EntrantTable& table, SeasonTable& season, int16_t course) {
+    for (int16_t e = 0; e < table.count; ++e) {
+        season.penalty[e][course] = 0;
+        season.time_adjusted[e][course] = false;
+    }
+    const AdjustmentTable* adjustments = season.adjustments;
+    for (int32_t i = 0; adjustments != nullptr && i < adjustments->count; ++i) {
+        const Adjustment& a = adjustments->lines[i];
+        const int32_t e = season.adjusted->entrant_of[i];
+        if (a.action != AdjustmentAction::time || a.course != course || e >= table.count ||
+            season.status[e][course] != CourseStatus::ok)
+            continue;
+        season.penalty[e][course] += a.value;
+        season.time_adjusted[e][course] = true;
+    }
+    for (int16_t e = 0; e < table.count; ++e) {
+        if (season.penalty[e][course] == 0) continue;
+        CourseRecord& record = table.records[e];
+        record.total_ticks += season.penalty[e][course] * TICKS_PER_SECOND;
+        record.minutes = static_cast<int8_t>(record.total_ticks / (60 * TICKS_PER_SECOND));
+        record.seconds = static_cast<int8_t>(record.total_ticks / TICKS_PER_SECOND % 60);
+        record.ticks = static_cast<int8_t>(record.total_ticks % TICKS_PER_SECOND);
+    }
+}
+
 // Disqualifications, before the course is ranked: each result taken away
 // lets the others move up and earns nothing; a line for no result changes
 // nothing.
@@ -502,6 +531,7 @@ int16_t rank_season(EntrantTable& table, SeasonTable& season, const SeasonFiles&
     RankOrder order;
     for (int16_t course = 0; course < COURSE_COUNT; ++course) {
         if (load_with_rules(table, season, rules, course) != 0) return -1;
+        add_time_penalties(table, season, course);
         disqualify_results(table, season, course);
         order_results(table, season, course, order);
         award_points(table, season, rules, course, order);
@@ -518,4 +548,55 @@ int16_t rank_season(EntrantTable& table, SeasonTable& season, const SeasonFiles&
 
 const char* course_status_name(CourseStatus status) {
     return STATUS_NAMES[static_cast<std::size_t>(status)];
+}
+
+namespace {
+
+// Each result's sum of time lines, and the last line of it.
+struct TimeSums {
+    int32_t seconds[MAX_ENTRANTS][COURSE_COUNT];
+    int32_t last[MAX_ENTRANTS][COURSE_COUNT];  // -1 for none
+};
+
+void add_time_sums(const EntrantTable& table, const SeasonTable& season, TimeSums& sums) {
+    for (int16_t e = 0; e < table.count; ++e) {
+        std::fill(sums.seconds[e], sums.seconds[e] + COURSE_COUNT, 0);
+        std::fill(sums.last[e], sums.last[e] + COURSE_COUNT, -1);
+    }
+    for (int32_t i = 0; i < season.adjustments->count; ++i) {
+        const Adjustment& a = season.adjustments->lines[i];
+        const int32_t e = season.adjusted->entrant_of[i];
+        if (a.action != AdjustmentAction::time || e >= table.count) continue;
+        sums.seconds[e][a.course] += a.value;
+        sums.last[e][a.course] = i;
+    }
+}
+
+}  // namespace
+
+// Only a result whose time lines add up to something is read, once more
+// than the run reads it.
+int16_t check_time_sums(const EntrantTable& table, const SeasonTable& season, char* error,
+                        std::size_t room) {
+    static TimeSums sums;
+    add_time_sums(table, season, sums);
+    for (int32_t i = 0; i < season.adjustments->count; ++i) {
+        const Adjustment& a = season.adjustments->lines[i];
+        const int32_t e = season.adjusted->entrant_of[i];
+        if (a.action != AdjustmentAction::time || e >= table.count) continue;
+        const int32_t seconds = sums.seconds[e][a.course];
+        if (sums.last[e][a.course] != i || seconds == 0) continue;
+        char name[ENTRY_NAME_SIZE];
+        std::memcpy(name, table.entries[e].name, sizeof name);
+        name[std::strlen(name) - 1] = static_cast<char>('1' + a.course);
+        CourseRecord record{};
+        if (!read_result(name, record)) continue;
+        const int32_t ticks = record.total_ticks + seconds * TICKS_PER_SECOND;
+        if (ticks >= 0 && ticks <= MAX_SHOWN_TICKS) continue;
+        std::snprintf(error, room, "%d: the time lines of %s on course %d make its time %s",
+                      static_cast<int>(a.line), a.entrant, a.course + 1,
+                      ticks < 0 ? "negative" : "more than 127'59\"92");
+        return -1;
+    }
+    return 0;
 }

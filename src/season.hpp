@@ -60,13 +60,18 @@ struct SeasonTable {
     uint8_t reason[MAX_ENTRANTS][COURSE_COUNT];     // index into reasons
     char reasons[MAX_REASONS][REASON_SIZE];
     std::size_t reason_count;
-    const EntrantList* list;                // the entrant list in force, nullptr for none
-    int32_t list_line[MAX_ENTRANTS];        // each entrant's line of list, -1 for none
-    const AdjustmentTable* adjustments;     // the corrections in force, nullptr for none
-    const AdjustmentMatch* adjusted;        // each correction's entrant
-    const char* void_reason[COURSE_COUNT];  // a cancelled course's reason, nullptr for none
-    int16_t adjustment[MAX_ENTRANTS];       // points added to each total after best N
+    const EntrantList* list;                      // the entrant list in force, nullptr for none
+    int32_t list_line[MAX_ENTRANTS];              // each entrant's line of list, -1 for none
+    const AdjustmentTable* adjustments;           // the corrections in force, nullptr for none
+    const AdjustmentMatch* adjusted;              // each correction's entrant
+    const char* void_reason[COURSE_COUNT];        // a cancelled course's reason, nullptr for none
+    int16_t adjustment[MAX_ENTRANTS];             // points added to each total after best N
+    int32_t penalty[MAX_ENTRANTS][COURSE_COUNT];  // seconds the corrections add to a result
+    bool time_adjusted[MAX_ENTRANTS][COURSE_COUNT];  // a result with time lines, whatever their sum
 };
+
+/// The longest time a result may show, in ticks: 127'59"13.
+constexpr int32_t MAX_SHOWN_TICKS = (127 * 60 + 59) * TICKS_PER_SECOND + TICKS_PER_SECOND - 1;
 
 /// One entrant of a season's listing: its file and the run of the sorted
 /// listing that holds every file of its name ignoring ASCII case.
@@ -166,6 +171,15 @@ int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files,
 /// best N; returns as run_season.
 int16_t rank_season(EntrantTable& table, SeasonTable& season, const SeasonFiles& files,
                     const Rules& rules, std::FILE* out, const SeasonSink& sink, int16_t found);
+
+/// Checks, before any output, the time lines of table that season.adjusted
+/// matched to the entrants of table: the result of each entrant and course
+/// they add up for is read, and must stay from 0 to MAX_SHOWN_TICKS once
+/// they are added; returns 0, or -1 with error (room bytes) set to "LINE:
+/// what", naming the last line of the first result at fault in the file's
+/// order.
+int16_t check_time_sums(const EntrantTable& table, const SeasonTable& season, char* error,
+                        std::size_t room);
 
 /// Gives the run of files.sorted, first to last - 1, that holds the
 /// listed files of entrant's course (0 to 7) in every spelling, in byte

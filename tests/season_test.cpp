@@ -987,3 +987,120 @@ TEST(Season, ADisqualifiedResultRanksAsItsFileRemovedUnderDns) {
         fs::remove_all("removed");
     }
 }
+
+namespace {
+
+const char* const TIMED[] = {"ann", "bob", "cat", "dan"};
+
+// Four entrants at about ten minutes a course, their places differing
+// from course to course, with the seconds of edits ("bob.cd3", 5) added
+// to those files' times.
+void write_timed(const std::vector<std::pair<std::string, int>>& edits) {
+    for (int e = 0; e < 4; ++e) {
+        EntrantSeason entrant{TIMED[e], {}, 2024, 5, 1};
+        for (int k = 0; k < 8; ++k) {
+            int seconds = 600 + ((e + k) % 4) * 3 + e;
+            for (const auto& [file, added] : edits) {
+                if (file == entrant.base + ".cd" + std::to_string(k + 1)) seconds += added;
+            }
+            entrant.ticks[k] = seconds * 14 + (e * 5 + k) % 14;
+        }
+        write_season(entrant);
+    }
+}
+
+}  // namespace
+
+// Time lines add up for each result and go onto its time before the
+// course is ranked: the season ranks as the one whose record files hold
+// the times so changed, under either missing rule; a line where there is
+// no result changes nothing, and a disqualification holds over it.
+TEST(Season, TimeLinesRankAsTheRecordFilesWithTheTimeAdded) {
+    ScratchDir dir;
+    const struct {
+        std::string lines;
+        std::vector<std::pair<std::string, int>> edits;  // the same, in the files
+        std::vector<std::string> args;
+    } cases[] = {
+        {"ann,2,time,+10,jump start\n", {{"ann.cd2", 10}}, {}},
+        {"bob,3,time,5,a\nBob,3,time,-2,b\ncat,3,time,-1,c\n",
+         {{"bob.cd3", 3}, {"cat.cd3", -1}},
+         {"--ties=share"}},
+        {"dan,1,time,-600,start clock\ndan,1,time,0,none\nann,8,time,3600,hour\n",
+         {{"dan.cd1", -600}, {"ann.cd8", 3600}},
+         {"--best=5"}},
+        {"cat,4,time,+4,a\ncat,4,time,-4,b\n", {}, {"--missing=stop"}},
+        {"bob,6,time,+30,a\n", {{"bob.cd6", 30}}, {"--missing=stop", "--points=10,5"}},
+    };
+    for (const auto& c : cases) {
+        for (const char* folder : {"corrected", "edited"}) {
+            make_directory(folder);
+            fs::current_path(folder);
+            write_timed(folder == std::string("edited")
+                            ? c.edits
+                            : std::vector<std::pair<std::string, int>>{});
+            fs::current_path("..");
+        }
+        write_file("corrected/adjustments.csv", CORRECTIONS + c.lines);
+        write_file("edited/adjustments.csv", CORRECTIONS);
+        for (const std::string format : {"--format=csv", "--format=text"}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.begin(), format);
+            std::vector<std::string> corrected = args;
+            corrected.push_back("corrected");
+            std::vector<std::string> edited = args;
+            edited.push_back("edited");
+            const RunResult a = run_program(".", corrected);
+            const RunResult b = run_program(".", edited);
+            EXPECT_EQ(a.raw_out, b.raw_out) << c.lines << format;
+            EXPECT_EQ(a.status, 0) << c.lines << a.err;
+            EXPECT_EQ(a.err, b.err) << c.lines;
+        }
+        fs::remove_all("corrected");
+        fs::remove_all("edited");
+    }
+    // No result: nothing changes; a disqualification holds over time lines.
+    write_timed({});
+    fs::remove("dan.cd5");
+    write_file("adjustments.csv", CORRECTIONS);
+    const std::string plain = csv_of(".", {});
+    write_file("adjustments.csv", CORRECTIONS + "dan,5,time,-30,a\n");
+    EXPECT_EQ(csv_of(".", {}), plain);
+    write_file("adjustments.csv", CORRECTIONS + "ann,2,time,-30,a\nann,2,dsq,,b\n");
+    const std::string both = csv_of(".", {});
+    write_file("adjustments.csv", CORRECTIONS + "ann,2,dsq,,b\n");
+    EXPECT_EQ(both, csv_of(".", {}));
+    EXPECT_NE(both.find(",ann,,,0,,dsq\n"), std::string::npos) << both;
+}
+
+// A result's time lines may not take its time below zero, nor past the
+// longest time a table shows; the run stops before any output, naming the
+// last of them.
+TEST(Season, TimeLinesThatTakeATimeOutOfRangeAreAUsageError) {
+    ScratchDir dir;
+    write_timed({});
+    write_dated("big.cd1", 127, 59, 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {"ann,1,time,-700,a\n", "2: the time lines of ann on course 1 make its time negative"},
+        {"ann,1,time,-300,a\nbob,2,time,5,b\nAnn,1,time,-301,c\n",
+         "4: the time lines of Ann on course 1 make its time negative"},
+        {"big,1,time,+1,a\n",
+         "2: the time lines of big on course 1 make its time more than "
+         "127'59\"92"},
+        {"ann,3,time,-100,a\nbig,1,time,+1,b\nann,3,time,-600,c\n",
+         "3: the time lines of big on course 1 make its time more than 127'59\"92"},
+    };
+    for (const auto& [lines, error] : cases) {
+        write_file("adjustments.csv", CORRECTIONS + lines);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{}, {"--missing=dns", "--format=json"}, {"--check"}}) {
+            const RunResult run = run_program(".", args);
+            EXPECT_EQ(run.status, 2) << lines;
+            EXPECT_EQ(run.raw_out, "") << lines;
+            EXPECT_EQ(run.err, "rovarank: adjustments.csv:" + error + "\nTry 'rovarank --help'.\n");
+        }
+    }
+    // Right at the limits, the run goes on.
+    write_file("adjustments.csv", CORRECTIONS + "big,1,time,+0,a\nann,1,time,-600,b\n");
+    EXPECT_EQ(run_program(".", {"--missing=dns"}).status, 0);
+}

@@ -278,7 +278,9 @@ void write_usage(std::FILE* out, bool slash_help) {
                 "  --entrants=FILE  the entrant list (names, clubs, numbers, categories), by\n"
                 "                   default the folder's entrants.csv\n"
                 "  --categories=HOW overall (each category's rows of the total, the default)\n"
-                "                   or own (each category ranked as a season of its own)\n");
+                "                   or own (each category ranked as a season of its own)\n"
+                "  --adjustments=FILE  the corrections (time, dsq, void, points, each with its\n"
+                "                   reason), by default the folder's adjustments.csv\n");
     report_text(out, slash_help ? "  -h, --help, /?   show this help and exit\n"
                                 : "  -h, --help       show this help and exit\n");
     report_text(out,

@@ -57,7 +57,10 @@ ProblemScope problem_scope(const RunRequest& request) {
             request.folder,
             request.list,
             matched ? &list_match : nullptr,
-            request.list_label};
+            request.list_label,
+            discovered > 0 ? request.adjustments : nullptr,
+            &adjustment_match,
+            request.adjustments_label};
 }
 
 int16_t matching_fail(const char* label, const char* error) {

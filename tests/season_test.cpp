@@ -1104,3 +1104,36 @@ TEST(Season, TimeLinesThatTakeATimeOutOfRangeAreAUsageError) {
     write_file("adjustments.csv", CORRECTIONS + "big,1,time,+0,a\nann,1,time,-600,b\n");
     EXPECT_EQ(run_program(".", {"--missing=dns"}).status, 0);
 }
+
+// A time or dsq line where its entrant has no result changes nothing and
+// is a problem, named by the file's line, after the entrants' own: listed
+// by the check, in the data, and after a dns run's report.
+TEST(Check, ACorrectionWithoutAResultIsAProblem) {
+    ScratchDir dir;
+    write_timed({});
+    fs::remove("dan.cd5");
+    write_file("adjustments.csv", CORRECTIONS +
+                                      "dan,5,time,+10,late\n"
+                                      "ann,2,dsq,,cut\n"
+                                      "Dan,5,dsq,,cut\n"
+                                      "dan,6,time,+1,a\n"
+                                      "dan,,points,-1,b\n");
+    const std::string lines =
+        "dan: no course 5 file (dan.cd5)\n"
+        "adjustments.csv:2: dan: no result on course 5\n"
+        "adjustments.csv:4: Dan: no result on course 5\n";
+    const RunResult check = run_program(".", {"--check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, lines + "3 problems; 4 entrants\n");
+    const RunResult dns = run_program(".", {"--missing=dns"});
+    EXPECT_EQ(dns.status, 0);
+    EXPECT_EQ(dns.err, lines);
+    const RunResult json = run_program(".", {"--missing=dns", "--format=json"});
+    EXPECT_NE(json.out.find("{\"name\":\"dan\",\"course\":5,\"file\":\"adjustments.csv\","
+                            "\"problem\":\"adjustment-without-result\",\"message\":"
+                            "\"adjustments.csv:4: Dan: no result on course 5\"}]"),
+              std::string::npos)
+        << json.out;
+    write_timed({});
+    EXPECT_EQ(run_program(".", {"--check"}).out, "0 problems; 4 entrants\n");
+}

@@ -178,21 +178,19 @@ int16_t take_line(const CsvRecord& record, const Columns& columns, Adjustment& a
     return 0;
 }
 
-// A course cancelled twice is a slip, whatever the reasons say.
-int16_t check_void_twice(const AdjustmentTable& table, char* error, std::size_t room) {
-    int32_t void_line[COURSE_COUNT] = {};
-    for (int32_t i = 0; i < table.count; ++i) {
-        const Adjustment& a = table.lines[i];
-        if (a.action != AdjustmentAction::void_course) continue;
-        int32_t& earlier = void_line[a.course];
-        if (earlier != 0) {
-            char what[64];
-            std::snprintf(what, sizeof what, "course %d is void twice (line %d)", a.course + 1,
-                          static_cast<int>(earlier));
-            return fail(error, room, a.line, what);
-        }
-        earlier = a.line;
+// A course cancelled twice is a slip, whatever the reasons say; void_line
+// holds the line that cancelled each course so far, 0 for none.
+int16_t check_void_again(const Adjustment& a, int32_t (&void_line)[COURSE_COUNT], char* error,
+                         std::size_t room) {
+    if (a.action != AdjustmentAction::void_course) return 0;
+    int32_t& earlier = void_line[a.course];
+    if (earlier != 0) {
+        char what[64];
+        std::snprintf(what, sizeof what, "course %d is void twice (line %d)", a.course + 1,
+                      static_cast<int>(earlier));
+        return fail(error, room, a.line, what);
     }
+    earlier = a.line;
     return 0;
 }
 
@@ -210,14 +208,17 @@ int16_t read_adjustments(const char* text, std::size_t length, AdjustmentTable& 
     if (got == -1) return fail(error, room, record.line, why);
     Columns columns{};
     if (read_header(record, columns, error, room) != 0) return -1;
+    int32_t void_line[COURSE_COUNT] = {};
     while ((got = read_csv_record(reader, record, why, sizeof why)) == 1) {
         if (table.count == MAX_ADJUSTMENTS)
             return fail(error, room, record.line, "more than 10000 corrections");
-        if (take_line(record, columns, table.lines[table.count], error, room) != 0) return -1;
+        Adjustment& adjustment = table.lines[table.count];
+        if (take_line(record, columns, adjustment, error, room) != 0 ||
+            check_void_again(adjustment, void_line, error, room) != 0)
+            return -1;
         ++table.count;
     }
-    if (got == -1) return fail(error, room, record.line, why);
-    return check_void_twice(table, error, room);
+    return got == -1 ? fail(error, room, record.line, why) : 0;
 }
 
 namespace {

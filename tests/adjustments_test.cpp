@@ -126,6 +126,7 @@ TEST(Adjustments, RefusesAFileItCannotTrustNamingTheLine) {
         {HEADER + "A,2,dsq,, \t \n", "2: no reason"},
         {HEADER + "\n*,4,void,,fog\nA,4,dsq,,r\n\n*,4,void,,rain\n",
          "6: course 4 is void twice (line 3)"},
+        {HEADER + "*,1,void,,a\n*,1,void,,b\nA,1,dsk,,r\n", "3: course 1 is void twice (line 2)"},
         {HEADER + "A,2,dsq,,r\n\n\nA,2,dsk,,r\n",
          "5: unknown action 'dsk' (time, dsq, void or points)"},
     };

@@ -1,10 +1,11 @@
-// Fuzzer of the entrant list: an input is either a list's bytes as they
-// stand, read for what every reading must keep (each line's fields within
-// their limits and showable, the lines in order, a refusal that says which
-// line), or the makings of a list that is written here as a spreadsheet
-// might save it (either separator, quoted or not, blanks around fields,
-// CR LF or LF, a byte-order mark, blank lines, columns in any order and
-// letter case, other columns holding anything) and must read back as made.
+// Fuzzer of the entrant list and the corrections file: an input is either
+// a file's bytes as they stand, read as both for what every reading must
+// keep (each line's fields within their limits and showable, the lines in
+// order, a refusal that says which line), or the makings of a list that
+// is written here as a spreadsheet might save it (either separator, quoted
+// or not, blanks around fields, CR LF or LF, a byte-order mark, blank
+// lines, columns in any order and letter case, other columns holding
+// anything) and must read back as made.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "adjustments.hpp"
 #include "entrant_list.hpp"
 
 namespace {
@@ -82,6 +84,33 @@ void check_reading(const std::string& text) {
             const std::string field = list_field(list, i, static_cast<ListColumn>(c));
             check(field.size() <= LIST_FIELD_BYTES && showable(field));
         }
+    }
+}
+
+// The same bytes as a corrections file: each line within its limits, its
+// course and value as its action has them, '*' with void alone.
+void check_adjustments(const std::string& text) {
+    static AdjustmentTable table;
+    char error[256];
+    if (read_adjustments(text.data(), text.size(), table, error, sizeof error) != 0) {
+        int line = 0;
+        char colon = 0;
+        check(std::sscanf(error, "%d%c", &line, &colon) == 2 && colon == ':' && line >= 1);
+        return;
+    }
+    check(table.count >= 0 && table.count <= MAX_ADJUSTMENTS);
+    for (int32_t i = 0; i < table.count; ++i) {
+        const Adjustment& a = table.lines[i];
+        check(a.line > (i == 0 ? 1 : table.lines[i - 1].line));
+        check(a.entrant[0] != '\0' && showable(a.entrant) && std::strlen(a.entrant) <= 200);
+        check(a.reason[0] != '\0' && showable(a.reason) && std::strlen(a.reason) <= 200);
+        const bool points = a.action == AdjustmentAction::points;
+        check(points ? a.course == -1 : a.course >= 0 && a.course < 8);
+        check(a.everyone == (a.action == AdjustmentAction::void_course));
+        const int limit = points                               ? MAX_POINTS_ADJUSTMENT
+                          : a.action == AdjustmentAction::time ? MAX_TIME_ADJUSTMENT
+                                                               : 0;
+        check(a.value >= -limit && a.value <= limit);
     }
 }
 
@@ -226,7 +255,9 @@ void check_round_trip(ByteReader& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     if (data[0] % 2 == 0) {
-        check_reading(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+        const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+        check_reading(text);
+        check_adjustments(text);
     } else {
         ByteReader in(data + 1, size - 1);
         check_round_trip(in);

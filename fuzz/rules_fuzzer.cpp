@@ -6,6 +6,7 @@
 // parse leaves the defaults and a message that cannot act on a terminal.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -83,10 +84,50 @@ bool model_number(const std::string& text, int limit, int& value) {
     return true;
 }
 
+// A file's name: one line of UTF-8 text, kept as given.
+bool model_file_name(const std::string& value, char (&name)[LIST_NAME_SIZE]) {
+    std::vector<char32_t> points;
+    if (value.empty() || value.size() >= LIST_NAME_SIZE || !decode_utf8(value, points))
+        return false;
+    for (char32_t point : points) {
+        if (point < 0x20 || point == 0x7F) return false;
+    }
+    std::memcpy(name, value.c_str(), value.size() + 1);
+    return true;
+}
+
+// "none", or countback and last, each at most once, comma-separated.
+bool model_tiebreak(const std::string& value, Rules& rules) {
+    std::vector<TieBreak> order;
+    for (std::size_t start = 0; value != "none";) {
+        const std::size_t comma = value.find(',', start);
+        const std::string piece = value.substr(start, comma - start);
+        if (piece != "countback" && piece != "last") return false;
+        const TieBreak tie = piece == "last" ? TieBreak::last : TieBreak::countback;
+        if (std::find(order.begin(), order.end(), tie) != order.end()) return false;
+        order.push_back(tie);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    rules.tiebreak_count = static_cast<int8_t>(order.size());
+    std::copy(order.begin(), order.end(), rules.tiebreak);
+    return true;
+}
+
 // What the program must make of one rule's value.
 bool model_value(RuleKey key, const std::string& value, Rules& rules) {
     int number = 0;
     switch (key) {
+        case RuleKey::entrants:
+            return model_file_name(value, rules.entrants);
+        case RuleKey::adjustments:
+            return model_file_name(value, rules.adjustments);
+        case RuleKey::categories:
+            if (value != "overall" && value != "own") return false;
+            rules.categories = value == "own" ? CategoryRule::own : CategoryRule::overall;
+            return true;
+        case RuleKey::tiebreak:
+            return model_tiebreak(value, rules);
         case RuleKey::missing:
             if (value != "stop" && value != "dns") return false;
             rules.missing = value == "dns" ? MissingRule::dns : MissingRule::stop;
@@ -139,7 +180,9 @@ bool model_value(RuleKey key, const std::string& value, Rules& rules) {
     return false;
 }
 
-const char* const KEYS[RULE_KEY_COUNT] = {"title", "missing", "ties", "points", "best"};
+const char* const KEYS[RULE_KEY_COUNT] = {"title",      "missing",     "ties",
+                                          "points",     "best",        "entrants",
+                                          "categories", "adjustments", "tiebreak"};
 
 // A season file's value as an option's: the quotes of a wholly quoted
 // value dropped, then but for a title the letters made small and the
@@ -147,7 +190,8 @@ const char* const KEYS[RULE_KEY_COUNT] = {"title", "missing", "ties", "points", 
 std::string model_file_value(RuleKey key, std::string value) {
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
-    if (key == RuleKey::title) return value;
+    if (key == RuleKey::title || key == RuleKey::entrants || key == RuleKey::adjustments)
+        return value;
     std::string pieces;
     for (std::size_t start = 0;;) {
         const std::size_t comma = value.find(',', start);
@@ -216,6 +260,10 @@ void check_same_rules(const Rules& got, const Rules& want) {
     check(std::memcmp(got.points, want.points, sizeof got.points) == 0);
     check(got.has_title == want.has_title && std::strcmp(got.title, want.title) == 0);
     check(!got.has_title || harmless(got.title));
+    check(std::strcmp(got.entrants, want.entrants) == 0 &&
+          std::strcmp(got.adjustments, want.adjustments) == 0);
+    check(got.categories == want.categories && got.tiebreak_count == want.tiebreak_count);
+    check(std::equal(got.tiebreak, got.tiebreak + got.tiebreak_count, want.tiebreak));
 }
 
 // Each place's points, from the list or by the design's count.

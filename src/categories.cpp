@@ -92,6 +92,9 @@ void take_entrant(const EntrantTable& table, const SeasonTable& season, int16_t 
     std::copy_n(season.course_points[e], COURSE_COUNT, kept.course_points[at]);
     std::copy_n(season.counted[e], COURSE_COUNT, kept.counted[at]);
     std::copy_n(season.ticks[e], COURSE_COUNT, kept.ticks[at]);
+    std::copy_n(season.penalty[e], COURSE_COUNT, kept.penalty[at]);
+    std::copy_n(season.time_adjusted[e], COURSE_COUNT, kept.time_adjusted[at]);
+    kept.adjustment[at] = season.adjustment[e];
     kept.list_line[at] = season.list_line[e];
     standings.entrant[at] = e;
 }
@@ -106,6 +109,9 @@ void take_members(const EntrantTable& table, const SeasonTable& season,
     standings.season.list = season.list;
     std::copy_n(season.raced, COURSE_COUNT, standings.season.raced);
     standings.season.raced_count = season.raced_count;
+    // A category ranked on its own keeps the season's corrections: its
+    // void courses earn nothing, and its points lines are added.
+    std::copy_n(season.void_reason, COURSE_COUNT, standings.season.void_reason);
 }
 
 // The total's order kept for the category's entrants, each at its place

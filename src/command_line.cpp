@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "adjustments.hpp"
 #include "completions.hpp"
 #include "driver.hpp"
 #include "entrant_list.hpp"
@@ -48,6 +49,7 @@ struct ListSource {
 };
 
 EntrantList entrant_list;
+AdjustmentTable adjustment_table;
 
 int16_t list_fail(const std::string& label, const char* what) {
     write_message(stderr, "rovarank: %s:%s\nTry 'rovarank --help'.\n",
@@ -55,23 +57,32 @@ int16_t list_fail(const std::string& label, const char* what) {
     return -1;
 }
 
-// A file named, by an option or the season file, must be there;
-// entrants.csv is looked for and may be absent.
-int16_t read_list_source(const char* path, bool named, ListSource& source) {
-    source.label = named ? path : ENTRANT_LIST_FILE;
+// A file named, by an option or the season file, must be there; the
+// folder's own file (folder_name) is looked for and may be absent.
+int16_t read_list_source(const char* path, bool named, const char* folder_name,
+                         ListSource& source) {
+    source.label = named ? path : folder_name;
     std::string reason;
     const int16_t got = named ? read_text_file(path, LIST_FILE_LIMIT, source.text, reason)
-                              : read_folder_list(source.text, reason);
+                              : read_folder_list(folder_name, source.text, reason);
     if (got == 1 && named) return list_fail(source.label, " no such file");
     if (got == -1) return list_fail(source.label, (" " + reason).c_str());
     source.found = got == 0;
     return 0;
 }
 
+// The option's file was read before the folder was entered; without the
+// option, the season file's key names it, else the folder's own is read.
+int16_t find_list_source(const Options& options, RuleKey key, const char* named,
+                         const char* folder_name, ListSource& source) {
+    if (options.rules[static_cast<std::size_t>(key)] != nullptr) return 0;
+    return read_list_source(named, named[0] != '\0', folder_name, source);
+}
+
 int16_t settle_list(const Options& options, ListSource& source, RunRequest& request) {
-    const bool given = options.rules[static_cast<std::size_t>(RuleKey::entrants)] != nullptr;
-    const char* key = request.rules.rules.entrants;
-    if (!given && read_list_source(key, key[0] != '\0', source) != 0) return -1;
+    if (find_list_source(options, RuleKey::entrants, request.rules.rules.entrants,
+                         ENTRANT_LIST_FILE, source) != 0)
+        return -1;
     if (!source.found) return 0;
     char error[3 * LIST_FIELD_BYTES + 128];
     if (read_entrant_list(source.text.data(), source.text.size(), entrant_list, error,
@@ -81,6 +92,27 @@ int16_t settle_list(const Options& options, ListSource& source, RunRequest& requ
     request.list_label = source.label.c_str();
     request.rules.in_force = true;
     return 0;
+}
+
+int16_t settle_adjustments(const Options& options, ListSource& source, RunRequest& request) {
+    if (find_list_source(options, RuleKey::adjustments, request.rules.rules.adjustments,
+                         ADJUSTMENTS_FILE, source) != 0)
+        return -1;
+    if (!source.found) return 0;
+    char error[3 * ADJUSTMENT_FIELD_BYTES + 128];
+    if (read_adjustments(source.text.data(), source.text.size(), adjustment_table, error,
+                         sizeof error) != 0)
+        return list_fail(source.label, error);
+    request.adjustments = &adjustment_table;
+    request.adjustments_label = source.label.c_str();
+    request.rules.in_force = true;
+    return 0;
+}
+
+// A file named by an option is named from where the program was started.
+int16_t read_option_source(const Options& options, RuleKey key, ListSource& source) {
+    const char* named = options.rules[static_cast<std::size_t>(key)];
+    return named == nullptr ? 0 : read_list_source(named, true, "", source);
 }
 
 // A category is asked for by its name in the list, exactly.
@@ -119,15 +151,18 @@ int run_command_line(int argc, char** argv) {
         return finish_report(stdout) == 0 ? 0 : 1;
     }
     ListSource list;
-    const char* list_option = options.rules[static_cast<std::size_t>(RuleKey::entrants)];
-    if (list_option != nullptr && read_list_source(list_option, true, list) != 0)
+    ListSource adjustments;
+    if (read_option_source(options, RuleKey::entrants, list) != 0 ||
+        read_option_source(options, RuleKey::adjustments, adjustments) != 0)
         return USAGE_EXIT_STATUS;
     if (options.folder != nullptr && enter_named_folder(options.folder) != 0)
         return USAGE_EXIT_STATUS;
     RunRequest request{
         options.format, options.check, {}, options.folder ? options.folder : ".", options.bom, {}};
     if (settle_rules(options, request.rules, stderr) != 0 ||
-        settle_list(options, list, request) != 0 || settle_category(options, request) != 0)
+        settle_list(options, list, request) != 0 ||
+        settle_adjustments(options, adjustments, request) != 0 ||
+        settle_category(options, request) != 0)
         return USAGE_EXIT_STATUS;
     return run_request(request).exit_status;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text.hpp"
+
 namespace {
 
 enum class State : uint8_t {
@@ -175,4 +177,16 @@ int16_t read_csv_record(CsvReader& reader, CsvRecord& record, char* why, std::si
         const int16_t got = read_one(reader, b, why, room);
         if (got != 1 || !blank_record(b)) return got;
     }
+}
+
+bool csv_field_is_text(const CsvRecord& record, int16_t field) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(csv_field(record, field));
+    const std::size_t length = record.field_length[field];
+    for (std::size_t at = 0; at < length;) {
+        const TextCharacter c = next_character(bytes + at, length - at);
+        const bool c1 = bytes[at] == 0xC2 && at + 1 < length && bytes[at + 1] < 0xA0;
+        if (!c.valid || bytes[at] < 0x20 || bytes[at] == 0x7F || c1) return false;
+        at += c.length;
+    }
+    return true;
 }

@@ -43,6 +43,11 @@ inline const char* csv_field(const CsvRecord& record, int16_t field) {
     return record.text + record.field_at[field];
 }
 
+/// Returns whether field of record (0 to field_count - 1) is text a report
+/// may show: valid UTF-8 without control characters (C0, DEL, C1), and so
+/// without a line end or a NUL.
+bool csv_field_is_text(const CsvRecord& record, int16_t field);
+
 /// Reads the next record that is not blank into record; returns 1, 0 at
 /// the end of the text, or -1 with why (at least 64 bytes) set to what is
 /// wrong ("a quote left open") and record.line to the line it is on.

@@ -17,6 +17,7 @@ EntrantTable entrant_table;
 SeasonTable season_table;
 SeasonFiles season_files;
 ListMatch list_match;
+AdjustmentMatch adjustment_match;
 
 // What discovery found before the run: the entrant count, -1 when the
 // folder cannot be listed.
@@ -57,22 +58,39 @@ ProblemScope problem_scope(const RunRequest& request) {
             request.folder,
             request.list,
             matched ? &list_match : nullptr,
-            request.list_label};
+            request.list_label,
+            discovered > 0 ? request.adjustments : nullptr,
+            &adjustment_match,
+            request.adjustments_label};
 }
 
-// The list is matched before anything is written: a line that could be
-// either of two entrants, or an entrant listed twice, is the command
-// line's to mend, as a wrong option is.
+int16_t matching_fail(const char* label, const char* error) {
+    write_message(stderr, "rovarank: %s:%s\nTry 'rovarank --help'.\n", shown_whole(label).c_str(),
+                  error);
+    return -1;
+}
+
+// The list and the corrections are matched before anything is written: a
+// line that could be either of two entrants, an entrant listed twice or a
+// correction for no entrant is the command line's to mend, as a wrong
+// option is.
 int16_t discover_for(const RunRequest& request) {
     season_table.list = request.list;
+    season_table.adjustments = request.adjustments;
+    season_table.adjusted = &adjustment_match;
     discovered = discover_season(request.rules.rules, entrant_table, season_files);
-    if (request.list == nullptr || discovered <= 0) return 0;
+    if (discovered <= 0) return 0;
     char error[3 * LIST_FIELD_BYTES + 128];
-    if (match_entrant_list(*request.list, season_files, list_match, error, sizeof error) != 0) {
-        write_message(stderr, "rovarank: %s:%s\nTry 'rovarank --help'.\n",
-                      shown_whole(request.list_label).c_str(), error);
-        return -1;
-    }
+    if (request.adjustments != nullptr &&
+        match_adjustments(*request.adjustments, season_files, adjustment_match, error,
+                          sizeof error) != 0)
+        return matching_fail(request.adjustments_label, error);
+    if (request.adjustments != nullptr &&
+        check_time_sums(entrant_table, season_table, error, sizeof error) != 0)
+        return matching_fail(request.adjustments_label, error);
+    if (request.list == nullptr) return 0;
+    if (match_entrant_list(*request.list, season_files, list_match, error, sizeof error) != 0)
+        return matching_fail(request.list_label, error);
     for (int16_t e = 0; e < entrant_table.count; ++e)
         season_table.list_line[e] = list_match.line_of[e];
     return 0;

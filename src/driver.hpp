@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "adjustments.hpp"
 #include "entrant_list.hpp"
 #include "options.hpp"
 #include "platform.hpp"
@@ -70,8 +71,10 @@ struct RunRequest {
     bool bom = false;                   // a UTF-8 byte-order mark before the output
     TextBeside text;                    // for JSON or CSV with rules: the text report as well
     const EntrantList* list = nullptr;  // the entrant list read, nullptr for none
-    const char* list_label = ENTRANT_LIST_FILE;  // the list's file as messages name it
-    const char* category = nullptr;              // the one category to show, nullptr for all
+    const char* list_label = ENTRANT_LIST_FILE;        // the list's file as messages name it
+    const char* category = nullptr;                    // the one category to show, nullptr for all
+    const AdjustmentTable* adjustments = nullptr;      // the corrections read, nullptr for none
+    const char* adjustments_label = ADJUSTMENTS_FILE;  // their file as messages name it
 };
 
 /// Runs the program as run_executable does, after a byte-order mark when

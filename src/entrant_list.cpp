@@ -47,19 +47,6 @@ int16_t read_header(const CsvRecord& header, Columns& columns, char* error, std:
     return 0;
 }
 
-// Text a report may show: valid UTF-8 without control characters (C0, DEL,
-// C1), so no line end either.
-bool showable(const char* text, std::size_t length) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    for (std::size_t at = 0; at < length;) {
-        const TextCharacter c = next_character(bytes + at, length - at);
-        const bool c1 = bytes[at] == 0xC2 && at + 1 < length && bytes[at + 1] < 0xA0;
-        if (!c.valid || bytes[at] < 0x20 || bytes[at] == 0x7F || c1) return false;
-        at += c.length;
-    }
-    return true;
-}
-
 int16_t take_field(const CsvRecord& record, int16_t field, int column, ListLine& line, char* error,
                    std::size_t room) {
     char* target = line.fields[column];
@@ -72,7 +59,7 @@ int16_t take_field(const CsvRecord& record, int16_t field, int column, ListLine&
                       static_cast<int>(LIST_FIELD_BYTES));
         return fail(error, room, record.line, what, COLUMN_NAMES[column]);
     }
-    if (!showable(csv_field(record, field), length))
+    if (!csv_field_is_text(record, field))
         return fail(error, room, record.line, " not one line of UTF-8 text", COLUMN_NAMES[column]);
     std::memcpy(target, csv_field(record, field), length + 1);
     return 0;
@@ -133,8 +120,9 @@ bool has_record_files(const SeasonFiles& files, const Wanted& wanted) {
     return at != end && compare_file(files, *at, wanted) == 0;
 }
 
-// The season's entrants by folded stem, then as spelled.
-int32_t* entrants_by_name(const SeasonFiles& files) {
+}  // namespace
+
+const int32_t* entrants_by_name(const SeasonFiles& files) {
     static int32_t order[MAX_COURSE_FILES];
     for (int32_t e = 0; e < files.entrant_count; ++e) order[e] = e;
     std::sort(order, order + files.entrant_count, [&](int32_t a, int32_t b) {
@@ -148,10 +136,9 @@ int32_t* entrants_by_name(const SeasonFiles& files) {
     return order;
 }
 
-// The entrant the line stands for, -1 for none, -2 after an error.
-int32_t entrant_of(const SeasonFiles& files, const int32_t* order, const ListLine& line,
-                   char* error, std::size_t room) {
-    const Wanted wanted = wanted_stem(line.fields[0]);
+int32_t find_entrant(const SeasonFiles& files, const int32_t* order, const char* name, int32_t line,
+                     char* error, std::size_t room) {
+    const Wanted wanted = wanted_stem(name);
     const int32_t* end = order + files.entrant_count;
     auto entrant_stem = [&](int32_t e) { return files.entrants[e].file; };
     const int32_t* first = std::lower_bound(order, end, wanted, [&](int32_t e, const Wanted& w) {
@@ -170,14 +157,12 @@ int32_t entrant_of(const SeasonFiles& files, const int32_t* order, const ListLin
     char what[3 * LIST_FIELD_BYTES + 64];
     const std::size_t a = base_name_length(course_file_name(files, entrant_stem(first[0])));
     const std::size_t b = base_name_length(course_file_name(files, entrant_stem(first[1])));
-    std::snprintf(what, sizeof what, "%s could be %.*s or %.*s", line.fields[0],
-                  static_cast<int>(a), course_file_name(files, entrant_stem(first[0])),
-                  static_cast<int>(b), course_file_name(files, entrant_stem(first[1])));
-    fail(error, room, line.line, what, "");
+    std::snprintf(what, sizeof what, "%s could be %.*s or %.*s", name, static_cast<int>(a),
+                  course_file_name(files, entrant_stem(first[0])), static_cast<int>(b),
+                  course_file_name(files, entrant_stem(first[1])));
+    fail(error, room, line, what, "");
     return -2;
 }
-
-}  // namespace
 
 int16_t match_entrant_list(const EntrantList& list, const SeasonFiles& files, ListMatch& match,
                            char* error, std::size_t room) {
@@ -185,7 +170,7 @@ int16_t match_entrant_list(const EntrantList& list, const SeasonFiles& files, Li
     std::fill(match.line_of, match.line_of + files.entrant_count, int32_t{-1});
     for (int32_t i = 0; i < list.count; ++i) {
         const ListLine& line = list.lines[i];
-        const int32_t e = entrant_of(files, order, line, error, room);
+        const int32_t e = find_entrant(files, order, line.fields[0], line.line, error, room);
         if (e == -2) return -1;
         match.no_record_files[i] = e == -1 && !has_record_files(files, wanted_stem(line.fields[0]));
         if (e == -1) continue;

@@ -52,6 +52,20 @@ struct ListMatch {
     bool no_record_files[MAX_LIST_ENTRANTS];
 };
 
+/// Returns the season's entrants (all files.entrant_count of them) in the
+/// order find_entrant looks them up in: by name ignoring ASCII case, then
+/// as spelled; the table is this module's, rewritten by the next call; it
+/// cannot fail.
+const int32_t* entrants_by_name(const SeasonFiles& files);
+
+/// Returns the entrant of files (order as entrants_by_name gives it) whose
+/// name is name (at most LIST_FIELD_BYTES bytes) as spelled, else the one
+/// whose name equals it ignoring ASCII case; -1 when there is none, or -2
+/// with error (room bytes) set to "LINE: anna could be ANNA or Anna" when
+/// two differ from it in case alone.
+int32_t find_entrant(const SeasonFiles& files, const int32_t* order, const char* name, int32_t line,
+                     char* error, std::size_t room);
+
 /// Matches each line of list to the entrant of files whose name is its
 /// file as spelled, else to the one whose name equals it ignoring ASCII
 /// case; returns 0, or -1 with error (room bytes) set to "LINE: what" when

@@ -24,6 +24,10 @@ const LongOption LONG_OPTIONS[LONG_OPTION_COUNT] = {
      "the entrant list (default: the folder's entrants.csv)"},
     {"categories", OptionId::rule, true, RuleKey::categories, '\0', "overall own",
      "rank each category within the total, or on its own"},
+    {"adjustments", OptionId::rule, true, RuleKey::adjustments, '\0', "",
+     "the corrections file (default: the folder's adjustments.csv)"},
+    {"tiebreak", OptionId::rule, true, RuleKey::tiebreak, '\0',
+     "none countback last countback,last last,countback", "how equal totals are ordered"},
     {"category", OptionId::category, true, {}, '\0', "", "show one category's standings"},
     {"bom", OptionId::bom, false, {}, '\0', "", "a byte-order mark before CSV, for Excel"},
     {"generate",
@@ -274,7 +278,9 @@ void write_usage(std::FILE* out, bool slash_help) {
                 "  --entrants=FILE  the entrant list (names, clubs, numbers, categories), by\n"
                 "                   default the folder's entrants.csv\n"
                 "  --categories=HOW overall (each category's rows of the total, the default)\n"
-                "                   or own (each category ranked as a season of its own)\n");
+                "                   or own (each category ranked as a season of its own)\n"
+                "  --adjustments=FILE  the corrections (time, dsq, void, points, each with its\n"
+                "                   reason), by default the folder's adjustments.csv\n");
     report_text(out, slash_help ? "  -h, --help, /?   show this help and exit\n"
                                 : "  -h, --help       show this help and exit\n");
     report_text(out,

@@ -31,7 +31,7 @@ struct LongOption {
 };
 
 /// How many options the command line has.
-constexpr std::size_t LONG_OPTION_COUNT = 14;
+constexpr std::size_t LONG_OPTION_COUNT = 16;
 
 /// The command line's options, the one list the parse and the completion
 /// scripts read.

@@ -139,9 +139,10 @@ const char* latest_open_failure();
 /// -1 with reason saying why it cannot be read.
 int16_t read_season_file(const char* name, std::string& text, std::string& reason);
 
-/// The name of the folder's entrant list, and the most bytes of a list the
-/// program reads.
+/// The name of the folder's entrant list, of its corrections file, and
+/// the most bytes of such a list the program reads.
 constexpr char ENTRANT_LIST_FILE[] = "entrants.csv";
+constexpr char ADJUSTMENTS_FILE[] = "adjustments.csv";
 constexpr std::size_t LIST_FILE_LIMIT = std::size_t{16} << 20;
 
 /// Reads the whole of the file at path (relative to the current folder, as
@@ -151,12 +152,13 @@ constexpr std::size_t LIST_FILE_LIMIT = std::size_t{16} << 20;
 /// file", "longer than 16777216 bytes").
 int16_t read_text_file(const char* path, std::size_t limit, std::string& text, std::string& reason);
 
-/// Reads the current folder's entrants.csv, its name matched ignoring ASCII
-/// case as the season file's is (among the names the latest
-/// read_season_file saw), as read_text_file reads a file of at most
-/// LIST_FILE_LIMIT bytes; returns as it does, or -1 with reason "found as
-/// both ENTRANTS.CSV and entrants.csv" when the folder holds two spellings.
-int16_t read_folder_list(std::string& text, std::string& reason);
+/// Reads the current folder's list name (ENTRANT_LIST_FILE or
+/// ADJUSTMENTS_FILE), its name matched ignoring ASCII case as the season
+/// file's is (among the names the latest read_season_file saw), as
+/// read_text_file reads a file of at most LIST_FILE_LIMIT bytes; returns
+/// as it does, or -1 with reason "found as both ENTRANTS.CSV and
+/// entrants.csv" when the folder holds two spellings.
+int16_t read_folder_list(const char* name, std::string& text, std::string& reason);
 
 /// Returns the names of the folder's files that the latest read_season_file
 /// found beside no season file and took for one misnamed: its name with

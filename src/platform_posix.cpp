@@ -325,17 +325,19 @@ const char* latest_open_failure() {
 
 namespace {
 
+// The folder's lists, whose spellings the season file's pass finds too.
+constexpr const char* FOLDER_LISTS[] = {ENTRANT_LIST_FILE, ADJUSTMENTS_FILE};
+constexpr std::size_t FOLDER_LIST_COUNT = sizeof FOLDER_LISTS / sizeof FOLDER_LISTS[0];
+std::vector<std::string> list_spellings[FOLDER_LIST_COUNT];
+
 // The folder's names equal to name ignoring case, and those misnamed as
 // Notepad names it, from its names alone (no
 // call for each entry), the entries read kept in snapshot; a folder that
 // cannot be listed gives the name as spelled, when it is there, a link that
 // leads nowhere included.
-// The entrant list's spellings, found in the season file's pass.
-std::vector<std::string> list_spellings;
-
 void find_season_spellings(const char* name, std::vector<std::string>& spellings,
                            std::vector<std::string>& misnamed, FolderSnapshot& snapshot) {
-    list_spellings.clear();
+    for (std::vector<std::string>& spelt : list_spellings) spelt.clear();
     struct stat dir {};
     snapshot.held = stat_directory(dir);  // before the pass: a change during it shows
     snapshot.device = dir.st_dev;
@@ -346,14 +348,18 @@ void find_season_spellings(const char* name, std::vector<std::string>& spellings
         snapshot.held = false;
         struct stat info {};
         if (lstat(name, &info) == 0) spellings.emplace_back(name);
-        if (lstat(ENTRANT_LIST_FILE, &info) == 0) list_spellings.emplace_back(ENTRANT_LIST_FILE);
+        for (std::size_t i = 0; i < FOLDER_LIST_COUNT; ++i) {
+            if (lstat(FOLDER_LISTS[i], &info) == 0) list_spellings[i].emplace_back(FOLDER_LISTS[i]);
+        }
         return;
     }
     while (const dirent* item = readdir(handle.get())) {
         snapshot.entries.push_back({item->d_name, item->d_type});
         if (season_spelling(item->d_name, name)) spellings.emplace_back(item->d_name);
-        if (season_spelling(item->d_name, ENTRANT_LIST_FILE))
-            list_spellings.emplace_back(item->d_name);
+        for (std::size_t i = 0; i < FOLDER_LIST_COUNT; ++i) {
+            if (season_spelling(item->d_name, FOLDER_LISTS[i]))
+                list_spellings[i].emplace_back(item->d_name);
+        }
         if (item->d_type != DT_DIR && misnamed_season_spelling(item->d_name, name))
             misnamed.emplace_back(item->d_name);
     }
@@ -388,8 +394,10 @@ int16_t read_season_file(const char* name, std::string& text, std::string& reaso
     return read_whole_file(held.c_str(), text, reason);
 }
 
-int16_t read_folder_list(std::string& text, std::string& reason) {
-    std::vector<std::string> spellings = list_spellings;
+int16_t read_folder_list(const char* name, std::string& text, std::string& reason) {
+    std::size_t list = 0;
+    while (list + 1 < FOLDER_LIST_COUNT && std::strcmp(name, FOLDER_LISTS[list]) != 0) ++list;
+    std::vector<std::string> spellings = list_spellings[list];
     std::string held;
     const int16_t chosen = choose_season_spelling(spellings, held, reason);
     if (chosen != 0) return chosen;

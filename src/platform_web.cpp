@@ -290,9 +290,9 @@ int16_t read_season_file(const char*, std::string& text, std::string& reason) {
     return 0;
 }
 
-// The page hands the module no entrant list yet: the page's season has
-// none.
-int16_t read_folder_list(std::string&, std::string&) {
+// The page hands the module no entrant list nor corrections yet: the
+// page's season has none.
+int16_t read_folder_list(const char*, std::string&, std::string&) {
     return 1;
 }
 

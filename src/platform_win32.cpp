@@ -611,8 +611,8 @@ int16_t read_season_file(const char* name, std::string& text, std::string& reaso
 // pipe, is no record file either: only a disk file is kept.
 // Windows tells no letter case apart: the name as spelled finds any
 // spelling.
-int16_t read_folder_list(std::string& text, std::string& reason) {
-    return read_text_file(ENTRANT_LIST_FILE, LIST_FILE_LIMIT, text, reason);
+int16_t read_folder_list(const char* name, std::string& text, std::string& reason) {
+    return read_text_file(name, LIST_FILE_LIMIT, text, reason);
 }
 
 // A path as the user gave it, not a verbatim one: "..\\lists\\e.csv" and

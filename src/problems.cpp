@@ -9,11 +9,23 @@
 
 namespace {
 
-constexpr const char* KIND_NAMES[] = {
-    "missing",   "unreadable",       "empty",           "not-record-data",
-    "short",     "impossible-time",  "no-course-1",     "beyond-512",
-    "name-rule", "folder",           "unopenable",      "no-result",
-    "two-files", "season-file-name", "not-in-entrants", "no-record-files"};
+constexpr const char* KIND_NAMES[] = {"missing",
+                                      "unreadable",
+                                      "empty",
+                                      "not-record-data",
+                                      "short",
+                                      "impossible-time",
+                                      "no-course-1",
+                                      "beyond-512",
+                                      "name-rule",
+                                      "folder",
+                                      "unopenable",
+                                      "no-result",
+                                      "two-files",
+                                      "season-file-name",
+                                      "not-in-entrants",
+                                      "no-record-files",
+                                      "adjustment-without-result"};
 
 struct Visit {
     ProblemVisitor visit;
@@ -48,6 +60,7 @@ bool describe_course(const SeasonTable& season, int16_t e, int16_t k, Problem& p
     switch (season.status[e][k]) {
         case CourseStatus::ok:
         case CourseStatus::not_raced:
+        case CourseStatus::dsq:
             return false;
         case CourseStatus::missing:
             problem.kind = ProblemKind::missing;
@@ -125,6 +138,30 @@ void visit_list_lines(const ProblemScope& scope, Visit& v) {
             make_problem(ProblemKind::no_record_files, name, std::strlen(name), scope.list_label);
         std::snprintf(problem.message, sizeof problem.message, "%s:%d: %s: no record files",
                       label.c_str(), static_cast<int>(scope.list->lines[i].line), name);
+        emit(v, problem);
+    }
+}
+
+// A time or dsq line changes nothing where the entrant has no result on
+// the course (a disqualified result was one); the line is named as the
+// list's lines are.
+void visit_adjustments(const ProblemScope& scope, Visit& v) {
+    if (scope.adjustments == nullptr || scope.adjusted == nullptr) return;
+    const std::string label = shown_whole(scope.adjustments_label);
+    for (int32_t i = 0; i < scope.adjustments->count; ++i) {
+        const Adjustment& a = scope.adjustments->lines[i];
+        const int32_t e = scope.adjusted->entrant_of[i];
+        const bool on_result =
+            a.action == AdjustmentAction::time || a.action == AdjustmentAction::dsq;
+        if (!on_result || e >= scope.table.count) continue;
+        const CourseStatus status = scope.season.status[e][a.course];
+        if (status == CourseStatus::ok || status == CourseStatus::dsq) continue;
+        const char* name = scope.table.entries[e].name;
+        Problem problem = make_problem(ProblemKind::adjustment_without_result, name,
+                                       base_name_length(name), scope.adjustments_label);
+        problem.course = static_cast<int16_t>(a.course + 1);
+        std::snprintf(problem.message, sizeof problem.message, "%s:%d: %s: no result on course %d",
+                      label.c_str(), static_cast<int>(a.line), a.entrant, a.course + 1);
         emit(v, problem);
     }
 }
@@ -240,7 +277,8 @@ void write_line(const Problem& problem, void* context) {
         report_text(out, "\n");
         return;
     }
-    if (problem.kind == ProblemKind::no_record_files) {
+    if (problem.kind == ProblemKind::no_record_files ||
+        problem.kind == ProblemKind::adjustment_without_result) {
         report_text(out, problem.message);
         report_text(out, "\n");
         return;
@@ -293,6 +331,7 @@ int32_t visit_problems(const ProblemScope& scope, ProblemVisitor visit, void* co
     visit_entrants(scope, v);
     visit_left_out(scope, v);
     visit_list_lines(scope, v);
+    visit_adjustments(scope, v);
     const LeftOutFiles& left_out = latest_left_out();
     visit_unlisted(left_out.name_rule, ProblemKind::name_rule,
                    "left out: its name holds a character no entrant name may hold", v);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "adjustments.hpp"
 #include "entrant_list.hpp"
 #include "rules.hpp"
 #include "season.hpp"
@@ -30,6 +31,7 @@ enum class ProblemKind : uint8_t {
     season_file_name,
     not_in_entrants,
     no_record_files,
+    adjustment_without_result,
 };
 
 /// What a file the season file's name with ".txt" after it is told:
@@ -56,10 +58,13 @@ struct ProblemScope {
     EntrantTable& table;
     const SeasonTable& season;
     const SeasonFiles& files;
-    const char* folder;                 // as the user named it, "." for the current one
-    const EntrantList* list = nullptr;  // the entrant list in force, nullptr for none
-    const ListMatch* match = nullptr;   // its lines matched to files' entrants
-    const char* list_label = nullptr;   // the list's file as messages name it
+    const char* folder;                            // as the user named it, "." for the current one
+    const EntrantList* list = nullptr;             // the entrant list in force, nullptr for none
+    const ListMatch* match = nullptr;              // its lines matched to files' entrants
+    const char* list_label = nullptr;              // the list's file as messages name it
+    const AdjustmentTable* adjustments = nullptr;  // the corrections in force, nullptr for none
+    const AdjustmentMatch* adjusted = nullptr;     // their lines matched to files' entrants
+    const char* adjustments_label = nullptr;       // their file as messages name it
 };
 
 /// Called for each problem in turn.
@@ -69,7 +74,8 @@ using ProblemVisitor = void (*)(const Problem& problem, void* context);
 /// file misnamed, then each entrant's in entrant order: its want of a line
 /// in the entrant list, then by course each course's file and the other
 /// spellings of it that no entrant reads; then the files left out and the
-/// list's lines that name no record files); returns
+/// list's lines that name no record files, then the corrections of a
+/// result that is not there, in the file's order); returns
 /// their count; it cannot fail.
 int32_t visit_problems(const ProblemScope& scope, ProblemVisitor visit, void* context);
 

@@ -1,5 +1,6 @@
 #include "rules.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,8 +8,9 @@
 
 namespace {
 
-constexpr const char* KEY_NAMES[RULE_KEY_COUNT] = {"title", "missing",  "ties",      "points",
-                                                   "best",  "entrants", "categories"};
+constexpr const char* KEY_NAMES[RULE_KEY_COUNT] = {"title",      "missing",     "ties",
+                                                   "points",     "best",        "entrants",
+                                                   "categories", "adjustments", "tiebreak"};
 
 using Error = char[RULE_ERROR_SIZE];
 
@@ -104,7 +106,8 @@ int16_t apply_choice(Value& target, const char* value, const char* first, const 
 
 // A file's name is kept as given, for the run to find and its messages to
 // name; it is one line of UTF-8 text, as a title is.
-int16_t apply_entrants(Rules& rules, const char* value, const char* label, Error& error) {
+int16_t apply_file_name(char (&target)[LIST_NAME_SIZE], const char* value, const char* label,
+                        Error& error) {
     const std::size_t length = std::strlen(value);
     if (length == 0) return fail(error, label, "no file named: ", value, "");
     if (length >= LIST_NAME_SIZE) return fail(error, label, "longer than 1023 bytes: ", value, "");
@@ -115,7 +118,41 @@ int16_t apply_entrants(Rules& rules, const char* value, const char* label, Error
             return fail(error, label, "not one line of UTF-8 text: ", value, "");
         at += c.length;
     }
-    std::memcpy(rules.entrants, value, length + 1);
+    std::memcpy(target, value, length + 1);
+    return 0;
+}
+
+constexpr const char* TIE_BREAK_NAMES[MAX_TIE_BREAKS] = {"countback", "last"};
+
+bool find_tiebreak(const char* piece, std::size_t length, TieBreak& tie) {
+    for (int8_t i = 0; i < MAX_TIE_BREAKS; ++i) {
+        if (std::strlen(TIE_BREAK_NAMES[i]) == length &&
+            std::strncmp(piece, TIE_BREAK_NAMES[i], length) == 0) {
+            tie = static_cast<TieBreak>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// "none" alone, or each tie-break at most once, in the order to try them.
+int16_t apply_tiebreak(Rules& rules, const char* value, const char* label, Error& error) {
+    TieBreak order[MAX_TIE_BREAKS] = {};
+    int8_t count = 0;
+    for (const char* piece = value; std::strcmp(value, "none") != 0;) {
+        const std::size_t length = std::strcspn(piece, ",");
+        TieBreak tie{};
+        if (count == MAX_TIE_BREAKS || !find_tiebreak(piece, length, tie) ||
+            std::find(order, order + count, tie) != order + count)
+            return fail(error, label,
+                        "not 'none' or a list of countback and last, each at most once: ", value,
+                        "");
+        order[count++] = tie;
+        if (piece[length] == '\0') break;
+        piece += length + 1;
+    }
+    std::copy(order, order + MAX_TIE_BREAKS, rules.tiebreak);
+    rules.tiebreak_count = count;
     return 0;
 }
 
@@ -189,7 +226,7 @@ void unquote(const char*& first, const char*& last) {
 
 // A title and a file's name are text; the other values are words.
 bool keeps_case(RuleKey key) {
-    return key == RuleKey::title || key == RuleKey::entrants;
+    return key == RuleKey::title || key == RuleKey::entrants || key == RuleKey::adjustments;
 }
 
 // A run of blanks is dropped whole when a comma stands on either side.
@@ -287,9 +324,13 @@ int16_t apply_rule(Rules& rules, RuleKey key, const char* value, const char* lab
         case RuleKey::best:
             return apply_best(rules, value, label, error);
         case RuleKey::entrants:
-            return apply_entrants(rules, value, label, error);
+            return apply_file_name(rules.entrants, value, label, error);
         case RuleKey::categories:
             return apply_choice(rules.categories, value, "overall", "own", label, error);
+        case RuleKey::adjustments:
+            return apply_file_name(rules.adjustments, value, label, error);
+        case RuleKey::tiebreak:
+            return apply_tiebreak(rules, value, label, error);
     }
     return -1;
 }

@@ -20,13 +20,32 @@ enum class TieRule : uint8_t { place, share };
 enum class CategoryRule : uint8_t { overall, own };
 
 /// The rules a season file or an option may set.
-enum class RuleKey : uint8_t { title, missing, ties, points, best, entrants, categories };
+enum class RuleKey : uint8_t {
+    title,
+    missing,
+    ties,
+    points,
+    best,
+    entrants,
+    categories,
+    adjustments,
+    tiebreak
+};
 
 /// How many rule keys there are.
-constexpr std::size_t RULE_KEY_COUNT = 7;
+constexpr std::size_t RULE_KEY_COUNT = 9;
 
-/// Bytes of the entrant list's file name as given, its NUL included.
+/// Bytes of the entrant list's or the corrections file's name as given,
+/// its NUL included.
 constexpr std::size_t LIST_NAME_SIZE = 1024;
+
+/// What orders two entrants with equal totals: more first places, then
+/// more second places and so on, or the better place on the latest course
+/// where their places differ.
+enum class TieBreak : uint8_t { countback, last };
+
+/// Most tie-breaks a run goes by: each at most once.
+constexpr int8_t MAX_TIE_BREAKS = 2;
 
 /// Most places a points table may list, and most points for one place.
 constexpr int16_t MAX_POINTS_PLACES = MAX_ENTRANTS;
@@ -56,6 +75,9 @@ struct Rules {
     char title[TITLE_ROOM] = {};  // controls shown as U+FFFD
     CategoryRule categories = CategoryRule::overall;
     char entrants[LIST_NAME_SIZE] = {};  // the entrant list's file as named, empty for the default
+    char adjustments[LIST_NAME_SIZE] = {};   // the corrections file as named, empty for the default
+    TieBreak tiebreak[MAX_TIE_BREAKS] = {};  // in the order they are tried
+    int8_t tiebreak_count = 0;               // none: equal totals share their rank
 };
 
 /// Returns the rule key named name (exactly, as the season file spells it),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "adjustments.hpp"
 #include "platform.hpp"
 #include "platform_internal.hpp"
 #include "ranking.hpp"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr const char* STATUS_NAMES[] = {
     "ok",    "missing",         "unreadable", "empty", "not-record-data",
-    "short", "impossible-time", "not-raced"};
+    "short", "impossible-time", "not-raced",  "dsq"};
 
 std::size_t stem_length(const char* name) {
     return std::strlen(name) - 1;
@@ -122,21 +123,22 @@ CourseStatus judge_header(const unsigned char (&header)[HEADER_SIZE], int32_t de
     return impossible_time(record) ? CourseStatus::impossible_time : CourseStatus::ok;
 }
 
-// As examine_file would find the file, without keeping what it read.
-bool gives_result(const char* name) {
+// The result of the named file, as examine_file would find it; false for
+// none.
+bool read_result(const char* name, CourseRecord& record) {
     unsigned char header[HEADER_SIZE] = {};
     RecordFile file;
     if (file.open(name) != 0) return false;
     const int32_t delivered = file.read(header, HEADER_SIZE);
     if (delivered <= 0) return false;
-    CourseRecord record{};
     decode_header(header, record);
     return judge_header(header, delivered, record) == CourseStatus::ok;
 }
 
 bool any_result(const SeasonFiles& files, int32_t first, int32_t last) {
     for (int32_t at = first; at < last; ++at) {
-        if (gives_result(course_file_name(files, files.sorted[at]))) return true;
+        CourseRecord record{};
+        if (read_result(course_file_name(files, files.sorted[at]), record)) return true;
     }
     return false;
 }
@@ -312,17 +314,22 @@ void pass_over_course(EntrantTable& table, SeasonTable& season, int16_t course) 
     for (int16_t e = 0; e < table.count; ++e) season.status[e][course] = CourseStatus::not_raced;
 }
 
-// The best courses' total among those raced: a course not raced yet
-// comes after every score, so best N counts it only when fewer are raced,
-// and then it is taken out again.
+// A course counts towards the totals when it is raced and not cancelled.
+bool counts_for_total(const SeasonTable& season, int16_t course) {
+    return season.raced[course] && season.void_reason[course] == nullptr;
+}
+
+// The best courses' total among those that count: a course not raced yet,
+// or void, comes after every score, so best N counts it only when fewer
+// count, and then it is taken out again.
 void total_of(const Rules& rules, SeasonTable& season, int16_t e, int16_t& total) {
     int16_t scores[COURSE_COUNT];
     for (int16_t k = 0; k < COURSE_COUNT; ++k)
-        scores[k] = season.raced[k] ? season.course_points[e][k] : int16_t{-1};
+        scores[k] = counts_for_total(season, k) ? season.course_points[e][k] : int16_t{-1};
     best_total(rules, scores, season.counted[e]);
     int total_points = 0;
     for (int16_t k = 0; k < COURSE_COUNT; ++k) {
-        season.counted[e][k] = season.counted[e][k] && season.raced[k];
+        season.counted[e][k] = season.counted[e][k] && counts_for_total(season, k);
         if (season.counted[e][k]) total_points += season.course_points[e][k];
     }
     total = static_cast<int16_t>(total_points);
@@ -339,6 +346,80 @@ void keep_loaded(const EntrantTable& table, SeasonTable& season, int16_t course,
         season.time[e][course][1] = record.seconds;
         season.time[e][course][2] = record.ticks;
     }
+}
+
+// The corrections that concern whole courses and totals, taken from the
+// table before the first course: which courses are void, and each
+// entrant's points to add after best N.
+void read_season_adjustments(const EntrantTable& table, SeasonTable& season) {
+    std::fill(season.void_reason, season.void_reason + COURSE_COUNT, nullptr);
+    std::fill(season.adjustment, season.adjustment + table.count, int16_t{0});
+    const AdjustmentTable* adjustments = season.adjustments;
+    for (int32_t i = 0; adjustments != nullptr && i < adjustments->count; ++i) {
+        const Adjustment& a = adjustments->lines[i];
+        const int32_t e = season.adjusted->entrant_of[i];
+        if (a.action == AdjustmentAction::void_course) season.void_reason[a.course] = a.reason;
+        if (a.action == AdjustmentAction::points && e < table.count)
+            season.adjustment[e] = static_cast<int16_t>(season.adjustment[e] + a.value);
+    }
+}
+
+// Time lines, before the course is ranked: their sum for each result is
+// added to its time, which shows as adjusted; a line for no result
+// changes nothing.
+void add_time_penalties(EntrantTable& table, SeasonTable& season, int16_t course) {
+    for (int16_t e = 0; e < table.count; ++e) {
+        season.penalty[e][course] = 0;
+        season.time_adjusted[e][course] = false;
+    }
+    const AdjustmentTable* adjustments = season.adjustments;
+    for (int32_t i = 0; adjustments != nullptr && i < adjustments->count; ++i) {
+        const Adjustment& a = adjustments->lines[i];
+        const int32_t e = season.adjusted->entrant_of[i];
+        if (a.action != AdjustmentAction::time || a.course != course || e >= table.count ||
+            season.status[e][course] != CourseStatus::ok)
+            continue;
+        season.penalty[e][course] += a.value;
+        season.time_adjusted[e][course] = true;
+    }
+    for (int16_t e = 0; e < table.count; ++e) {
+        if (season.penalty[e][course] == 0) continue;
+        CourseRecord& record = table.records[e];
+        record.total_ticks += season.penalty[e][course] * TICKS_PER_SECOND;
+        record.minutes = static_cast<int8_t>(record.total_ticks / (60 * TICKS_PER_SECOND));
+        record.seconds = static_cast<int8_t>(record.total_ticks / TICKS_PER_SECOND % 60);
+        record.ticks = static_cast<int8_t>(record.total_ticks % TICKS_PER_SECOND);
+    }
+}
+
+// Disqualifications, before the course is ranked: each result taken away
+// lets the others move up and earns nothing; a line for no result changes
+// nothing.
+void disqualify_results(const EntrantTable& table, SeasonTable& season, int16_t course) {
+    const AdjustmentTable* adjustments = season.adjustments;
+    for (int32_t i = 0; adjustments != nullptr && i < adjustments->count; ++i) {
+        const Adjustment& a = adjustments->lines[i];
+        const int32_t e = season.adjusted->entrant_of[i];
+        if (a.action != AdjustmentAction::dsq || a.course != course || e >= table.count) continue;
+        if (season.status[e][course] == CourseStatus::ok)
+            season.status[e][course] = CourseStatus::dsq;
+    }
+}
+
+// Void, when points are counted: a cancelled course's table is ranked and
+// shown, but earns no one a point.
+void void_course_points(EntrantTable& table, SeasonTable& season, int16_t course) {
+    if (season.void_reason[course] == nullptr) return;
+    for (int16_t e = 0; e < table.count; ++e) {
+        table.points[e] = static_cast<int16_t>(table.points[e] - season.course_points[e][course]);
+        season.course_points[e][course] = 0;
+    }
+}
+
+// Points, after best N: added to the total, whatever it counted.
+void add_adjusted_points(EntrantTable& table, const SeasonTable& season) {
+    for (int16_t e = 0; e < table.count; ++e)
+        table.points[e] = static_cast<int16_t>(table.points[e] + season.adjustment[e]);
 }
 
 // Under missing stop the design's loading reads the course; the files it
@@ -505,11 +586,13 @@ void rank_course(const Rules& rules, EntrantTable& table, SeasonTable& season, i
                  RankOrder& order) {
     order_results(table, season, course, order);
     award_points(table, season, rules, course, order);
+    void_course_points(table, season, course);
     rank_standings(rules, table, season, course);
 }
 
 void rank_total(const Rules& rules, EntrantTable& table, SeasonTable& season, RankOrder& order) {
     for (int16_t e = 0; e < table.count; ++e) total_of(rules, season, e, table.points[e]);
+    add_adjusted_points(table, season);
     order_total(table, order);
 }
 
@@ -530,9 +613,12 @@ int16_t rank_season(EntrantTable& table, SeasonTable& season, const SeasonFiles&
         console_write("ROVA data not found.");
         return -1;
     }
+    read_season_adjustments(table, season);
     RankOrder order;
     for (int16_t course = 0; course < COURSE_COUNT; ++course) {
         if (load_with_rules(table, season, rules, course) != 0) return -1;
+        add_time_penalties(table, season, course);
+        disqualify_results(table, season, course);
         for (int16_t e = 0; e < table.count; ++e)
             season.ticks[e][course] = table.records[e].total_ticks;
         rank_course(rules, table, season, course, order);
@@ -545,4 +631,55 @@ int16_t rank_season(EntrantTable& table, SeasonTable& season, const SeasonFiles&
 
 const char* course_status_name(CourseStatus status) {
     return STATUS_NAMES[static_cast<std::size_t>(status)];
+}
+
+namespace {
+
+// Each result's sum of time lines, and the last line of it.
+struct TimeSums {
+    int32_t seconds[MAX_ENTRANTS][COURSE_COUNT];
+    int32_t last[MAX_ENTRANTS][COURSE_COUNT];  // -1 for none
+};
+
+void add_time_sums(const EntrantTable& table, const SeasonTable& season, TimeSums& sums) {
+    for (int16_t e = 0; e < table.count; ++e) {
+        std::fill(sums.seconds[e], sums.seconds[e] + COURSE_COUNT, 0);
+        std::fill(sums.last[e], sums.last[e] + COURSE_COUNT, -1);
+    }
+    for (int32_t i = 0; i < season.adjustments->count; ++i) {
+        const Adjustment& a = season.adjustments->lines[i];
+        const int32_t e = season.adjusted->entrant_of[i];
+        if (a.action != AdjustmentAction::time || e >= table.count) continue;
+        sums.seconds[e][a.course] += a.value;
+        sums.last[e][a.course] = i;
+    }
+}
+
+}  // namespace
+
+// Only a result whose time lines add up to something is read, once more
+// than the run reads it.
+int16_t check_time_sums(const EntrantTable& table, const SeasonTable& season, char* error,
+                        std::size_t room) {
+    static TimeSums sums;
+    add_time_sums(table, season, sums);
+    for (int32_t i = 0; i < season.adjustments->count; ++i) {
+        const Adjustment& a = season.adjustments->lines[i];
+        const int32_t e = season.adjusted->entrant_of[i];
+        if (a.action != AdjustmentAction::time || e >= table.count) continue;
+        const int32_t seconds = sums.seconds[e][a.course];
+        if (sums.last[e][a.course] != i || seconds == 0) continue;
+        char name[ENTRY_NAME_SIZE];
+        std::memcpy(name, table.entries[e].name, sizeof name);
+        name[std::strlen(name) - 1] = static_cast<char>('1' + a.course);
+        CourseRecord record{};
+        if (!read_result(name, record)) continue;
+        const int32_t ticks = record.total_ticks + seconds * TICKS_PER_SECOND;
+        if (ticks >= 0 && ticks <= MAX_SHOWN_TICKS) continue;
+        std::snprintf(error, room, "%d: the time lines of %s on course %d make its time %s",
+                      static_cast<int>(a.line), a.entrant, a.course + 1,
+                      ticks < 0 ? "negative" : "more than 127'59\"92");
+        return -1;
+    }
+    return 0;
 }

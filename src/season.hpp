@@ -22,6 +22,7 @@ enum class CourseStatus : uint8_t {
     short_header,     // it holds fewer bytes than a header
     impossible_time,  // a negative field, seconds of 60 or more, or ticks of 14 or more
     not_raced,        // no entrant has a file of the course: it is not raced yet
+    dsq,              // a result the corrections take away
 };
 
 /// Most course files a season's listing takes in, far more than 512
@@ -41,6 +42,8 @@ constexpr std::size_t MAX_REASONS = 8;
 constexpr std::size_t REASON_SIZE = 96;
 
 struct EntrantList;
+struct AdjustmentTable;
+struct AdjustmentMatch;
 
 /// What the run with rules keeps beside the entrant table: each entrant's
 /// status, points and counted scores of every course.
@@ -59,12 +62,21 @@ struct SeasonTable {
     uint8_t reason[MAX_ENTRANTS][COURSE_COUNT];     // index into reasons
     char reasons[MAX_REASONS][REASON_SIZE];
     std::size_t reason_count;
-    const EntrantList* list;          // the entrant list in force, nullptr for none
-    int32_t list_line[MAX_ENTRANTS];  // each entrant's line of list, -1 for none
-    int16_t courses_read;             // with missing stop, the courses read for every entrant
-    int16_t stopped_by;               // the entrant whose file of course courses_read stopped it
-    HeaderRead stop_read;             // and how reading that file went
+    const EntrantList* list;             // the entrant list in force, nullptr for none
+    int32_t list_line[MAX_ENTRANTS];     // each entrant's line of list, -1 for none
+    int16_t courses_read;                // with missing stop, the courses read for every entrant
+    int16_t stopped_by;                  // the entrant whose file of course courses_read stopped it
+    HeaderRead stop_read;                // and how reading that file went
+    const AdjustmentTable* adjustments;  // the corrections in force, nullptr for none
+    const AdjustmentMatch* adjusted;     // each correction's entrant
+    const char* void_reason[COURSE_COUNT];        // a cancelled course's reason, nullptr for none
+    int16_t adjustment[MAX_ENTRANTS];             // points added to each total after best N
+    int32_t penalty[MAX_ENTRANTS][COURSE_COUNT];  // seconds the corrections add to a result
+    bool time_adjusted[MAX_ENTRANTS][COURSE_COUNT];  // a result with time lines, whatever their sum
 };
+
+/// The longest time a result may show, in ticks: 127'59"13.
+constexpr int32_t MAX_SHOWN_TICKS = (127 * 60 + 59) * TICKS_PER_SECOND + TICKS_PER_SECOND - 1;
 
 /// One entrant of a season's listing: its file and the run of the sorted
 /// listing that holds every file of its name ignoring ASCII case.
@@ -162,26 +174,39 @@ int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files,
 
 /// Runs the season as run_season does, on the entrants that
 /// discover_season already put in table and files (found, as it
-/// returned); returns as run_season.
+/// returned), with the corrections of season.adjustments (matched by
+/// season.adjusted) when it is not nullptr: a disqualified result taken
+/// away before its course is ranked (status dsq), a void course ranked but
+/// earning nothing and counting for no total, points lines added after
+/// best N; returns as run_season.
 int16_t rank_season(EntrantTable& table, SeasonTable& season, const SeasonFiles& files,
                     const Rules& rules, std::FILE* out, const SeasonSink& sink, int16_t found);
 
 /// Orders the entrants of table on course (0 to 7) by the results that
 /// season's status and ticks hold, the others after them, into order, and
-/// gives each its points and its standing so far under rules, adding the
-/// points to table.points; it cannot fail.
+/// gives each its points (none on a void course) and its standing so far
+/// under rules, adding the points to table.points; it cannot fail.
 void rank_course(const Rules& rules, EntrantTable& table, SeasonTable& season, int16_t course,
                  RankOrder& order);
 
 /// Sets table.points to each entrant's total of its best courses under
-/// rules, marking the courses counted in season, and orders the entrants
-/// by it into order; it cannot fail.
+/// rules and its points lines, marking the courses counted in season, and
+/// orders the entrants by it into order; it cannot fail.
 void rank_total(const Rules& rules, EntrantTable& table, SeasonTable& season, RankOrder& order);
 
 /// Completes season's statuses after a run under missing stop that read
 /// the courses its courses_read and stopped_by say: the files that run
 /// read are judged from what it kept, the others read now; it cannot fail.
 void examine_after_stop(EntrantTable& table, SeasonTable& season);
+
+/// Checks, before any output, the time lines of table that season.adjusted
+/// matched to the entrants of table: the result of each entrant and course
+/// they add up for is read, and must stay from 0 to MAX_SHOWN_TICKS once
+/// they are added; returns 0, or -1 with error (room bytes) set to "LINE:
+/// what", naming the last line of the first result at fault in the file's
+/// order.
+int16_t check_time_sums(const EntrantTable& table, const SeasonTable& season, char* error,
+                        std::size_t room);
 
 /// Gives the run of files.sorted, first to last - 1, that holds the
 /// listed files of entrant's course (0 to 7) in every spelling, in byte

@@ -2,6 +2,7 @@
 // folder argument, the formats and every way of getting it wrong.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -297,4 +298,120 @@ TEST(CommandLine, GenerateWritesAShellsCompletionScriptAndNothingElse) {
     const RunResult missing = run_program(dir.path(), {"--generate"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "rovarank: option '--generate' requires an argument\n" + TRY_HELP);
+}
+
+namespace {
+
+const std::string CORRECTIONS_HEADER = "entrant,course,action,value,reason\n";
+
+}  // namespace
+
+// The corrections file is the folder's adjustments.csv in any letter case,
+// the one --adjustments names from where the program starts, or the one
+// the season file's key names from the season's folder; a fault in it, or
+// a line for no entrant, stops the run before any output as a wrong
+// option does.
+TEST(CommandLine, ACorrectionsFileAtFaultIsAUsageErrorHoweverItIsNamed) {
+    const std::string bad_action = CORRECTIONS_HEADER + "quick,2,dsk,,jump start\n";
+    const std::string no_entrant = CORRECTIONS_HEADER + "\nquick,1,dsq,,cut\nBJRON,4,time,5,x\n";
+    const std::string good = CORRECTIONS_HEADER + "slow,3,dsq,,cut\n";
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;  // written before the run
+        std::vector<std::string> args;
+        std::string err;  // before the help hint
+    } cases[] = {
+        {{{"season/adjustments.csv", bad_action}},
+         {"season"},
+         "adjustments.csv:2: unknown action 'dsk' (time, dsq, void or points)"},
+        {{{"season/Adjustments.CSV", no_entrant}},
+         {"season"},
+         "adjustments.csv:4: no entrant 'BJRON'"},
+        {{{"season/adjustments.csv", no_entrant}},
+         {"--format=json", "--missing=dns", "season"},
+         "adjustments.csv:4: no entrant 'BJRON'"},
+        {{{"fixes/a.csv", no_entrant}, {"season/fixes/a.csv", good}},
+         {"--adjustments=fixes/a.csv", "season"},
+         "fixes/a.csv:4: no entrant 'BJRON'"},
+        {{{"season/fixes/a.csv", good}},
+         {"--adjustments=fixes/a.csv", "season"},
+         "fixes/a.csv: no such file"},
+        {{{"season/rovarank.ini", "adjustments = fixes/a.csv\n"},
+          {"season/fixes/a.csv", bad_action},
+          {"fixes/a.csv", good}},
+         {"season"},
+         "fixes/a.csv:2: unknown action 'dsk' (time, dsq, void or points)"},
+        {{{"season/rovarank.ini", "adjustments = fixes/none.csv\n"}, {"fixes/none.csv", good}},
+         {"season"},
+         "fixes/none.csv: no such file"},
+        // The option's file stands in for the key's and the folder's.
+        {{{"season/rovarank.ini", "adjustments = fixes/none.csv\n"},
+          {"season/adjustments.csv", good},
+          {"fixes/a.csv", bad_action}},
+         {"--adjustments=fixes/a.csv", "season"},
+         "fixes/a.csv:2: unknown action 'dsk' (time, dsq, void or points)"},
+        {{{"season/adjustments.csv", no_entrant}},
+         {"--adjustments=", "season"},
+         "--adjustments: no file named: ''"},
+        {{},
+         {"--tiebreak=countback,countback", "season"},
+         "--tiebreak: not 'none' or a list of countback and last, each at most once: "
+         "'countback,countback'"},
+        {{{"season/rovarank.ini", "tiebreak = last, first\n"}},
+         {"season"},
+         "rovarank.ini:1: tiebreak: not 'none' or a list of countback and last, each at most "
+         "once: 'last, first'"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir run_dir;
+        write_season_in("season");
+        make_directory("fixes");
+        make_directory("season/fixes");
+        for (const auto& [name, text] : c.files) write_file(name, text);
+        const RunResult run = run_program(run_dir.path(), c.args);
+        EXPECT_EQ(run.status, 2) << c.err;
+        EXPECT_EQ(run.raw_out, "") << c.err;
+        EXPECT_EQ(run.err, "rovarank: " + c.err + "\n" + TRY_HELP);
+    }
+#ifndef _WIN32
+    ScratchDir run_dir;
+    write_season_in("season");
+    write_file("season/adjustments.csv", good);
+    write_file("season/ADJUSTMENTS.CSV", good);
+    const RunResult two = run_program(run_dir.path(), {"season"});
+    EXPECT_EQ(two.status, 2);
+    EXPECT_EQ(two.raw_out, "");
+    EXPECT_EQ(two.err,
+              "rovarank: adjustments.csv: found as both ADJUSTMENTS.CSV and adjustments.csv\n" +
+                  TRY_HELP);
+#endif
+}
+
+// A corrections file with no line, and tie-breaks, rank the season as its
+// rules in force alone do: the file is read and checked, and puts the
+// rules in force.
+TEST(CommandLine, ASeasonWithAnEmptyCorrectionsFileRanksAsWithItsRulesInForce) {
+    ScratchDir dir;
+    write_season_in("season");
+    const std::string corrections =
+        "\xEF\xBB\xBF"
+        "Entrant;Course;Action;Value;Reason;Notes\r\n";
+    for (const std::string format : {"--format=text", "--format=json", "--format=csv"}) {
+        const RunResult plain = run_program(dir.path(), {format, "season"});
+        const RunResult ruled = run_program(dir.path(), {format, "--missing=stop", "season"});
+        write_file("season/adjustments.csv", corrections);
+        const RunResult corrected = run_program(dir.path(), {format, "season"});
+        const RunResult tied =
+            run_program(dir.path(), {format, "--tiebreak=last,countback", "season"});
+        std::remove("season/adjustments.csv");
+        EXPECT_EQ(corrected.status, 0) << format << corrected.err;
+        EXPECT_EQ(corrected.raw_out, ruled.raw_out) << format;
+        EXPECT_EQ(corrected.err, "") << format;
+        EXPECT_EQ(tied.raw_out, ruled.raw_out) << format;
+        EXPECT_EQ(tied.status, 0) << format;
+        if (format == "--format=json") {
+            EXPECT_NE(corrected.raw_out, plain.raw_out) << "the rules are in force";
+        }
+        EXPECT_NE(corrected.raw_out.find("slow"), std::string::npos) << format;
+        EXPECT_EQ(corrected.raw_out.find("Notes"), std::string::npos) << format;
+    }
 }

@@ -74,6 +74,7 @@ expect_matches 'rovarank --format ' csv grid json text
 expect_line 'rovarank --mi' 'rovarank --missing='
 expect_matches 'rovarank --missing=' dns stop
 expect_matches 'rovarank --ties=' place share
+expect_matches 'rovarank --tiebreak=' countback countback,last last last,countback none
 expect_line 'rovarank --points=' 'rovarank --points=design '
 expect_matches 'rovarank --best=' 1 2 3 4 5 6 7 8
 expect_matches 'rovarank --generate=' complete-bash complete-fish complete-zsh

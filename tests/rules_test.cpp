@@ -276,6 +276,64 @@ TEST(SeasonFile, AValueReadsAsTheOptionsTextWouldRead) {
     }
 }
 
+// The tie-breaks are an ordered list, each at most once, or none; as the
+// season file gives them, in any letter case and with blanks by commas.
+TEST(Rules, TheTieBreaksAreAnOrderedListOrNone) {
+    const std::string refused = "not 'none' or a list of countback and last, each at most once: '";
+    const struct {
+        const char* value;
+        bool taken;
+        std::vector<TieBreak> order;
+    } cases[] = {
+        {"none", true, {}},
+        {"countback", true, {TieBreak::countback}},
+        {"last", true, {TieBreak::last}},
+        {"countback,last", true, {TieBreak::countback, TieBreak::last}},
+        {"last,countback", true, {TieBreak::last, TieBreak::countback}},
+        {"last,last", false, {}},
+        {"countback,last,countback", false, {}},
+        {"none,last", false, {}},
+        {"", false, {}},
+        {"countback,", false, {}},
+        {",last", false, {}},
+        {"count", false, {}},
+        {"lastx", false, {}},
+        {"Last", false, {}},
+        {"countback last", false, {}},
+    };
+    for (const auto& c : cases) {
+        Rules rules;
+        rules.tiebreak_count = 1;  // a refused value leaves what was there
+        EXPECT_EQ(applied_error(rules, RuleKey::tiebreak, c.value),
+                  c.taken ? "" : "--x: " + refused + c.value + "'")
+            << c.value;
+        const std::vector<TieBreak> order(rules.tiebreak, rules.tiebreak + rules.tiebreak_count);
+        EXPECT_EQ(order, c.taken ? c.order : std::vector<TieBreak>{TieBreak::countback}) << c.value;
+    }
+    Rules rules;
+    EXPECT_EQ(rules.tiebreak_count, 0);
+    EXPECT_EQ(season_error("tiebreak = Countback , LAST\n", rules), "");
+    EXPECT_EQ(std::vector<TieBreak>(rules.tiebreak, rules.tiebreak + rules.tiebreak_count),
+              (std::vector<TieBreak>{TieBreak::countback, TieBreak::last}));
+    EXPECT_EQ(season_error("tiebreak = last\ntiebreak = none\n", rules),
+              "2: tiebreak: given twice, on lines 1 and 2");
+    EXPECT_EQ(season_error("tiebreak = Last,, countback\n", rules),
+              "1: tiebreak: " + refused + "Last,, countback'");
+}
+
+// The two files' names keep their letter case and blanks, as a title does.
+TEST(SeasonFile, AFilesNameIsKeptAsGiven) {
+    Rules rules;
+    EXPECT_EQ(season_error("entrants = Lists/Spring List.CSV\n"
+                           "adjustments = \"Fixes , Spring.CSV\"\n",
+                           rules),
+              "");
+    EXPECT_STREQ(rules.entrants, "Lists/Spring List.CSV");
+    EXPECT_STREQ(rules.adjustments, "Fixes , Spring.CSV");
+    EXPECT_EQ(season_error("adjustments = \"\"\n", rules), "1: adjustments: no file named: ''");
+    EXPECT_STREQ(rules.adjustments, "Fixes , Spring.CSV");
+}
+
 // A message shows at most 60 bytes of the value, and cuts no character:
 // a value of 2-byte characters shows 30 of them, one of 3-byte
 // characters 20, one of controls 20 replacement marks.

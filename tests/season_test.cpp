@@ -832,3 +832,360 @@ TEST(Season, UnderStopTheDataReadEachFileOnceForTheirProblems) {
         }
     }
 }
+namespace {
+
+// The season of four whose places differ on every course, so a course
+// taken out or points added move them.
+void write_four() {
+    write_season({"ann", {1, 2, 3, 4, 5, 6, 7, 8}});
+    write_season({"bob", {2, 1, 4, 3, 6, 5, 8, 7}});
+    write_season({"cat", {3, 4, 1, 2, 7, 8, 5, 6}});
+    write_season({"dan", {4, 3, 2, 1, 8, 7, 6, 5}});
+}
+
+// The CSV rows of one table ("total", or a course's number), each as
+// "rank,name,points".
+std::vector<std::string> csv_rows(const std::string& csv, const std::string& table) {
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    while (at < csv.size()) {
+        const std::size_t end = csv.find('\n', at);
+        const std::string line = csv.substr(at, end - at);
+        at = end == std::string::npos ? csv.size() : end + 1;
+        if (line.rfind(table + ",", 0) != 0) continue;
+        std::vector<std::string> fields;
+        for (std::size_t f = 0; f <= line.size();) {
+            const std::size_t comma = std::min(line.find(',', f), line.size());
+            fields.push_back(line.substr(f, comma - f));
+            f = comma + 1;
+        }
+        rows.push_back(fields[1] + "," + fields[2] + "," + fields[5]);
+    }
+    return rows;
+}
+
+// Under dns, so that a season without its course 1 files still has its
+// entrants.
+std::string csv_of(const std::string& folder, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--format=csv", "--missing=dns"});
+    args.push_back(folder);
+    const RunResult run = run_program(".", args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return lf_lines(run.raw_out);
+}
+
+const std::string CORRECTIONS = "entrant,course,action,value,reason\n";
+
+}  // namespace
+
+// A void course is ranked and shown, earns nothing, and counts for no
+// total: the totals are those of the season whose course files of it are
+// gone, best N counting among the courses left, all of them when N is
+// more.
+TEST(Season, AVoidCourseEarnsNothingAndBestNCountsAmongTheOthers) {
+    ScratchDir dir;
+    const struct {
+        std::vector<int> void_courses;
+        std::vector<std::string> args;
+    } cases[] = {
+        {{3}, {"--best=6"}},
+        {{3}, {}},
+        {{1, 8}, {"--best=7"}},
+        {{2, 5}, {"--best=3", "--points=10,6,3"}},
+    };
+    for (const auto& c : cases) {
+        std::string corrections = CORRECTIONS;
+        for (const int course : c.void_courses)
+            corrections += "*," + std::to_string(course) + ",void,,timing failed\n";
+        for (const char* folder : {"voided", "removed"}) {
+            make_directory(folder);
+            fs::current_path(folder);
+            write_four();
+            fs::current_path("..");
+        }
+        write_file("voided/adjustments.csv", corrections);
+        for (const int course : c.void_courses) {
+            for (const char* name : {"ann", "bob", "cat", "dan"})
+                fs::remove("removed/" + std::string(name) + ".cd" + std::to_string(course));
+        }
+        const std::string voided = csv_of("voided", c.args);
+        const std::string removed = csv_of("removed", c.args);
+        std::string shown = corrections;
+        for (const std::string& arg : c.args) shown += " " + arg;
+        EXPECT_EQ(csv_rows(voided, "total"), csv_rows(removed, "total")) << shown;
+        EXPECT_EQ(csv_rows(voided, "total").size(), 4u) << shown;
+        // In the standings grid a void course's cells are 0 and dropped.
+        std::vector<std::string> grid_args = c.args;
+        grid_args.push_back("voided");
+        const std::string grid = lf_lines(grid_of(grid_args));
+        int rows = 0;
+        for (std::size_t at = grid.find('\n') + 1; at < grid.size(); at = grid.find('\n', at) + 1) {
+            const std::string row = grid.substr(at, grid.find('\n', at) - at);
+            std::vector<std::string> cells;
+            for (std::size_t f = 0; f <= row.size(); f = std::min(row.find(',', f), row.size()) + 1)
+                cells.push_back(row.substr(f, std::min(row.find(',', f), row.size()) - f));
+            ASSERT_EQ(cells.size(), 11u) << row;
+            for (const int course : c.void_courses)
+                EXPECT_EQ(cells[static_cast<std::size_t>(course) + 1], "[0]") << shown << row;
+            ++rows;
+        }
+        EXPECT_EQ(rows, 4) << shown;
+        write_file("voided/adjustments.csv", CORRECTIONS);
+        const std::string uncorrected = csv_of("voided", c.args);
+        for (const int course : c.void_courses) {
+            // Ranked as before, each at 0 points.
+            std::vector<std::string> zeroed = csv_rows(uncorrected, std::to_string(course));
+            for (std::string& row : zeroed) row = row.substr(0, row.rfind(',') + 1) + "0";
+            EXPECT_EQ(csv_rows(voided, std::to_string(course)), zeroed) << shown;
+            EXPECT_EQ(zeroed.size(), 4u) << shown;
+        }
+        EXPECT_NE(csv_rows(voided, "total"), csv_rows(uncorrected, "total")) << shown;
+        fs::remove_all("voided");
+        fs::remove_all("removed");
+    }
+}
+
+// Points lines add up for each entrant and go onto the total after best N;
+// the totals are ranked again, equal ones sharing their rank in entrant
+// order.
+TEST(Season, PointsAreAddedToTheTotalAfterBestN) {
+    ScratchDir dir;
+    write_four();
+    const struct {
+        std::string lines;
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, int>> added;  // by entrant, in entrant order
+    } cases[] = {
+        {"cat,,points,+5,fair play\n", {"--best=6"}, {{"cat", 5}}},
+        {"Ann,,points,-3,late\nann,,points,+1,appeal\ndan,,points,10,x\n",
+         {"--best=2"},
+         {{"ann", -2}, {"dan", 10}}},
+        {"bob,,points,-100,withdrawn\n", {}, {{"bob", -100}}},
+        {"cat,,points,10000,a\ncat,,points,10000,b\ncat,,points,-10000,c\n",
+         {"--points=1000"},
+         {{"cat", 10000}}},
+    };
+    for (const auto& c : cases) {
+        write_file("adjustments.csv", CORRECTIONS);
+        const std::vector<std::string> before = csv_rows(csv_of(".", c.args), "total");
+        write_file("adjustments.csv", CORRECTIONS + c.lines);
+        const std::vector<std::string> after = csv_rows(csv_of(".", c.args), "total");
+        // name -> points, from the rows before, with the additions.
+        std::vector<std::pair<std::string, int>> totals;
+        for (const std::string& row : before) {
+            const std::size_t a = row.find(',');
+            const std::size_t b = row.rfind(',');
+            totals.emplace_back(row.substr(a + 1, b - a - 1), std::stoi(row.substr(b + 1)));
+        }
+        for (const auto& [name, points] : c.added) {
+            for (auto& total : totals) {
+                if (total.first == name) total.second += points;
+            }
+        }
+        std::sort(totals.begin(), totals.end());  // entrant order
+        std::stable_sort(totals.begin(), totals.end(),
+                         [](const auto& x, const auto& y) { return x.second > y.second; });
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < totals.size(); ++i) {
+            std::size_t rank = i;
+            while (rank > 0 && totals[rank - 1].second == totals[i].second) --rank;
+            expected.push_back(std::to_string(rank + 1) + "," + totals[i].first + "," +
+                               std::to_string(totals[i].second));
+        }
+        EXPECT_EQ(after, expected) << c.lines;
+        EXPECT_NE(after, before) << c.lines;
+    }
+}
+
+// A disqualified result is taken away before its course is ranked: the
+// season ranks as the same season without its file under dns, but for the
+// row's status; a disqualification where there is no result changes
+// nothing.
+TEST(Season, ADisqualifiedResultRanksAsItsFileRemovedUnderDns) {
+    ScratchDir dir;
+    const struct {
+        std::vector<std::string> disqualified;  // "ann.cd3": ann on course 3
+        std::vector<std::string> args;
+        std::vector<std::string> absent;  // gone from both folders
+    } cases[] = {
+        {{"ann.cd3"}, {}, {}},
+        {{"bob.cd1", "cat.cd1", "cat.cd2"}, {"--best=6"}, {}},
+        {{"dan.cd5", "ann.cd8"}, {"--points=10,6,3", "--ties=share"}, {"dan.cd5"}},
+    };
+    for (const auto& c : cases) {
+        std::string corrections = CORRECTIONS;
+        for (const std::string& file : c.disqualified)
+            corrections += file.substr(0, 3) + "," + file.substr(6) + ",dsq,,cut the course\n";
+        for (const char* folder : {"taken", "removed"}) {
+            make_directory(folder);
+            fs::current_path(folder);
+            write_four();
+            for (const std::string& file : c.absent) fs::remove(file);
+            fs::current_path("..");
+        }
+        write_file("taken/adjustments.csv", corrections);
+        for (const std::string& file : c.disqualified) fs::remove("removed/" + file);
+        std::string taken = csv_of("taken", c.args);
+        const std::string removed = csv_of("removed", c.args);
+        int marked = 0;
+        for (std::size_t at = 0; (at = taken.find(",dsq\n", at)) != std::string::npos; ++marked)
+            taken.replace(at, 5, ",missing\n");
+        EXPECT_EQ(taken, removed) << corrections;
+        EXPECT_EQ(marked, static_cast<int>(c.disqualified.size() - c.absent.size())) << corrections;
+        write_file("taken/adjustments.csv", CORRECTIONS);
+        EXPECT_NE(csv_of("taken", c.args), removed) << corrections;
+        fs::remove_all("taken");
+        fs::remove_all("removed");
+    }
+}
+
+namespace {
+
+const char* const TIMED[] = {"ann", "bob", "cat", "dan"};
+
+// Four entrants at about ten minutes a course, their places differing
+// from course to course, with the seconds of edits ("bob.cd3", 5) added
+// to those files' times.
+void write_timed(const std::vector<std::pair<std::string, int>>& edits) {
+    for (int e = 0; e < 4; ++e) {
+        EntrantSeason entrant{TIMED[e], {}, 2024, 5, 1};
+        for (int k = 0; k < 8; ++k) {
+            int seconds = 600 + ((e + k) % 4) * 3 + e;
+            for (const auto& [file, added] : edits) {
+                if (file == entrant.base + ".cd" + std::to_string(k + 1)) seconds += added;
+            }
+            entrant.ticks[k] = seconds * 14 + (e * 5 + k) % 14;
+        }
+        write_season(entrant);
+    }
+}
+
+}  // namespace
+
+// Time lines add up for each result and go onto its time before the
+// course is ranked: the season ranks as the one whose record files hold
+// the times so changed, under either missing rule; a line where there is
+// no result changes nothing, and a disqualification holds over it.
+TEST(Season, TimeLinesRankAsTheRecordFilesWithTheTimeAdded) {
+    ScratchDir dir;
+    const struct {
+        std::string lines;
+        std::vector<std::pair<std::string, int>> edits;  // the same, in the files
+        std::vector<std::string> args;
+    } cases[] = {
+        {"ann,2,time,+10,jump start\n", {{"ann.cd2", 10}}, {}},
+        {"bob,3,time,5,a\nBob,3,time,-2,b\ncat,3,time,-1,c\n",
+         {{"bob.cd3", 3}, {"cat.cd3", -1}},
+         {"--ties=share"}},
+        {"dan,1,time,-600,start clock\ndan,1,time,0,none\nann,8,time,3600,hour\n",
+         {{"dan.cd1", -600}, {"ann.cd8", 3600}},
+         {"--best=5"}},
+        {"cat,4,time,+4,a\ncat,4,time,-4,b\n", {}, {"--missing=stop"}},
+        {"bob,6,time,+30,a\n", {{"bob.cd6", 30}}, {"--missing=stop", "--points=10,5"}},
+    };
+    for (const auto& c : cases) {
+        for (const char* folder : {"corrected", "edited"}) {
+            make_directory(folder);
+            fs::current_path(folder);
+            write_timed(folder == std::string("edited")
+                            ? c.edits
+                            : std::vector<std::pair<std::string, int>>{});
+            fs::current_path("..");
+        }
+        write_file("corrected/adjustments.csv", CORRECTIONS + c.lines);
+        write_file("edited/adjustments.csv", CORRECTIONS);
+        for (const std::string format : {"--format=csv", "--format=text"}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.begin(), format);
+            std::vector<std::string> corrected = args;
+            corrected.push_back("corrected");
+            std::vector<std::string> edited = args;
+            edited.push_back("edited");
+            const RunResult a = run_program(".", corrected);
+            const RunResult b = run_program(".", edited);
+            EXPECT_EQ(a.raw_out, b.raw_out) << c.lines << format;
+            EXPECT_EQ(a.status, 0) << c.lines << a.err;
+            EXPECT_EQ(a.err, b.err) << c.lines;
+        }
+        fs::remove_all("corrected");
+        fs::remove_all("edited");
+    }
+    // No result: nothing changes; a disqualification holds over time lines.
+    write_timed({});
+    fs::remove("dan.cd5");
+    write_file("adjustments.csv", CORRECTIONS);
+    const std::string plain = csv_of(".", {});
+    write_file("adjustments.csv", CORRECTIONS + "dan,5,time,-30,a\n");
+    EXPECT_EQ(csv_of(".", {}), plain);
+    write_file("adjustments.csv", CORRECTIONS + "ann,2,time,-30,a\nann,2,dsq,,b\n");
+    const std::string both = csv_of(".", {});
+    write_file("adjustments.csv", CORRECTIONS + "ann,2,dsq,,b\n");
+    EXPECT_EQ(both, csv_of(".", {}));
+    EXPECT_NE(both.find(",ann,,,0,,dsq\n"), std::string::npos) << both;
+}
+
+// A result's time lines may not take its time below zero, nor past the
+// longest time a table shows; the run stops before any output, naming the
+// last of them.
+TEST(Season, TimeLinesThatTakeATimeOutOfRangeAreAUsageError) {
+    ScratchDir dir;
+    write_timed({});
+    write_dated("big.cd1", 127, 59, 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {"ann,1,time,-700,a\n", "2: the time lines of ann on course 1 make its time negative"},
+        {"ann,1,time,-300,a\nbob,2,time,5,b\nAnn,1,time,-301,c\n",
+         "4: the time lines of Ann on course 1 make its time negative"},
+        {"big,1,time,+1,a\n",
+         "2: the time lines of big on course 1 make its time more than "
+         "127'59\"92"},
+        {"ann,3,time,-100,a\nbig,1,time,+1,b\nann,3,time,-600,c\n",
+         "3: the time lines of big on course 1 make its time more than 127'59\"92"},
+    };
+    for (const auto& [lines, error] : cases) {
+        write_file("adjustments.csv", CORRECTIONS + lines);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{}, {"--missing=dns", "--format=json"}, {"--check"}}) {
+            const RunResult run = run_program(".", args);
+            EXPECT_EQ(run.status, 2) << lines;
+            EXPECT_EQ(run.raw_out, "") << lines;
+            EXPECT_EQ(run.err, "rovarank: adjustments.csv:" + error + "\nTry 'rovarank --help'.\n");
+        }
+    }
+    // Right at the limits, the run goes on.
+    write_file("adjustments.csv", CORRECTIONS + "big,1,time,+0,a\nann,1,time,-600,b\n");
+    EXPECT_EQ(run_program(".", {"--missing=dns"}).status, 0);
+}
+
+// A time or dsq line where its entrant has no result changes nothing and
+// is a problem, named by the file's line, after the entrants' own: listed
+// by the check, in the data, and after a dns run's report.
+TEST(Check, ACorrectionWithoutAResultIsAProblem) {
+    ScratchDir dir;
+    write_timed({});
+    fs::remove("dan.cd5");
+    write_file("adjustments.csv", CORRECTIONS +
+                                      "dan,5,time,+10,late\n"
+                                      "ann,2,dsq,,cut\n"
+                                      "Dan,5,dsq,,cut\n"
+                                      "dan,6,time,+1,a\n"
+                                      "dan,,points,-1,b\n");
+    const std::string lines =
+        "dan: no course 5 file (dan.cd5)\n"
+        "adjustments.csv:2: dan: no result on course 5\n"
+        "adjustments.csv:4: Dan: no result on course 5\n";
+    const RunResult check = run_program(".", {"--check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, lines + "3 problems; 4 entrants\n");
+    const RunResult dns = run_program(".", {"--missing=dns"});
+    EXPECT_EQ(dns.status, 0);
+    EXPECT_EQ(dns.err, lines);
+    const RunResult json = run_program(".", {"--missing=dns", "--format=json"});
+    EXPECT_NE(json.out.find("{\"name\":\"dan\",\"course\":5,\"file\":\"adjustments.csv\","
+                            "\"problem\":\"adjustment-without-result\",\"message\":"
+                            "\"adjustments.csv:4: Dan: no result on course 5\"}]"),
+              std::string::npos)
+        << json.out;
+    write_timed({});
+    EXPECT_EQ(run_program(".", {"--check"}).out, "0 problems; 4 entrants\n");
+}

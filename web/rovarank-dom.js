@@ -146,6 +146,16 @@ export function problemNodes(problem) {
       return [bdi(file), ' is too short to hold a time, so ', ...who, ` has no course ${course} result.`];
     case 'impossible-time':
       return [bdi(file), ' holds an impossible time, so ', ...who, ` has no course ${course} result.`];
+    case 'not-in-entrants':
+      // The message names the list: "not in entrants.csv".
+      return [...who, ' is not in ', bdi(problem.message.replace(/^not in /, '')), ', so ',
+              ...who.map((n) => n.cloneNode(true)), ' is shown by the file name, with no club, number or category.'];
+    case 'no-record-files': {
+      // The message names the list's line: "entrants.csv:8: ZED: no record files".
+      const line = problem.message.match(/:(\d+): [^]*$/)?.[1];
+      return [`Line ${line} of `, bdi(file), ' names ', ...who,
+              ', but the folder holds no record files of that name.'];
+    }
     default:
       return [...(file ? [bdi(file), ': '] : name !== null ? [...who, ': '] : []), bdi(problem.message)];
   }

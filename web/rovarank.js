@@ -8,7 +8,7 @@ import { boardView, markNew, newResults, watch } from './rovarank-board.js';
 import {
   TURNING, element, isolatedNames, nameNode, namesIn, plural, problemNodes,
 } from './rovarank-dom.js';
-import { changedListing, dropped, handleFiles, pickedFolderFiles } from './rovarank-files.js';
+import { changedListing, dropped, handleFiles, listNames, pickedFolderFiles } from './rovarank-files.js';
 import { handSeason, modulePromise } from './rovarank-module.js';
 import {
   markDiffering, rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules,
@@ -205,10 +205,11 @@ function setupPage() {
     const token = ++ranking;
     const { season, listing, rules } = current;
     const given = ruleArguments(rules);
-    // Without a season file or a rule given, the program gives its results
-    // without the rules and the grid; the default rule, given, asks for
-    // them, and the text report stays the one without rules.
-    const forced = listing.seasonFile || given.length > 0 ? [] : ['--missing=stop'];
+    // Without a season file, an entrant list or a rule given, the program
+    // gives its results without the rules and the grid; the default rule,
+    // given, asks for them, and the text report stays the one without rules.
+    const forced = listing.seasonFile || listNames(listing).length > 0 || given.length > 0 ? []
+      : ['--missing=stop'];
     const run = await season.runWithText(['--format=json', ...given, ...forced], forced.length > 0);
     if (token !== ranking) return false;
     const kept = new Map(watchedRead ? [...resultsView.querySelectorAll('section[id]')].map((part) => [part.id, part])

@@ -2052,3 +2052,53 @@ test('screenshots of the page, desktop and phone, light and dark, the board view
                        path.join(shots, 'rovarank-print')]);
   await print.close();
 });
+
+test('the folder\'s entrants.csv in any letter case and the file its rovarank.ini names are read as the ' +
+     'program reads them, and their faults are its usage errors', async (t) => {
+  const LIMIT = 16 * 1024 * 1024;
+  const cases = [
+    { what: 'two spellings', files: { 'entrants.csv': 'file\nASTRID\n', 'ENTRANTS.CSV': 'file\nBJORN\n' },
+      said: /^rovarank: entrants\.csv: found as both ENTRANTS\.CSV and entrants\.csv\n/ },
+    { what: 'a line twice', files: { 'Entrants.csv': 'file\nASTRID\nBJORN\nASTRID\n' },
+      said: /^rovarank: entrants\.csv:4: ASTRID is listed twice \(line 2\)\n/ },
+    { what: 'the key\'s file', files: { 'rovarank.ini': 'entrants = club list.csv\n', 'club list.csv': 'name\nAnne\n' },
+      said: /^rovarank: club list\.csv:1: / },
+    { what: 'the key\'s file missing', files: { 'rovarank.ini': 'entrants = gone.csv\n' },
+      said: /^rovarank: gone\.csv: no such file\n/ },
+    { what: 'a byte too long', files: { 'entrants.csv': `file\nASTRID\n${'\n'.repeat(LIMIT - 11)}` },
+      said: /^rovarank: entrants\.csv: longer than 16777216 bytes\n/ },
+  ];
+  for (const { what, files, said } of cases) {
+    const dir = scratchFolder(t);
+    makeSampleSeason(dir);
+    for (const [name, text] of Object.entries(files)) writeFile(dir, name, Buffer.from(text));
+    const linux = runLinux(dir);
+    assert.equal(linux.status, 2, what);
+    assert.match(linux.errors, said, what);
+    for (const how of ['input', 'drop']) {
+      const shown = await rankInPage(browser, dir, how);
+      assert.equal(shown.exit, 2, `${what}, ${how}`);
+      assert.equal(shown.diagnostic, linux.errors, `${what}, ${how}`);
+      assert.match(shown.status, /^The rules could not be used, for the reason below/, `${what}, ${how}`);
+      await shown.page.close();
+    }
+  }
+  // A list one byte short of too long is read; its problems are listed in
+  // plain words, one for each the program finds.
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const lines = 'File;Name\nASTRID;Astrid Berg\nZED;Zed Nobody\nclaudine;Claudine\nDAGMAR\nERIK\nFREYA\n';
+  writeFile(dir, 'ENTRANTS.csv', Buffer.from(lines + '\n'.repeat(LIMIT - Buffer.byteLength(lines))));
+  const check = JSON.parse(runLinux(dir, ['--check', '--format=json']).output);
+  assert.deepEqual(check.problems.map((p) => p.problem), ['not-in-entrants', 'no-record-files']);
+  for (const how of ['input', 'drop']) {
+    const shown = await rankInPage(browser, dir, how);
+    const linux = runLinux(dir);
+    assertSameAsLinux(shown, linux, linux.errors);
+    await assertTablesAsJson(shown.page, linuxResults(dir));
+    assert.deepEqual(await shown.page.locator('#problems li').allTextContents(), [
+      'BJORN is not in entrants.csv, so BJORN is shown by the file name, with no club, number or category.',
+      'Line 3 of entrants.csv names ZED, but the folder holds no record files of that name.']);
+    await shown.page.close();
+  }
+});

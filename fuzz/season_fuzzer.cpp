@@ -714,7 +714,7 @@ std::string run_rules(const Rules& rules, const SeasonSink& sink) {
     std::FILE* out = open_memstream(&data, &size);
     check(out != nullptr);
     hold_console_output(true);
-    sink.begin(out, rules);
+    sink.begin(out, rules, season);
     const int16_t entrants = run_season(table, season, files, rules, out, sink);
     hold_console_output(false);
     const ProblemScope scope{rules, table, season, files, "."};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "entrant_names.hpp"
 #include "platform.hpp"
 #include "problems.hpp"
 
@@ -172,6 +173,7 @@ void write_json_row(std::FILE* out, int16_t, const DataRow& row) {
     else
         report_format(out, "%s{\"rank\":null,\"entrant\":%d,\"name\":", comma, row.entrant);
     write_json_name(out, row.name);
+    if (row.season != nullptr) write_json_list_members(out, row.name, *row.season, row.entrant);
     if (row.record != nullptr) return write_json_result(out, row);
     if (row.season == nullptr) return report_format(out, ",\"points\":%d}", row.points);
     report_format(out, ",\"points\":%d", row.points);
@@ -220,19 +222,18 @@ void begin_csv(std::FILE* out) {
     report_text(out, "table,rank,name,time,ticks,points,date\r\n");
 }
 
-// With rules every row ends in a status; the total's is empty.
-void write_csv_row(std::FILE* out, int16_t course, const DataRow& row) {
-    const char* status_end = row.season == nullptr ? "\r\n" : ",ok\r\n";
+// A CSV row up to its status, without its line end.
+void write_csv_row_start(std::FILE* out, int16_t course, const DataRow& row) {
     if (row.record == nullptr) {
         report_format(out, "total,%d,", row.rank);
         write_csv_name(out, row.name);
-        report_format(out, ",,,%d,%s\r\n", row.points, row.season == nullptr ? "" : ",");
+        report_format(out, ",,,%d,%s", row.points, row.season == nullptr ? "" : ",");
         return;
     }
     if (row.status != CourseStatus::ok) {
         report_format(out, "%d,,", course + 1);
         write_csv_name(out, row.name);
-        report_format(out, ",,,0,,%s\r\n", course_status_name(row.status));
+        report_format(out, ",,,0,,%s", course_status_name(row.status));
         return;
     }
     const CourseRecord& record = *row.record;
@@ -241,7 +242,16 @@ void write_csv_row(std::FILE* out, int16_t course, const DataRow& row) {
     report_format(out, ",\"%d'%.2d\"\"%.2d\",%d,", record.minutes, record.seconds,
                   hundredths_of_ticks(record.ticks), record.total_ticks);
     report_format(out, "%d,%04d-%02d-%02d%s", row.points, row.date.year, row.date.month,
-                  row.date.day, status_end);
+                  row.date.day, row.season == nullptr ? "" : ",ok");
+}
+
+// With rules every row ends in a status (the total's empty), and with a
+// list in force its fields after that.
+void write_csv_row(std::FILE* out, int16_t course, const DataRow& row) {
+    write_csv_row_start(out, course, row);
+    if (row.season == nullptr) return report_text(out, "\r\n");
+    write_csv_list_fields(out, row.name, *row.season, row.entrant);
+    report_text(out, "\r\n");
 }
 
 void print_course_csv(std::FILE* out, EntrantTable& table, int16_t course, const RankOrder& order) {
@@ -263,7 +273,7 @@ void write_json_rules(std::FILE* out, const Rules& rules) {
     report_format(out, ",\"best\":%d}", rules.best);
 }
 
-void begin_season_json(std::FILE* out, const Rules& rules) {
+void begin_season_json(std::FILE* out, const Rules& rules, const SeasonTable&) {
     report_text(out, "{\"title\":");
     if (rules.has_title)
         write_json_text(out, rules.title, std::strlen(rules.title));
@@ -295,9 +305,11 @@ void end_season_json(std::FILE* out, const SeasonOutcome& outcome) {
     report_text(out, "}\n");
 }
 
-void begin_season_csv(std::FILE* out, const Rules&) {
+void begin_season_csv(std::FILE* out, const Rules&, const SeasonTable& season) {
     use_binary_report(out);
-    report_text(out, "table,rank,name,time,ticks,points,date,status\r\n");
+    report_text(out, "table,rank,name,time,ticks,points,date,status");
+    write_csv_list_header(out, season);
+    report_text(out, "\r\n");
 }
 
 void print_season_course_csv(std::FILE* out, EntrantTable& table, const SeasonTable& season,
@@ -312,11 +324,13 @@ void print_season_total_csv(std::FILE* out, const EntrantTable& table, const Sea
 
 void end_season_csv(std::FILE*, const SeasonOutcome&) {}
 
-void begin_grid(std::FILE* out, const Rules&) {
+void begin_grid(std::FILE* out, const Rules&, const SeasonTable& season) {
     use_binary_report(out);
+    report_text(out, "rank,name");
+    write_csv_list_header(out, season);
     report_text(out,
-                "rank,name,course_1,course_2,course_3,course_4,course_5,course_6,course_7,"
-                "course_8,total\r\n");
+                ",course_1,course_2,course_3,course_4,course_5,course_6,course_7,course_8,"
+                "total\r\n");
 }
 
 void print_grid_course(std::FILE*, EntrantTable&, const SeasonTable&, int16_t, const RankOrder&) {}
@@ -328,6 +342,7 @@ void write_grid_row(std::FILE* out, int16_t, const DataRow& row) {
     const SeasonTable& season = *row.season;
     report_format(out, "%d,", row.rank);
     write_csv_name(out, row.name);
+    write_csv_list_fields(out, row.name, season, row.entrant);
     for (int16_t k = 0; k < COURSE_COUNT; ++k) {
         const int points = season.course_points[row.entrant][k];
         if (season.status[row.entrant][k] != CourseStatus::ok)

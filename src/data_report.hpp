@@ -24,15 +24,18 @@ extern const ReportSink CSV_SINK;
 /// The results with rules as JSON: "title", "rules", then the members of
 /// JSON_SINK with each course row's "status" (rank, time, ticks and date
 /// null without a result), each total row's "course_points" and "counted",
-/// and "problems" last.
+/// and "problems" last; with an entrant list in force every row has its
+/// "display_name", "club", "number" and "category" after "name".
 extern const SeasonSink SEASON_JSON_SINK;
 
-/// The results with rules as CSV_SINK writes them, with a last column
-/// "status" (empty for the total's rows).
+/// The results with rules as CSV_SINK writes them, with a column "status"
+/// (empty for the total's rows), and with an entrant list in force
+/// "display_name", "club", "number" and "category" after it.
 extern const SeasonSink SEASON_CSV_SINK;
 
-/// The standings grid as CSV: rank, name, each course's points (a dropped
-/// one in brackets, "[12]", none without a result) and the total.
+/// The standings grid as CSV: rank, name (with an entrant list in force
+/// then display_name, club, number and category), each course's points (a
+/// dropped one in brackets, "[12]", none without a result) and the total.
 extern const SeasonSink GRID_SINK;
 
 #endif

@@ -101,7 +101,7 @@ int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
     const SeasonSink& sink =
         text.report == nullptr ? data : pair_season_sinks(data, text_sink, text.report);
     hold_console_output(true);
-    sink.begin(stdout, rules);
+    sink.begin(stdout, rules, season_table);
     const int16_t entrants =
         rank_season(entrant_table, season_table, season_files, rules, stdout, sink, discovered);
     const int16_t found = entrant_table.count;
@@ -122,7 +122,7 @@ int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
 // files they name.
 ProgramResult run_season_as_text(const RunRequest& request) {
     const Rules& rules = request.rules.rules;
-    SEASON_TEXT_SINK.begin(stdout, rules);
+    SEASON_TEXT_SINK.begin(stdout, rules, season_table);
     const int16_t entrants = rank_season(entrant_table, season_table, season_files, rules, stdout,
                                          SEASON_TEXT_SINK, discovered);
     const int16_t written = finish_report(stdout);

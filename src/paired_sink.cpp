@@ -12,9 +12,9 @@ struct Pairing {
 
 Pairing pairing;
 
-void begin_both(std::FILE* out, const Rules& rules) {
-    pairing.first->begin(out, rules);
-    pairing.second->begin(pairing.other, rules);
+void begin_both(std::FILE* out, const Rules& rules, const SeasonTable& season) {
+    pairing.first->begin(out, rules, season);
+    pairing.second->begin(pairing.other, rules, season);
 }
 
 void course_both(std::FILE* out, EntrantTable& table, const SeasonTable& season, int16_t course,

@@ -29,20 +29,45 @@ void write_name_column(std::FILE* out, const char* name) {
     report_text(out, column);
 }
 
-void write_course_heading(std::FILE* out, int16_t course) {
+void write_repeated(std::FILE* out, int count, const char* fill) {
+    char run[WIDEST_NAME_COLUMN + 1];
+    while (count > 0) {
+        const int piece = count < WIDEST_NAME_COLUMN ? count : WIDEST_NAME_COLUMN;
+        std::memset(run, fill[0], static_cast<std::size_t>(piece));
+        run[piece] = '\0';
+        report_text(out, run);
+        count -= piece;
+    }
+}
+
+// The plain run's heading stays the three writes it always was.
+void write_course_heading(std::FILE* out, int16_t course, int name_width) {
     char heading[] = "\nCOURSE  \n";
     heading[8] = static_cast<char>('1' + course);
     report_text(out, heading);
-    report_text(out, "  Rank    Name      Time      Date\n");
-    report_text(out, "--------------------------------------\n");
+    const int wider = name_width - NAME_COLUMN_WIDTH;
+    if (wider <= 0) {
+        report_text(out, "  Rank    Name      Time      Date\n");
+        report_text(out, "--------------------------------------\n");
+        return;
+    }
+    report_text(out, "  Rank    Name");
+    write_repeated(out, wider);
+    report_text(out, "      Time      Date\n");
+    write_repeated(out, 38 + wider, "-");
+    report_text(out, "\n");
+}
+
+void write_time_and_date(std::FILE* out, EntrantTable& table, int16_t entrant, int16_t course) {
+    write_time_column(out, table.records[entrant]);
+    write_date_column(out, table.entries[entrant], static_cast<char>('1' + course));
 }
 
 void write_course_row(std::FILE* out, EntrantTable& table, RankState& state, int16_t position,
                       int16_t entrant, int16_t course) {
     write_rank_field(out, state, position, table.records[entrant].total_ticks);
     write_name_column(out, table.entries[entrant].name);
-    write_time_column(out, table.records[entrant]);
-    write_date_column(out, table.entries[entrant], static_cast<char>('1' + course));
+    write_time_and_date(out, table, entrant, course);
 }
 
 int two_digit_year(uint16_t date) {

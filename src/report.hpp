@@ -25,8 +25,19 @@ void write_rank_field(std::FILE* out, RankState& state, int16_t position, int32_
 void write_name_column(std::FILE* out, const char* name);
 
 /// Writes the line break, heading, header line and rule that open the
-/// table of course (0 to 7); write failures are kept for finish_report.
-void write_course_heading(std::FILE* out, int16_t course);
+/// table of course (0 to 7), the header line and the rule widened by the
+/// columns name_width (at least NAME_COLUMN_WIDTH) takes past
+/// NAME_COLUMN_WIDTH; write failures are kept for finish_report.
+void write_course_heading(std::FILE* out, int16_t course, int name_width = NAME_COLUMN_WIDTH);
+
+/// Writes count blanks, or count of fill (a one-byte text), to out; write
+/// failures are kept for finish_report.
+void write_repeated(std::FILE* out, int count, const char* fill = " ");
+
+/// Writes the time and date columns of entrant's row on course (0 to 7),
+/// the date its entry holds, and the line end; write failures are kept
+/// for finish_report.
+void write_time_and_date(std::FILE* out, EntrantTable& table, int16_t entrant, int16_t course);
 
 /// Writes the row of entrant at position on course (0 to 7): rank, name,
 /// time and the date its entry holds, that of the course file read; write

@@ -112,11 +112,12 @@ struct SeasonOutcome {
     const ProblemScope* problems;  // the season's problems
 };
 
-/// A writer of the results with rules: called before the run, after each
-/// course is ordered (the ranked first, then the others in entrant order),
+/// A writer of the results with rules: called before the run (the season
+/// table holding the entrant list in force, if any), after each course is
+/// ordered (the ranked first, then the others in entrant order),
 /// after the total order and at the end.
 struct SeasonSink {
-    void (*begin)(std::FILE* out, const Rules& rules);
+    void (*begin)(std::FILE* out, const Rules& rules, const SeasonTable& season);
     void (*course)(std::FILE* out, EntrantTable& table, const SeasonTable& season, int16_t course,
                    const RankOrder& order);
     void (*total)(std::FILE* out, const EntrantTable& table, const SeasonTable& season,

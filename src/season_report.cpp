@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
+#include "entrant_names.hpp"
 #include "report.hpp"
 #include "sink.hpp"
 
 namespace {
 
-void begin_text(std::FILE* out, const Rules& rules) {
+void begin_text(std::FILE* out, const Rules& rules, const SeasonTable&) {
     if (!rules.has_title) return;
     report_text(out, rules.title);
     report_text(out, "\n");
@@ -21,14 +22,19 @@ void write_not_raced(std::FILE* out, int16_t course) {
 void print_course_text(std::FILE* out, EntrantTable& table, const SeasonTable& season,
                        int16_t course, const RankOrder& order) {
     if (!season.raced[course]) return write_not_raced(out, course);
-    write_course_heading(out, course);
+    const int width = name_column_width(table, season);
+    write_course_heading(out, course, width);
     RankState state;
     const int16_t ranked = season.ranked[course];
-    for (int16_t position = 0; position < ranked; ++position)
-        write_course_row(out, table, state, position, order[position], course);
+    for (int16_t position = 0; position < ranked; ++position) {
+        const int16_t entrant = order[position];
+        write_rank_field(out, state, position, table.records[entrant].total_ticks);
+        write_entrant_name_column(out, table, season, entrant, width);
+        write_time_and_date(out, table, entrant, course);
+    }
     for (int16_t position = ranked; position < table.count; ++position) {
         report_text(out, "     -  ");
-        write_name_column(out, table.entries[order[position]].name);
+        write_entrant_name_column(out, table, season, order[position], width);
         report_text(out, "  DNS\n");
     }
 }
@@ -50,20 +56,27 @@ void write_grid_cell(std::FILE* out, const SeasonTable& season, int16_t entrant,
     }
 }
 
+// The grid's header line and rule: 80 columns with the name column's 8,
+// wider with a wider one.
+void write_grid_heading(std::FILE* out, int name_width) {
+    const int wider = name_width - NAME_COLUMN_WIDTH;
+    report_text(out, "  Rank    Name");
+    write_repeated(out, wider);
+    report_text(out, "        1      2      3      4      5      6      7      8   Total\n");
+    write_repeated(out, 80 + wider, "-");
+    report_text(out, "\n");
+}
+
 void print_total_text(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
                       const RankOrder& order) {
     report_text(out, "\nTotal Ranking\n");
-    report_text(out,
-                "  Rank    Name        1      2      3      4      5      6      7      8"
-                "   Total\n");
-    report_text(out,
-                "-----------------------------------------------------------------------"
-                "---------\n");
+    const int width = name_column_width(table, season);
+    write_grid_heading(out, width);
     RankState state;
     for (int16_t position = 0; position < table.count; ++position) {
         const int16_t entrant = order[position];
         write_rank_field(out, state, position, table.points[entrant]);
-        write_name_column(out, table.entries[entrant].name);
+        write_entrant_name_column(out, table, season, entrant, width);
         for (int16_t course = 0; course < COURSE_COUNT; ++course)
             write_grid_cell(out, season, entrant, course);
         report_format(out, "  %6d\n", table.points[entrant]);
@@ -72,7 +85,7 @@ void print_total_text(std::FILE* out, const EntrantTable& table, const SeasonTab
 
 void end_text(std::FILE*, const SeasonOutcome&) {}
 
-void begin_plain(std::FILE*, const Rules&) {}
+void begin_plain(std::FILE*, const Rules&, const SeasonTable&) {}
 
 void print_course_plain(std::FILE* out, EntrantTable& table, const SeasonTable& season,
                         int16_t course, const RankOrder& order) {

@@ -100,6 +100,61 @@ void format_name_column(const char* name, char (&column)[NAME_COLUMN_SIZE]) {
     column[used + blanks] = '\0';
 }
 
+namespace {
+
+// Bytes of text's first characters that take at most limit columns; a
+// zero-width character right after the limit still fits.
+std::size_t fitting_bytes(const unsigned char* text, std::size_t length, int limit, int& columns) {
+    std::size_t used = 0;
+    columns = 0;
+    while (used < length) {
+        const TextCharacter next = next_character(text + used, length - used);
+        if (columns + next.width > limit) break;
+        used += next.length;
+        columns += next.width;
+    }
+    return used;
+}
+
+constexpr char ELLIPSIS[] = "\xE2\x80\xA6";
+
+}  // namespace
+
+int text_columns(const char* text, std::size_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    int columns = 0;
+    for (std::size_t used = 0; used < length;) {
+        const TextCharacter next = next_character(bytes + used, length - used);
+        used += next.length;
+        columns += next.width;
+    }
+    return columns;
+}
+
+// A wide character that would cross the cut is left out, and a blank after
+// the ellipsis makes up its column.
+void format_shown_column(const char* text, std::size_t length, int width, char* column,
+                         std::size_t room) {
+    column[0] = '\0';
+    // The room the callers give never runs out; this only keeps a wrong
+    // caller inside the buffer.
+    if (room < length + static_cast<std::size_t>(width) + 4) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    int columns = 0;
+    std::size_t used = fitting_bytes(bytes, length, width, columns);
+    const bool cut = used < length;
+    if (cut) used = fitting_bytes(bytes, length, width - 1, columns);
+    std::memcpy(column, text, used);
+    if (cut) {
+        std::memcpy(column + used, ELLIPSIS, 3);
+        used += 3;
+        ++columns;
+    }
+    const auto blanks = static_cast<std::size_t>(width - columns);
+    std::memset(column + used, ' ', blanks);
+    column[used + blanks] = '\0';
+}
+
 std::size_t clean_utf8(const char* text, std::size_t length, char* clean, std::size_t room) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::size_t read = 0, written = 0;

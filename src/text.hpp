@@ -46,6 +46,23 @@ std::size_t base_name_length(const char* name);
 /// column), then blanks up to NAME_COLUMN_WIDTH columns; it cannot fail.
 void format_name_column(const char* name, char (&column)[NAME_COLUMN_SIZE]);
 
+/// Most display columns of the name column when an entrant list is in
+/// force: longer names are cut to one column less and an ellipsis.
+constexpr int WIDEST_NAME_COLUMN = 24;
+
+/// Returns the display columns of length bytes of text, a byte that starts
+/// no valid UTF-8 sequence being one character of one column; it cannot
+/// fail.
+int text_columns(const char* text, std::size_t length);
+
+/// Fills column (room bytes, at least length + width + 4) with length bytes
+/// of text in width display columns: the text and blanks up to width when
+/// it takes at most width columns, else its characters from the start
+/// while they take at most width - 1 columns (zero-width ones staying with
+/// the character before), "…" and blanks up to width; it cannot fail.
+void format_shown_column(const char* text, std::size_t length, int width, char* column,
+                         std::size_t room);
+
 /// Copies length bytes of text to clean as valid UTF-8, each maximal subpart
 /// of invalid text (a byte that starts no sequence, or the start of one cut
 /// short or broken off) written as one U+FFFD, and ends it with a NUL;

@@ -62,13 +62,17 @@ def text_tables(report):
     return courses, total
 
 
-def split_name_column(rest):
-    """The name column (8 display columns, wide characters 2) and the rest."""
+def split_name_column(rest, width=8):
+    """The name column (width display columns, wide characters 2, combining
+    marks none) and the rest."""
     import unicodedata
     columns, at = 0, 0
-    while columns < 8 and at < len(rest):
-        wide = unicodedata.east_asian_width(rest[at]) in "WF"
-        columns += 2 if wide else 1
+    while at < len(rest):
+        step = 0 if unicodedata.combining(rest[at]) else \
+            2 if unicodedata.east_asian_width(rest[at]) in "WF" else 1
+        if columns + step > width:
+            break
+        columns += step
         at += 1
     return rest[:at].rstrip(), rest[at:]
 

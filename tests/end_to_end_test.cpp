@@ -501,3 +501,328 @@ TEST(EndToEnd, DatesOutsideThePackedRangeAreClamped) {
     EXPECT_EQ(count("  early      0'00\"07  01/01/80\n"), 8);
     EXPECT_EQ(count("  late       0'00\"14  12/31/107\n"), 8);
 }
+
+namespace {
+
+#ifdef _WIN32
+const std::string SEPARATOR = "\\";
+#else
+const std::string SEPARATOR = "/";
+#endif
+
+const std::string TRY_HELP = "Try 'rovarank --help'.\n";
+
+// Four entrants in the working directory's folder (or folder given), each
+// as fast on every course as its place: 1, 2, 3 and 4 minutes, so course 1
+// ranks them so and the design's points make 32, 24, 16 and 8.
+void write_four(const std::string& folder = "") {
+    const char* names[] = {"ASTRID", "BO", "CAMILLE", "DAN"};
+    for (int place = 0; place < 4; ++place) {
+        EntrantSeason entrant{folder + names[place], {}};
+        for (int& ticks : entrant.ticks) ticks = ticks_of(place + 1, 0, 0);
+        write_season(entrant);
+    }
+}
+
+// The first row of course 1 of a report, without its line end.
+std::string first_row(const std::string& report) {
+    const std::size_t header = report.find("-\n");
+    if (header == std::string::npos) return "";
+    const std::size_t end = report.find('\n', header + 2);
+    return report.substr(header + 2, end - header - 2);
+}
+
+}  // namespace
+
+// The list named by the option is the current folder's, the key's the
+// season folder's; else the folder's entrants.csv, in any letter case, is
+// the list, and without it the run is the plain one.
+TEST(EndToEndList, IsTakenFromTheOptionTheKeyOrTheFolder) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string folder;  // where the program starts, under the scratch folder
+        std::vector<std::string> args;
+        int status;
+        std::string row;  // course 1's first row, or the message
+    } cases[] = {
+        {"the folder's entrants.csv",
+         {{"season/entrants.csv", "file,name\nASTRID,Folder\n"}},
+         "",
+         {"season"},
+         0,
+         "     1  Folder     1'00\"00  05/01/24"},
+        {"its name in another letter case",
+         {{"season/Entrants.CSV", "file,name\nASTRID,Folder\n"}},
+         "",
+         {"season"},
+         0,
+         "     1  Folder     1'00\"00  05/01/24"},
+        {"the option, from the current folder, before the key and the folder's",
+         {{"lists/e.csv", "file,name\nASTRID,Option\n"},
+          {"season/lists/e.csv", "file,name\nASTRID,Wrong\n"},
+          {"season/rovarank.ini", "entrants = keyed.csv\n"},
+          {"season/keyed.csv", "file,name\nASTRID,Key\n"},
+          {"season/entrants.csv", "file,name\nASTRID,Folder\n"}},
+         "",
+         {"--entrants=lists" + SEPARATOR + "e.csv", "season"},
+         0,
+         "     1  Option     1'00\"00  05/01/24"},
+        {"the option naming a folder above",
+         {{"lists/e.csv", "file,name\nASTRID,Above\n"}},
+         "season",
+         {"--entrants=.." + SEPARATOR + "lists" + SEPARATOR + "e.csv"},
+         0,
+         "     1  Above      1'00\"00  05/01/24"},
+        {"the key, from the season folder, before the folder's",
+         {{"keyed.csv", "file,name\nASTRID,Wrong\n"},
+          {"season/rovarank.ini", "entrants = keyed.csv\n"},
+          {"season/keyed.csv", "file,name\nASTRID,Key\n"},
+          {"season/entrants.csv", "file,name\nASTRID,Folder\n"}},
+         "",
+         {"season"},
+         0,
+         "     1  Key        1'00\"00  05/01/24"},
+        {"an option's file absent",
+         {{"season/entrants.csv", "file,name\nASTRID,Folder\n"}},
+         "",
+         {"--entrants=absent.csv", "season"},
+         2,
+         "rovarank: absent.csv: no such file\n" + TRY_HELP},
+        {"a key's file absent",
+         {{"season/rovarank.ini", "entrants = absent.csv\n"}},
+         "season",
+         {},
+         2,
+         "rovarank: absent.csv: no such file\n" + TRY_HELP},
+        {"no list: the plain run",
+         {{"season/entrants.txt", "file\nASTRID\n"}},
+         "",
+         {"season"},
+         0,
+         "     1  ASTRID     1'00\"00  05/01/24"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        make_directory("season");
+        make_directory("lists");
+        make_directory("season/lists");
+        write_four("season/");
+        for (const auto& [name, text] : c.files) write_file(name, text);
+        const RunResult run = run_program(dir.path() + "/" + c.folder, c.args);
+        EXPECT_EQ(run.status, c.status) << c.what;
+        if (c.status == 2) {
+            EXPECT_EQ(run.err, c.row) << c.what;
+            EXPECT_EQ(run.raw_out, "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(run.err, "") << c.what;
+        EXPECT_EQ(first_row(run.out), c.row) << c.what;
+        // A list puts the rules in force, so the grid ends the report.
+        const bool listed = c.row.find("ASTRID") == std::string::npos;
+        EXPECT_EQ(run.out.find(TOTAL_HEADER) == std::string::npos, listed) << c.what;
+    }
+}
+
+// Each fault of the list stops the run before any output, its line named,
+// with the help hint and exit status 2.
+TEST(EndToEndList, AFaultyListIsAUsageErrorNamingItsLine) {
+    const struct {
+        std::string list;  // entrants.csv's text
+        std::string message;
+    } cases[] = {
+        {"name,club\nASTRID,x\n", "entrants.csv:1: no file column"},
+        {"file,name\nASTRID,\"open\nBO,b\n", "entrants.csv:2: a quote left open"},
+        {"file,name\nASTRID,A\nBO,B,extra\n", "entrants.csv:3: 3 fields, more than the header's 2"},
+        {"file;name\nASTRID;A\n;Nobody\n", "entrants.csv:3: no file"},
+        {"file,club\nASTRID," + std::string(201, 'c') + "\n",
+         "entrants.csv:2: club longer than 200 bytes"},
+        {"file,name\nASTRID,Ast\xc3rid\n", "entrants.csv:2: name not one line of UTF-8 text"},
+        {"file,number\r\nASTRID,\"1\r\n2\"\r\n",
+         "entrants.csv:2: number not one line of UTF-8 text"},
+        {"file\nASTRID\nBO\nastrid\n", "entrants.csv:4: astrid is listed twice (line 2)"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_four();
+        write_file("entrants.csv", c.list);
+        for (const auto& args : {std::vector<std::string>{}, {"--format=json"}, {"--check"}}) {
+            const RunResult run = run_program(dir.path(), args);
+            EXPECT_EQ(run.status, 2) << c.list;
+            EXPECT_EQ(run.err, "rovarank: " + c.message + "\n" + TRY_HELP) << c.list;
+            EXPECT_EQ(run.raw_out, "") << c.list;
+        }
+    }
+}
+
+TEST(EndToEndList, AListThatCannotBeReadIsAUsageError) {
+    {
+        ScratchDir dir;
+        write_four();
+        make_directory("entrants.csv");
+        const RunResult run = run_program(dir.path());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "rovarank: entrants.csv: not a regular file\n" + TRY_HELP);
+        EXPECT_EQ(run.raw_out, "");
+    }
+    ScratchDir dir;
+    write_four();
+    write_file("roster.csv", "file\nASTRID\n");
+    ReadLock lock("roster.csv");
+    if (!lock.works()) GTEST_SKIP() << "the file cannot be kept from the program here";
+    const RunResult run = run_program(dir.path(), {"--entrants=roster.csv"});
+    EXPECT_EQ(run.status, 2);
+    const std::string start = "rovarank: roster.csv: cannot be read: ";
+    EXPECT_EQ(run.err.substr(0, start.size()), start) << run.err;
+    EXPECT_GT(run.err.size(), start.size() + TRY_HELP.size() + 1) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - TRY_HELP.size()), TRY_HELP);
+#ifndef _WIN32
+    EXPECT_EQ(run.err, start + "Permission denied\n" + TRY_HELP);
+#endif
+    EXPECT_EQ(run.raw_out, "");
+}
+
+#ifndef _WIN32
+TEST(EndToEndList, ALineThatCouldBeEitherOfTwoEntrantsIsAUsageError) {
+    ScratchDir dir;
+    write_four();
+    write_season({"Astrid", {1, 1, 1, 1, 1, 1, 1, 1}});
+    write_file("entrants.csv", "file\nBO\nastrid\n");
+    const RunResult run = run_program(dir.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "rovarank: entrants.csv:3: astrid could be ASTRID or Astrid\n" + TRY_HELP);
+    EXPECT_EQ(run.raw_out, "");
+}
+#endif
+
+// An entrant without a line and a line without record files are problems
+// --check lists, in text and in JSON, named after the list's file.
+TEST(EndToEndList, CheckListsEntrantsWithoutALineAndLinesWithoutFiles) {
+    ScratchDir dir;
+    write_four();
+    write_record("JUNK.cd2", 1, 0, 0);
+    write_file("JUNK.cd2", "");  // a record file of a name, but no entrant
+    const std::string list = "file,name\nASTRID,Astrid\nzed,Zed\nCamille\njunk\n";
+    for (const char* file : {"entrants.csv", "roster.csv"}) {
+        write_file(file, list);
+        const std::string label = file;
+        const std::vector<std::string> option =
+            label == "roster.csv" ? std::vector<std::string>{"--entrants=roster.csv"}
+                                  : std::vector<std::string>{};
+        std::vector<std::string> check = option;
+        check.push_back("--check");
+        const RunResult text = run_program(dir.path(), check);
+        EXPECT_EQ(text.status, 1);
+        EXPECT_EQ(text.out, "BO: not in " + label + "\nDAN: not in " + label +
+                                "\nJUNK: left out: no usable course 1 file\n" + label +
+                                ":3: zed: no record files\n4 problems; 4 entrants\n");
+        check.push_back("--format=json");
+        const RunResult json = run_program(dir.path(), check);
+        EXPECT_EQ(json.status, 1);
+        const std::string not_in =
+            "\",\"course\":null,\"file\":null,\"problem\":\"not-in-entrants\","
+            "\"message\":\"not in " +
+            label + "\"}";
+        EXPECT_EQ(json.out, "{\"entrants\":4,\"problems\":[{\"name\":\"BO" + not_in +
+                                ",{\"name\":\"DAN" + not_in +
+                                ",{\"name\":\"JUNK\",\"course\":null,\"file\":null,\"problem\":"
+                                "\"no-course-1\",\"message\":\"left out: no usable course 1 file\"}"
+                                ",{\"name\":\"zed\",\"course\":null,\"file\":\"" +
+                                label + "\",\"problem\":\"no-record-files\",\"message\":\"" +
+                                label + ":3: zed: no record files\"}]}\n");
+        std::remove(file);
+    }
+}
+
+namespace {
+
+// Course 1's table and the grid of the four entrants, the name column
+// width columns wide and each name given as it fills that column.
+std::string four_in_columns(int width, const std::string (&columns)[4]) {
+    const auto blanks = static_cast<std::size_t>(width - 8);
+    std::string expected = "\nCOURSE 1\n  Rank    Name" + std::string(blanks, ' ') +
+                           "      Time      Date\n" + std::string(38 + blanks, '-') + "\n";
+    for (int place = 0; place < 4; ++place)
+        expected += "     " + std::to_string(place + 1) + "  " + columns[place] + "   " +
+                    std::to_string(place + 1) + "'00\"00  05/01/24\n";
+    expected += "\nCOURSE 2\n";
+    std::string grid = "\nTotal Ranking\n  Rank    Name" + std::string(blanks, ' ') +
+                       "        1      2      3      4      5      6      7      8   Total\n" +
+                       std::string(80 + blanks, '-') + "\n";
+    for (int place = 0; place < 4; ++place) {
+        grid += "     " + std::to_string(place + 1) + "  " + columns[place];
+        for (int course = 0; course < 8; ++course) grid += "      " + std::to_string(4 - place);
+        const std::string total = std::to_string(32 - 8 * place);
+        grid += std::string(8 - total.size(), ' ') + total + "\n";
+    }
+    return expected + "..." + grid;
+}
+
+// The report's course 1 table and its grid, in four_in_columns' shape.
+std::string course_one_and_grid(const std::string& report) {
+    const std::size_t course_two = report.find("\nCOURSE 2\n");
+    const std::size_t grid = report.find("\nTotal Ranking\n");
+    if (course_two == std::string::npos || grid == std::string::npos) return report;
+    return report.substr(0, course_two + 10) + "..." + report.substr(grid);
+}
+
+}  // namespace
+
+// The name column shows each display name (the file's name where the list
+// has none or no line) by its display width: as wide as the widest, 8 to 24
+// columns, a longer name cut to 23 and an ellipsis.
+TEST(EndToEndList, TheNameColumnShowsDisplayNamesAsWideAsTheWidest) {
+    const struct {
+        const char* what;
+        std::u8string list;
+        int width;
+        std::u8string columns[4];
+    } cases[] = {
+        {"names no wider than 8: the column stays 8",
+         u8"file,name,email\nASTRID,Åsa,asa@example.org\nCAMILLE,Cami\n",
+         8,
+         {u8"Åsa     ", u8"BO      ", u8"Cami    ", u8"DAN     "}},
+        {"a name of 13 columns, with a combining mark",
+         u8"file,name\nBO,Zoe\u0308 Lindqvist\nDAN,\n",
+         13,
+         {u8"ASTRID       ", u8"Zoe\u0308 Lindqvist", u8"CAMILLE      ", u8"DAN          "}},
+        {"wide characters count two columns",
+         u8"file,name\nCAMILLE,東京 花子\n",
+         9,
+         {u8"ASTRID   ", u8"BO       ", u8"東京 花子", u8"DAN      "}},
+        {"names past 24 columns are cut, a wide character that would cross the cut left out",
+         u8"file,name\nASTRID,Annemarie Kowalczyk-Brzezinska\nBO,北京市朝阳区建国门外大街永安里\n"
+         u8"CAMILLE,Exactly twenty-four cols\n",
+         24,
+         {u8"Annemarie Kowalczyk-Brz…", u8"北京市朝阳区建国门外大… ", u8"Exactly twenty-four cols",
+          u8"DAN                     "}},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_four();
+        write_file("entrants.csv", utf8(c.list));
+        const RunResult run = run_program(dir.path());
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+        std::string columns[4];
+        for (int k = 0; k < 4; ++k) {
+            columns[k] = utf8(c.columns[k]);
+            EXPECT_EQ(display_columns(columns[k]), c.width) << c.what << ": " << columns[k];
+        }
+        EXPECT_EQ(course_one_and_grid(run.out), four_in_columns(c.width, columns)) << c.what;
+    }
+}
+
+// A list whose names are the file names (or none) changes no byte of the
+// report the rules give without a list, whatever its other columns hold.
+TEST(EndToEndList, AListOfTheFileNamesChangesNoByteOfTheReport) {
+    ScratchDir dir;
+    write_four();
+    const RunResult without = run_program(dir.path(), {"--best=8"});
+    write_file("entrants.csv", "Phone;FILE;Name\n555-1234;ASTRID;ASTRID\n;BO;\n;CAMILLE;\n;DAN;\n");
+    const RunResult with = run_program(dir.path());
+    EXPECT_EQ(without.status, 0);
+    EXPECT_EQ(with.status, 0);
+    EXPECT_EQ(with.raw_out, without.raw_out);
+    EXPECT_EQ(with.raw_out.find("555"), std::string::npos);
+}

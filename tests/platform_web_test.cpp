@@ -234,7 +234,7 @@ TEST_F(WebFolder, TheSeasonFileHandedOverSetsTheRulesOfTheRunAndTheCheck) {
     auto season = std::make_unique<SeasonTable>();
     auto files = std::make_unique<SeasonFiles>();
     MemoryStream out;
-    SEASON_JSON_SINK.begin(out.get(), run.rules);
+    SEASON_JSON_SINK.begin(out.get(), run.rules, *season);
     EXPECT_EQ(run_season(*table, *season, *files, run.rules, out.get(), SEASON_JSON_SINK), 1);
     examine_season(run.rules, *table, *season, *files);
     const ProblemScope scope{run.rules, *table, *season, *files, "."};

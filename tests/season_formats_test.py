@@ -19,28 +19,67 @@ import data_formats_test as formats
 from data_formats_test import header, run, split_name_column, two_digit_date, write
 
 STATUSES = {"ok", "missing", "unreadable", "empty", "not-record-data", "short", "impossible-time"}
+LIST_FIELDS = ["display_name", "club", "number", "category"]
 
 
 def season_tables(report):
-    """The course tables of a text report with rules, and its grid."""
-    courses, grid, current = [], None, None
+    """The course tables of a text report with rules, and its grid; the name
+    column is as wide as its heading line says."""
+    courses, grid, current, width = [], None, None, 8
     for line in report.decode("utf-8").split("\n"):
         if line.startswith("COURSE "):
             current = []
             courses.append(current)
         elif line == "Total Ranking":
             current = grid = []
-        elif current is None or not line[:8].strip() or line.startswith(("  Rank", "---")):
+        elif line.startswith("  Rank"):
+            width = 8 + (line.index("Time") - 20 if grid is None else line.index("1") - 22)
+        elif current is None or not line[:8].strip() or line.startswith("---"):
             continue
         elif grid is None:
-            name, rest = split_name_column(line[8:])
+            name, rest = split_name_column(line[8:], width)
             rank = line[:8].strip()
             current.append((None if rank == "-" else int(rank), name, rest.split()))
         else:
-            name, rest = split_name_column(line[8:])
+            name, rest = split_name_column(line[8:], width)
             cells = [rest[7 * k:7 * k + 7].strip() for k in range(8)]
             grid.append((int(line[:8]), name, cells, int(rest[56:])))
     return courses, grid
+
+
+def shown_name(row):
+    """The name a row's text shows: its display name with a list in force,
+    one past 24 columns cut to 23 and an ellipsis."""
+    return row.get("display_name", row["name"])
+
+
+def matches_shown(name, row):
+    """Whether the text's name is the row's: without a list its start, with
+    one the display name whole or cut with an ellipsis."""
+    if "display_name" not in row:
+        return row["name"].startswith(name)
+    shown = row["display_name"]
+    return name == shown or name.endswith("\u2026") and shown.startswith(name[:-1])
+
+
+def csv_text(value):
+    """A text field as the CSV writes it: empty for null, an apostrophe
+    before what a spreadsheet would take for a formula."""
+    if value is None:
+        return ""
+    return "'" + value if value[:1] in ("=", "+", "-", "@", "\t", "\r") else value
+
+
+def list_fields(row):
+    return [csv_text(row[key]) for key in LIST_FIELDS if key in row]
+
+
+def problem_line(problem):
+    """A problem as the text run writes it after the report."""
+    if problem["problem"] == "no-record-files":
+        return problem["message"]
+    named = problem["problem"] in ("missing", "not-in-entrants")
+    return "%s: %s" % (problem["name"] if named else problem["file"], problem["message"])
 
 
 def grid_cell(points, counted, status, dropped="(%d)"):
@@ -77,8 +116,7 @@ class SeasonFormats(unittest.TestCase):
         self.assert_csv_agrees(self.read_csv(cout), results)
         self.assert_grid_agrees(self.read_csv(gout), results)
         self.assert_points_add_up(results)
-        lines = ["%s: %s" % (p["name"] if p["problem"] == "missing" else p["file"], p["message"])
-                 for p in results["problems"]]
+        lines = [problem_line(p) for p in results["problems"]]
         self.assertEqual(err.decode("utf-8").splitlines(), lines)
         return results
 
@@ -89,7 +127,7 @@ class SeasonFormats(unittest.TestCase):
             self.assertEqual(len(table), len(course["results"]))
             for (rank, name, rest), row in zip(table, course["results"]):
                 self.assertIn(row["status"], STATUSES)
-                self.assertTrue(row["name"].startswith(name), (row["name"], name))
+                self.assertTrue(matches_shown(name, row), (shown_name(row), name))
                 self.assertEqual(row["rank"], rank)
                 if row["status"] == "ok":
                     self.assertEqual(rest, [row["time"], two_digit_date(row["date"])])
@@ -100,6 +138,7 @@ class SeasonFormats(unittest.TestCase):
         self.assertEqual(len(grid), len(results["total"]))
         for (rank, name, cells, total), row in zip(grid, results["total"]):
             self.assertEqual((rank, total), (row["rank"], row["points"]))
+            self.assertTrue(matches_shown(name, row), (shown_name(row), name))
             statuses = self.statuses_of(results, row["entrant"])
             self.assertEqual(cells, [grid_cell(p, c, s) or "-" for p, c, s in
                                      zip(row["course_points"], row["counted"], statuses)])
@@ -109,22 +148,25 @@ class SeasonFormats(unittest.TestCase):
                 for c in results["courses"]]
 
     def assert_csv_agrees(self, rows, results):
+        listed = LIST_FIELDS if "display_name" in results["total"][0] else []
         self.assertEqual(rows[0], ["table", "rank", "name", "time", "ticks", "points", "date",
-                                   "status"])
+                                   "status"] + listed)
         expected = []
         for course in results["courses"]:
             for r in course["results"]:
                 shown = ["" if r[key] is None else str(r[key])
-                         for key in ("rank", "name", "time", "ticks", "points", "date")]
-                expected.append([str(course["course"])] + shown + [r["status"]])
-        expected += [["total", str(r["rank"]), r["name"], "", "", str(r["points"]), "", ""]
-                     for r in results["total"]]
+                         for key in ("rank", "time", "ticks", "points", "date")]
+                expected.append([str(course["course"]), shown[0], csv_text(r["name"])] +
+                                shown[1:] + [r["status"]] + list_fields(r))
+        expected += [["total", str(r["rank"]), csv_text(r["name"]), "", "", str(r["points"]), "",
+                      ""] + list_fields(r) for r in results["total"]]
         self.assertEqual(rows[1:], expected)
 
     def assert_grid_agrees(self, rows, results):
-        self.assertEqual(rows[0], ["rank", "name"] + ["course_%d" % k for k in range(1, 9)] +
-                         ["total"])
-        self.assertEqual(rows[1:], [[str(r["rank"]), r["name"]] +
+        listed = LIST_FIELDS if "display_name" in results["total"][0] else []
+        self.assertEqual(rows[0], ["rank", "name"] + listed +
+                         ["course_%d" % k for k in range(1, 9)] + ["total"])
+        self.assertEqual(rows[1:], [[str(r["rank"]), csv_text(r["name"])] + list_fields(r) +
                                     [grid_cell(p, c, s, "[%d]") for p, c, s in
                                      zip(r["course_points"], r["counted"],
                                          self.statuses_of(results, r["entrant"]))] +
@@ -213,6 +255,47 @@ class SeasonFormats(unittest.TestCase):
         self.assertEqual(results["rules"], {"missing": "dns", "ties": "share",
                                             "points": [10, 8, 6], "best": 7})
         self.assertEqual([r["points"] for r in results["total"]], [70, 70])
+
+    def test_an_entrant_list_gives_every_row_its_fields_and_nothing_else(self):
+        self.entrant(b"ANNA", [900] * 8)
+        self.entrant(b"BEN", [950] * 8)
+        self.entrant(b"ELSA", [990] * 8, leave_out=(5,))
+        self.entrant(b"ZED", [1000] * 8)
+        long_name = "Annemarie Kowalczyk-Brzezinska"
+        rows = [
+            "\ufeffE-mail;file;Name;Club;Number;Category;Phone",
+            'anna@example.org;ANNA;=HYPERLINK("x");"@Club; Nord";7;W;+46 555 0100',
+            'ben@example.org;ben;%s;-Süd-;"1""2";;' % long_name,
+            'elsa@example.org;ELSA;東京 花子;;;W;',
+            'nobody@example.org;OLAF;Olaf;;;M;',
+        ]
+        with open(os.path.join(self.folder, "entrants.csv"), "w", encoding="utf-8",
+                  newline="") as f:
+            f.write("\r\n".join(rows) + "\r\n")
+        results = self.check_season("--missing=dns")
+        fields = [[r[key] for key in ["name"] + LIST_FIELDS] for r in results["total"]]
+        self.assertEqual(fields, [
+            ["ANNA", '=HYPERLINK("x")', "@Club; Nord", "7", "W"],
+            ["BEN", long_name, "-Süd-", '1"2', None],
+            ["ELSA", "東京 花子", None, None, "W"],
+            ["ZED", "ZED", None, None, None],
+        ])
+        for course in results["courses"]:
+            for r in course["results"]:
+                self.assertEqual([r[key] for key in ["name"] + LIST_FIELDS],
+                                 next(f for f in fields if f[0] == r["name"]))
+        self.assertEqual([(p["name"], p["problem"], p["file"]) for p in results["problems"]],
+                         [("ELSA", "missing", "ELSA.cd5"), ("ZED", "not-in-entrants", None),
+                          ("OLAF", "no-record-files", "entrants.csv")])
+        # The text cuts the long name; the other columns of the list are
+        # written nowhere.
+        status, text, _ = run(self.folder, "--missing=dns")
+        self.assertIn("Annemarie Kowalczyk-Brz\u2026", text.decode())
+        for args in [(), ("--format=json",), ("--format=csv",), ("--format=grid",),
+                     ("--check",), ("--check", "--format=json")]:
+            status, out, err = run(self.folder, "--missing=dns", *args)
+            for hidden in (b"example.org", b"555", b"E-mail", b"Phone"):
+                self.assertNotIn(hidden, out + err, args)
 
     def test_a_write_error_fails_even_when_missing_files_do_not(self):
         self.entrant(b"able", [1000] * 8, leave_out=(3,))

@@ -149,3 +149,49 @@ TEST(ShownText, ReplacesWhatATerminalActsOnAndCutsNoCharacter) {
         EXPECT_EQ(std::string(shown), c.shown) << c.text;
     }
 }
+
+// A shown column: a name that fits is padded to the width; one wider is cut
+// to a column less and an ellipsis, a wide character that would cross the
+// cut left out and its column a blank; zero-width marks stay with their
+// character, and a stray byte is one column.
+TEST(ShownColumn, PadsANameThatFitsAndCutsOneWiderWithAnEllipsis) {
+    struct ColumnCase {
+        std::u8string text;
+        int width;
+        std::u8string column;
+        int columns;  // of text, as text_columns counts them
+    };
+    const ColumnCase cases[] = {
+        {u8"Bo", 8, u8"Bo      ", 2},
+        {u8"", 8, u8"        ", 0},
+        {u8"Astrid Berg", 11, u8"Astrid Berg", 11},
+        {u8"Astrid Berg", 10, u8"Astrid Be\u2026", 11},
+        {u8"Annemarie Kowalczyk-Brzezinska", 24, u8"Annemarie Kowalczyk-Brz\u2026", 30},
+        {u8"東京 花子", 12, u8"東京 花子   ", 9},
+        {u8"北京市朝阳区建国门外大街永安里", 24, u8"北京市朝阳区建国门外大\u2026 ", 30},
+        {u8"ab日", 3, u8"ab\u2026", 4},
+        {u8"Zoe\u0308 Lindqvist", 14, u8"Zoe\u0308 Lindqvist ", 13},
+        {u8"Zoe\u0308\u0301", 3, u8"Zoe\u0308\u0301", 3},
+        {u8"Zoe\u0308x", 3, u8"Zo\u2026", 4},
+        {u8"x\u200b\u200b", 1, u8"x\u200b\u200b", 1},
+    };
+    for (const ColumnCase& c : cases) {
+        const std::string text = utf8(c.text);
+        char column[128];
+        format_shown_column(text.data(), text.size(), c.width, column, sizeof column);
+        EXPECT_EQ(std::string(column), utf8(c.column)) << text << " in " << c.width;
+        EXPECT_EQ(text_columns(text.data(), text.size()), c.columns) << text;
+    }
+    const std::string stray =
+        "\xff\xfe"
+        "abc";
+    char column[32];
+    format_shown_column(stray.data(), stray.size(), 4, column, sizeof column);
+    EXPECT_EQ(std::string(column),
+              "\xff\xfe"
+              "a\xE2\x80\xA6");
+    EXPECT_EQ(text_columns(stray.data(), stray.size()), 5);
+    // Too little room for the text and its blanks: nothing is written.
+    format_shown_column("abcdef", 6, 8, column, 17);
+    EXPECT_EQ(std::string(column), "");
+}

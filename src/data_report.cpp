@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "categories.hpp"
 #include "entrant_names.hpp"
 #include "platform.hpp"
 #include "problems.hpp"
@@ -44,7 +45,8 @@ struct DataRow {
     CivilDate date;
     const SeasonTable* season = nullptr;  // with rules, else nullptr
     CourseStatus status = CourseStatus::ok;
-    int16_t course = 0;  // the course of a course row, with rules
+    int16_t course = 0;                           // the course of a course row, with rules
+    const CategoryStandings* category = nullptr;  // the category whose standings hold the row
 };
 
 using RowWriter = void (*)(std::FILE* out, int16_t course, const DataRow& row);
@@ -83,10 +85,11 @@ void write_course_rows(std::FILE* out, EntrantTable& table, const SeasonTable* s
     }
 }
 
-// The total's rows; with rules each row carries the season for its
-// course points.
+// The total's rows, or a category's; with rules each row carries the
+// season for its course points.
 void write_total_rows(std::FILE* out, const EntrantTable& table, const SeasonTable* season,
-                      const RankOrder& order, RowWriter write) {
+                      const RankOrder& order, RowWriter write,
+                      const CategoryStandings* category = nullptr) {
     RankState state;
     for (int16_t position = 0; position < table.count; ++position) {
         const int16_t entrant = order[position];
@@ -96,8 +99,19 @@ void write_total_rows(std::FILE* out, const EntrantTable& table, const SeasonTab
                     points,   points,
                     nullptr,  {},
                     season};
+        row.category = category;
         write(out, COURSE_COUNT, row);
     }
+}
+
+// A row's entrant number in the season, a category's rows' too.
+int16_t season_entrant(const DataRow& row) {
+    return row.category == nullptr ? row.entrant : row.category->entrant[row.entrant];
+}
+
+// The CSV's first column: the course, "total" or "category".
+const char* csv_table_name(const DataRow& row) {
+    return row.category == nullptr ? "total" : "category";
 }
 
 void begin_json(std::FILE* out) {
@@ -169,7 +183,8 @@ void write_json_result(std::FILE* out, const DataRow& row) {
 void write_json_row(std::FILE* out, int16_t, const DataRow& row) {
     const char* comma = row.position == 0 ? "" : ",";
     if (row.status == CourseStatus::ok)
-        report_format(out, "%s{\"rank\":%d,\"entrant\":%d,\"name\":", comma, row.rank, row.entrant);
+        report_format(out, "%s{\"rank\":%d,\"entrant\":%d,\"name\":", comma, row.rank,
+                      season_entrant(row));
     else
         report_format(out, "%s{\"rank\":null,\"entrant\":%d,\"name\":", comma, row.entrant);
     write_json_name(out, row.name);
@@ -201,14 +216,18 @@ void write_json_text(std::FILE* out, const char* text, std::size_t length) {
 }
 
 // The total's writer closes the courses' list; a stopped run closes it here.
-void end_json_members(std::FILE* out, const RunOutcome& outcome) {
-    if (!outcome.complete) report_text(out, "],\"total\":null");
+void write_json_outcome(std::FILE* out, const RunOutcome& outcome) {
     report_format(out, ",\"complete\":%s,\"entrants\":%d,\"diagnostic\":",
                   outcome.complete ? "true" : "false", outcome.entrants);
     if (outcome.diagnostic[0] == '\0')
         report_text(out, "null");
     else
         write_json_text(out, outcome.diagnostic, std::strlen(outcome.diagnostic));
+}
+
+void end_json_members(std::FILE* out, const RunOutcome& outcome) {
+    if (!outcome.complete) report_text(out, "],\"total\":null");
+    write_json_outcome(out, outcome);
 }
 
 void end_json(std::FILE* out, const RunOutcome& outcome) {
@@ -225,7 +244,7 @@ void begin_csv(std::FILE* out) {
 // A CSV row up to its status, without its line end.
 void write_csv_row_start(std::FILE* out, int16_t course, const DataRow& row) {
     if (row.record == nullptr) {
-        report_format(out, "total,%d,", row.rank);
+        report_format(out, "%s,%d,", csv_table_name(row), row.rank);
         write_csv_name(out, row.name);
         report_format(out, ",,,%d,%s", row.points, row.season == nullptr ? "" : ",");
         return;
@@ -291,15 +310,29 @@ void print_season_course_json(std::FILE* out, EntrantTable& table, const SeasonT
     report_text(out, "]}");
 }
 
+// With a list in force the categories follow the total, each writer
+// adding its own; the end closes them, or gives none when the run stopped.
 void print_season_total_json(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
                              const RankOrder& order) {
     report_text(out, "],\"total\":[");
     write_total_rows(out, table, &season, order, write_json_row);
-    report_text(out, "]");
+    report_text(out, season.list != nullptr ? "],\"categories\":[" : "]");
+}
+
+void print_category_json(std::FILE* out, const CategoryStandings& standings) {
+    report_text(out, standings.index == 0 ? "{\"category\":" : ",{\"category\":");
+    write_json_text(out, standings.name, std::strlen(standings.name));
+    report_text(out, ",\"total\":[");
+    write_total_rows(out, standings.table, &standings.season, standings.order, write_json_row,
+                     &standings);
+    report_text(out, "]}");
 }
 
 void end_season_json(std::FILE* out, const SeasonOutcome& outcome) {
-    end_json_members(out, {outcome.entrants, outcome.complete, outcome.diagnostic});
+    const bool listed = outcome.problems->list != nullptr;
+    if (!outcome.complete) report_text(out, "],\"total\":null");
+    if (listed) report_text(out, outcome.complete ? "]" : ",\"categories\":[]");
+    write_json_outcome(out, {outcome.entrants, outcome.complete, outcome.diagnostic});
     report_text(out, ",\"problems\":");
     write_problems_json(out, *outcome.problems);
     report_text(out, "}\n");
@@ -320,6 +353,11 @@ void print_season_course_csv(std::FILE* out, EntrantTable& table, const SeasonTa
 void print_season_total_csv(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
                             const RankOrder& order) {
     write_total_rows(out, table, &season, order, write_csv_row);
+}
+
+void print_category_csv(std::FILE* out, const CategoryStandings& standings) {
+    write_total_rows(out, standings.table, &standings.season, standings.order, write_csv_row,
+                     &standings);
 }
 
 void end_season_csv(std::FILE*, const SeasonOutcome&) {}
@@ -358,15 +396,21 @@ void print_grid_total(std::FILE* out, const EntrantTable& table, const SeasonTab
     write_total_rows(out, table, &season, order, write_grid_row);
 }
 
+void print_grid_category(std::FILE* out, const CategoryStandings& standings) {
+    write_total_rows(out, standings.table, &standings.season, standings.order, write_grid_row,
+                     &standings);
+}
+
 }  // namespace
 
 const SeasonSink SEASON_JSON_SINK = {begin_season_json, print_season_course_json,
-                                     print_season_total_json, end_season_json};
+                                     print_season_total_json, end_season_json, print_category_json};
 
 const SeasonSink SEASON_CSV_SINK = {begin_season_csv, print_season_course_csv,
-                                    print_season_total_csv, end_season_csv};
+                                    print_season_total_csv, end_season_csv, print_category_csv};
 
-const SeasonSink GRID_SINK = {begin_grid, print_grid_course, print_grid_total, end_season_csv};
+const SeasonSink GRID_SINK = {begin_grid, print_grid_course, print_grid_total, end_season_csv,
+                              print_grid_category};
 
 const ReportSink JSON_SINK = {begin_json, print_course_json, print_total_json, end_json};
 

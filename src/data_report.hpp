@@ -25,17 +25,21 @@ extern const ReportSink CSV_SINK;
 /// JSON_SINK with each course row's "status" (rank, time, ticks and date
 /// null without a result), each total row's "course_points" and "counted",
 /// and "problems" last; with an entrant list in force every row has its
-/// "display_name", "club", "number" and "category" after "name".
+/// "display_name", "club", "number" and "category" after "name", and
+/// "categories" follows "total" (each {"category", "total"}, its rows as
+/// the total's, the season's entrant numbers; none when the run stopped).
 extern const SeasonSink SEASON_JSON_SINK;
 
 /// The results with rules as CSV_SINK writes them, with a column "status"
-/// (empty for the total's rows), and with an entrant list in force
-/// "display_name", "club", "number" and "category" after it.
+/// (empty for the total's rows), with an entrant list in force
+/// "display_name", "club", "number" and "category" after it, and after the
+/// total each category's rows, their table "category".
 extern const SeasonSink SEASON_CSV_SINK;
 
 /// The standings grid as CSV: rank, name (with an entrant list in force
 /// then display_name, club, number and category), each course's points (a
-/// dropped one in brackets, "[12]", none without a result) and the total.
+/// dropped one in brackets, "[12]", none without a result) and the total;
+/// its category writer writes a category's rows alike.
 extern const SeasonSink GRID_SINK;
 
 #endif

@@ -1,5 +1,6 @@
 #include "driver.hpp"
 
+#include "categories.hpp"
 #include "data_report.hpp"
 #include "paired_sink.hpp"
 #include "platform.hpp"
@@ -77,6 +78,24 @@ int16_t discover_for(const RunRequest& request) {
     return 0;
 }
 
+void skip_total(std::FILE*, const EntrantTable&, const SeasonTable&, const RankOrder&) {}
+
+// With --category that category's standings stand in place of the total's.
+SeasonSink shown_sink(const SeasonSink& sink, const RunRequest& request) {
+    SeasonSink shown = sink;
+    if (request.category != nullptr) shown.total = skip_total;
+    return shown;
+}
+
+// Each category's standings after the total, the grid's only when asked
+// for by name.
+void write_category_standings(const RunRequest& request, const SeasonSink& sink, int16_t entrants) {
+    if (entrants == -1 || request.list == nullptr) return;
+    if (request.format == ReportFormat::grid && request.category == nullptr) return;
+    write_categories(request.rules.rules, *request.list, entrant_table, season_table, season_files,
+                     request.category, stdout, sink);
+}
+
 // A season file saved by Notepad as rovarank.ini.txt sets no rule; a run
 // that lists no problems says so, so the rules' absence is no surprise.
 void say_misnamed_season_files() {
@@ -92,23 +111,23 @@ void write_text_problems(std::FILE* out, const RunRequest& request, int16_t entr
     std::fflush(out);
 }
 
-// With missing stop the run may end before a course is read, so the
-// problems come from reading every course again.
+// With missing stop the run may end before a course is read; the problems
+// then come from what the run read and from the files it never reached.
 int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
     const Rules& rules = request.rules.rules;
     const TextBeside& text = request.text;
     const SeasonSink& text_sink = text.plain ? PLAIN_TEXT_SINK : SEASON_TEXT_SINK;
-    const SeasonSink& sink =
-        text.report == nullptr ? data : pair_season_sinks(data, text_sink, text.report);
+    const SeasonSink sink = shown_sink(
+        text.report == nullptr ? data : pair_season_sinks(data, text_sink, text.report), request);
     hold_console_output(true);
     sink.begin(stdout, rules, season_table);
     const int16_t entrants =
         rank_season(entrant_table, season_table, season_files, rules, stdout, sink, discovered);
+    write_category_standings(request, sink, entrants);
     const int16_t found = entrant_table.count;
     if (text.report != nullptr) write_text_problems(text.problems, request, entrants);
     const ProblemScope scope = problem_scope(request);
-    if (rules.missing == MissingRule::stop)
-        examine_discovered(entrant_table, season_table, season_files);
+    if (rules.missing == MissingRule::stop) examine_after_stop(entrant_table, season_table);
     const char* failure = season_folder_failure(season_files);
     sink.end(stdout, {found, entrants != -1, failure ? failure : held_console_text(), &scope});
     hold_console_output(false);
@@ -122,9 +141,11 @@ int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
 // files they name.
 ProgramResult run_season_as_text(const RunRequest& request) {
     const Rules& rules = request.rules.rules;
-    SEASON_TEXT_SINK.begin(stdout, rules, season_table);
-    const int16_t entrants = rank_season(entrant_table, season_table, season_files, rules, stdout,
-                                         SEASON_TEXT_SINK, discovered);
+    const SeasonSink sink = shown_sink(SEASON_TEXT_SINK, request);
+    sink.begin(stdout, rules, season_table);
+    const int16_t entrants =
+        rank_season(entrant_table, season_table, season_files, rules, stdout, sink, discovered);
+    write_category_standings(request, sink, entrants);
     const int16_t written = finish_report(stdout);
     if (entrants == -1 && !write_folder_failure(stderr, problem_scope(request)))
         close_console_line();

@@ -34,7 +34,12 @@ void end_both(std::FILE* out, const SeasonOutcome& outcome) {
     pairing.second->end(pairing.other, outcome);
 }
 
-const SeasonSink PAIRED_SINK = {begin_both, course_both, total_both, end_both};
+void category_both(std::FILE* out, const CategoryStandings& standings) {
+    if (pairing.first->category != nullptr) pairing.first->category(out, standings);
+    if (pairing.second->category != nullptr) pairing.second->category(pairing.other, standings);
+}
+
+const SeasonSink PAIRED_SINK = {begin_both, course_both, total_both, end_both, category_both};
 
 }  // namespace
 

@@ -16,12 +16,12 @@ int16_t report_failure(const char* name, const char* message) {
     return -1;
 }
 
-int16_t load_entrant(EntrantTable& table, int16_t entrant, int16_t course) {
+int16_t load_entrant(EntrantTable& table, int16_t entrant, int16_t course, HeaderRead& result) {
     char* name = table.entries[entrant].name;
     CourseRecord& record = table.records[entrant];
     set_course_digit(name, course);
     unsigned char header[HEADER_SIZE];
-    HeaderRead result = read_header(name, header, &table.entries[entrant]);
+    result = read_header(name, header, &table.entries[entrant]);
     record = CourseRecord{};
     if (result == HeaderRead::open_failed) return report_failure(name, " open error.");
     if (result == HeaderRead::read_failed) return report_failure(name, " read error.");
@@ -69,9 +69,12 @@ void decode_header(const unsigned char (&header)[HEADER_SIZE], CourseRecord& rec
     record.total_ticks = compute_total_ticks(record.minutes, record.seconds, record.ticks);
 }
 
-int16_t load_course(EntrantTable& table, int16_t course) {
+int16_t load_course(EntrantTable& table, int16_t course, LoadFailure* failure) {
+    HeaderRead result = HeaderRead::ok;
     for (int16_t entrant = 0; entrant < table.count; ++entrant) {
-        if (load_entrant(table, entrant, course) != 0) return -1;
+        if (load_entrant(table, entrant, course, result) == 0) continue;
+        if (failure != nullptr) *failure = {entrant, result};
+        return -1;
     }
     return 0;
 }

@@ -32,11 +32,19 @@ int32_t compute_total_ticks(int8_t minutes, int8_t seconds, int8_t ticks);
 /// Fills record from header, total_ticks included; it cannot fail.
 void decode_header(const unsigned char (&header)[HEADER_SIZE], CourseRecord& record);
 
+/// Where the loading of a course stopped: the entrant, and how reading its
+/// file went (ok when it was read but holds no magic).
+struct LoadFailure {
+    int16_t entrant;
+    HeaderRead read;
+};
+
 /// Loads course (0 to 7) for every entrant of table: renames each entry to
 /// that course's file, reads its header and takes the attribute, time, date
 /// and size of the file read into the entry; returns 0, or -1 after writing
 /// the file's name and " open error.", " read error." or
-/// " is not ROVA data." to the console at the first failing entrant.
-int16_t load_course(EntrantTable& table, int16_t course);
+/// " is not ROVA data." to the console at the first failing entrant, which
+/// failure, when given, is set to.
+int16_t load_course(EntrantTable& table, int16_t course, LoadFailure* failure = nullptr);
 
 #endif

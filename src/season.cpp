@@ -327,15 +327,71 @@ void total_of(const Rules& rules, SeasonTable& season, int16_t e, int16_t& total
     total = static_cast<int16_t>(total_points);
 }
 
+// What the problems need of a file the design's loading read: its header
+// was delivered whole unless the file is shorter, as its size says.
+void keep_loaded(const EntrantTable& table, SeasonTable& season, int16_t course, int16_t count) {
+    for (int16_t e = 0; e < count; ++e) {
+        const CourseRecord& record = table.records[e];
+        const uint32_t size = table.entries[e].size;
+        season.delivered[e][course] = static_cast<uint8_t>(size < HEADER_SIZE ? size : HEADER_SIZE);
+        season.time[e][course][0] = record.minutes;
+        season.time[e][course][1] = record.seconds;
+        season.time[e][course][2] = record.ticks;
+    }
+}
+
+// Under missing stop the design's loading reads the course; the files it
+// read are kept for the problems, so that they need not be read again.
 int16_t load_with_rules(EntrantTable& table, SeasonTable& season, const Rules& rules,
                         int16_t course) {
     if (rules.missing == MissingRule::dns || !season.raced[course]) {
         examine_course(table, season, course);
+        if (!season.raced[course]) ++season.courses_read;
         return 0;
     }
-    if (load_course(table, course) != 0) return -1;
+    LoadFailure failure{};
+    if (load_course(table, course, &failure) != 0) {
+        keep_loaded(table, season, course, failure.entrant);
+        season.stopped_by = failure.entrant;
+        season.stop_read = failure.read;
+        return -1;
+    }
+    keep_loaded(table, season, course, table.count);
+    ++season.courses_read;
     for (int16_t e = 0; e < table.count; ++e) season.status[e][course] = CourseStatus::ok;
     return 0;
+}
+
+// A file the design's loading read: its magic was there.
+CourseStatus judge_loaded(const SeasonTable& season, int16_t e, int16_t course) {
+    if (season.delivered[e][course] < HEADER_SIZE) return CourseStatus::short_header;
+    const int8_t* time = season.time[e][course];
+    const CourseRecord record{{}, {}, time[0], time[1], time[2], 0};
+    return impossible_time(record) ? CourseStatus::impossible_time : CourseStatus::ok;
+}
+
+// The file that stopped the loading, judged from how it failed where that
+// says enough; a file that would not open is tried again for the reason.
+void judge_stopping_file(EntrantTable& table, SeasonTable& season, int16_t e, int16_t course) {
+    CourseStatus& status = season.status[e][course];
+    if (season.stop_read == HeaderRead::ok) {
+        status = CourseStatus::not_record_data;
+    } else if (season.stop_read == HeaderRead::read_failed && table.entries[e].size == 0) {
+        status = CourseStatus::empty;
+    } else if (season.stop_read == HeaderRead::read_failed) {
+        season.reason[e][course] = keep_reason(season, "cannot be read", "read error");
+        status = CourseStatus::unreadable;
+    } else {
+        status = examine_file(table, season, e, course);
+    }
+}
+
+void examine_entrants(EntrantTable& table, SeasonTable& season, int16_t course, int16_t from) {
+    for (int16_t e = from; e < table.count; ++e) {
+        DirEntry& entry = table.entries[e];
+        entry.name[std::strlen(entry.name) - 1] = static_cast<char>('1' + course);
+        season.status[e][course] = examine_file(table, season, e, course);
+    }
 }
 
 }  // namespace
@@ -424,11 +480,36 @@ void examine_course(EntrantTable& table, SeasonTable& season, int16_t course) {
         pass_over_course(table, season, course);
         return;
     }
-    for (int16_t e = 0; e < table.count; ++e) {
-        DirEntry& entry = table.entries[e];
-        entry.name[std::strlen(entry.name) - 1] = static_cast<char>('1' + course);
-        season.status[e][course] = examine_file(table, season, e, course);
+    examine_entrants(table, season, course, 0);
+}
+
+void examine_after_stop(EntrantTable& table, SeasonTable& season) {
+    if (table.count == 0) return;
+    for (int16_t course = 0; course < season.courses_read; ++course) {
+        if (!season.raced[course]) continue;
+        for (int16_t e = 0; e < table.count; ++e)
+            season.status[e][course] = judge_loaded(season, e, course);
     }
+    const int16_t stopped = season.courses_read;
+    if (stopped == COURSE_COUNT) return;
+    for (int16_t e = 0; e < season.stopped_by; ++e)
+        season.status[e][stopped] = judge_loaded(season, e, stopped);
+    judge_stopping_file(table, season, season.stopped_by, stopped);
+    examine_entrants(table, season, stopped, static_cast<int16_t>(season.stopped_by + 1));
+    for (int16_t course = static_cast<int16_t>(stopped + 1); course < COURSE_COUNT; ++course)
+        examine_course(table, season, course);
+}
+
+void rank_course(const Rules& rules, EntrantTable& table, SeasonTable& season, int16_t course,
+                 RankOrder& order) {
+    order_results(table, season, course, order);
+    award_points(table, season, rules, course, order);
+    rank_standings(rules, table, season, course);
+}
+
+void rank_total(const Rules& rules, EntrantTable& table, SeasonTable& season, RankOrder& order) {
+    for (int16_t e = 0; e < table.count; ++e) total_of(rules, season, e, table.points[e]);
+    order_total(table, order);
 }
 
 int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files, const Rules& rules,
@@ -440,22 +521,23 @@ int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files,
 int16_t rank_season(EntrantTable& table, SeasonTable& season, const SeasonFiles& files,
                     const Rules& rules, std::FILE* out, const SeasonSink& sink, int16_t found) {
     season.reason_count = 0;
+    season.courses_read = 0;
+    season.stopped_by = 0;
+    find_raced_courses(table, files, season);
     if (found == -1) return -1;
     if (found == 0) {
         console_write("ROVA data not found.");
         return -1;
     }
-    find_raced_courses(table, files, season);
     RankOrder order;
     for (int16_t course = 0; course < COURSE_COUNT; ++course) {
         if (load_with_rules(table, season, rules, course) != 0) return -1;
-        order_results(table, season, course, order);
-        award_points(table, season, rules, course, order);
-        rank_standings(rules, table, season, course);
+        for (int16_t e = 0; e < table.count; ++e)
+            season.ticks[e][course] = table.records[e].total_ticks;
+        rank_course(rules, table, season, course, order);
         sink.course(out, table, season, course, order);
     }
-    for (int16_t e = 0; e < table.count; ++e) total_of(rules, season, e, table.points[e]);
-    order_total(table, order);
+    rank_total(rules, table, season, order);
     sink.total(out, table, season, order);
     return table.count;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "records.hpp"
 #include "rovarank/types.hpp"
 #include "rules.hpp"
 
@@ -53,12 +54,16 @@ struct SeasonTable {
     int16_t so_far[MAX_ENTRANTS][COURSE_COUNT];     // the rules' total after each course
     int16_t standing[MAX_ENTRANTS][COURSE_COUNT];   // shared rank by so_far
     int8_t time[MAX_ENTRANTS][COURSE_COUNT][3];     // minutes, seconds, ticks as read
+    int32_t ticks[MAX_ENTRANTS][COURSE_COUNT];      // each course's total ticks as ranked
     uint8_t delivered[MAX_ENTRANTS][COURSE_COUNT];  // bytes of a short header
     uint8_t reason[MAX_ENTRANTS][COURSE_COUNT];     // index into reasons
     char reasons[MAX_REASONS][REASON_SIZE];
     std::size_t reason_count;
     const EntrantList* list;          // the entrant list in force, nullptr for none
     int32_t list_line[MAX_ENTRANTS];  // each entrant's line of list, -1 for none
+    int16_t courses_read;             // with missing stop, the courses read for every entrant
+    int16_t stopped_by;               // then the entrant whose file of the next one stopped the run
+    HeaderRead stop_read;             // and how reading that file went
 };
 
 /// One entrant of a season's listing: its file and the run of the sorted
@@ -112,10 +117,13 @@ struct SeasonOutcome {
     const ProblemScope* problems;  // the season's problems
 };
 
+struct CategoryStandings;
+
 /// A writer of the results with rules: called before the run (the season
 /// table holding the entrant list in force, if any), after each course is
-/// ordered (the ranked first, then the others in entrant order),
-/// after the total order and at the end.
+/// ordered (the ranked first, then the others in entrant order), after the
+/// total order, once for each category's standings after the total
+/// (category may be nullptr for a writer that writes none) and at the end.
 struct SeasonSink {
     void (*begin)(std::FILE* out, const Rules& rules, const SeasonTable& season);
     void (*course)(std::FILE* out, EntrantTable& table, const SeasonTable& season, int16_t course,
@@ -123,6 +131,7 @@ struct SeasonSink {
     void (*total)(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
                   const RankOrder& order);
     void (*end)(std::FILE* out, const SeasonOutcome& outcome);
+    void (*category)(std::FILE* out, const CategoryStandings& standings) = nullptr;
 };
 
 /// Lists the course files of the current folder into files and picks the
@@ -156,6 +165,23 @@ int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files,
 /// returned); returns as run_season.
 int16_t rank_season(EntrantTable& table, SeasonTable& season, const SeasonFiles& files,
                     const Rules& rules, std::FILE* out, const SeasonSink& sink, int16_t found);
+
+/// Orders the entrants of table on course (0 to 7) by the results that
+/// season's status and ticks hold, the others after them, into order, and
+/// gives each its points and its standing so far under rules, adding the
+/// points to table.points; it cannot fail.
+void rank_course(const Rules& rules, EntrantTable& table, SeasonTable& season, int16_t course,
+                 RankOrder& order);
+
+/// Sets table.points to each entrant's total of its best courses under
+/// rules, marking the courses counted in season, and orders the entrants
+/// by it into order; it cannot fail.
+void rank_total(const Rules& rules, EntrantTable& table, SeasonTable& season, RankOrder& order);
+
+/// Completes season's statuses after a run under missing stop that read
+/// the courses its courses_read and stopped_by say: the files that run
+/// read are judged from what it kept, the others read now; it cannot fail.
+void examine_after_stop(EntrantTable& table, SeasonTable& season);
 
 /// Gives the run of files.sorted, first to last - 1, that holds the
 /// listed files of entrant's course (0 to 7) in every spelling, in byte

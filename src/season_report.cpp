@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "categories.hpp"
 #include "entrant_names.hpp"
 #include "report.hpp"
 #include "sink.hpp"
@@ -67,9 +68,9 @@ void write_grid_heading(std::FILE* out, int name_width) {
     report_text(out, "\n");
 }
 
-void print_total_text(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
-                      const RankOrder& order) {
-    report_text(out, "\nTotal Ranking\n");
+// The total's grid and each category's, under their headings.
+void write_standings_grid(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
+                          const RankOrder& order) {
     const int width = name_column_width(table, season);
     write_grid_heading(out, width);
     RankState state;
@@ -81,6 +82,19 @@ void print_total_text(std::FILE* out, const EntrantTable& table, const SeasonTab
             write_grid_cell(out, season, entrant, course);
         report_format(out, "  %6d\n", table.points[entrant]);
     }
+}
+
+void print_total_text(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
+                      const RankOrder& order) {
+    report_text(out, "\nTotal Ranking\n");
+    write_standings_grid(out, table, season, order);
+}
+
+void print_category_text(std::FILE* out, const CategoryStandings& standings) {
+    report_text(out, "\nCategory ");
+    report_text(out, standings.name);
+    report_text(out, "\n");
+    write_standings_grid(out, standings.table, standings.season, standings.order);
 }
 
 void end_text(std::FILE*, const SeasonOutcome&) {}
@@ -103,6 +117,8 @@ void print_total_plain(std::FILE* out, const EntrantTable& table, const SeasonTa
 
 }  // namespace
 
-const SeasonSink SEASON_TEXT_SINK = {begin_text, print_course_text, print_total_text, end_text};
+const SeasonSink SEASON_TEXT_SINK = {begin_text, print_course_text, print_total_text, end_text,
+                                     print_category_text};
 
-const SeasonSink PLAIN_TEXT_SINK = {begin_plain, print_course_plain, print_total_plain, end_text};
+const SeasonSink PLAIN_TEXT_SINK = {begin_plain, print_course_plain, print_total_plain, end_text,
+                                    print_category_text};

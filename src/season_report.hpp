@@ -12,9 +12,10 @@
 /// for each entrant without a result, or for a course not raced yet its
 /// COURSE line and "Not raced yet"; then the standings grid: rank, name,
 /// each course's points ("(n)" when dropped, "-" without a result, blank
-/// when not raced) and the total, 80 columns.  With an entrant list in
-/// force the name column shows display names and is as wide as the widest
-/// of the season's entrants (8 to 24 columns), the headings with it.
+/// when not raced) and the total, 80 columns; each category's standings
+/// after it as a line "Category NAME" and the same grid.  With an entrant
+/// list in force the name column shows display names and is as wide as the
+/// widest of the season's entrants (8 to 24 columns), the headings with it.
 extern const SeasonSink SEASON_TEXT_SINK;
 
 /// The text report as the run without rules writes it (TEXT_SINK), for a

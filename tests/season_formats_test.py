@@ -32,6 +32,8 @@ def season_tables(report):
             courses.append(current)
         elif line == "Total Ranking":
             current = grid = []
+        elif line.startswith("Category "):
+            current = None  # a category's standings, read by its own tests
         elif line.startswith("  Rank"):
             width = 8 + (line.index("Time") - 20 if grid is None else line.index("1") - 22)
         elif current is None or not line[:8].strip() or line.startswith("---"):

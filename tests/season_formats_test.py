@@ -162,7 +162,8 @@ class SeasonFormats(unittest.TestCase):
                                 shown[1:] + [r["status"]] + list_fields(r))
         expected += [["total", str(r["rank"]), csv_text(r["name"]), "", "", str(r["points"]), "",
                       ""] + list_fields(r) for r in results["total"]]
-        self.assertEqual(rows[1:], expected)
+        # Each category's rows follow, read by the categories' own tests.
+        self.assertEqual([row for row in rows[1:] if row[0] != "category"], expected)
 
     def assert_grid_agrees(self, rows, results):
         listed = LIST_FIELDS if "display_name" in results["total"][0] else []

@@ -47,9 +47,9 @@ export function nameNode(name) {
 
 // A table in its own scrolling box; columns are [heading, class] pairs
 // and each row [entrant or null, cell texts...], the name being the cell
-// of class "name".  In a table of buttons each name is a button, for the
+// of class "name", and rowAttributes those of each row, if any.  In a table of buttons each name is a button, for the
 // keyboard; in the others a click on a name does the same.
-export function resultTable(attributes, caption, columns, rows, buttons = false) {
+export function resultTable(attributes, caption, columns, rows, buttons = false, rowAttributes = []) {
   const box = element('div', { class: 'table-box', tabindex: '0', role: 'region',
                                'aria-label': caption });
   const table = element('table', attributes);
@@ -60,8 +60,9 @@ export function resultTable(attributes, caption, columns, rows, buttons = false)
   thead.append(head);
   table.append(thead);
   const body = element('tbody');
-  for (const [entrant, ...cells] of rows) {
-    const row = element('tr', entrant === null ? {} : { 'data-entrant': String(entrant) });
+  for (const [at, [entrant, ...cells]] of rows.entries()) {
+    const row = element('tr', { ...(entrant === null ? {} : { 'data-entrant': String(entrant) }),
+                                ...(rowAttributes[at] ?? {}) });
     cells.forEach((text, i) => {
       const kind = columns[i][1];
       const cell = element('td', { class: kind });
@@ -112,7 +113,7 @@ export function isolatedNames(text, names) {
 /// The names the module's JSON results hold: each entrant's, and each
 /// file's the check names.
 export function namesIn(results) {
-  return [...results.courses.flatMap((course) => course.results.map((row) => row.name)),
+  return [...results.courses.flatMap((course) => course.results.flatMap((row) => [row.name, row.display_name])),
           ...(results.problems ?? []).flatMap((problem) => [problem.name, problem.file])].filter(Boolean);
 }
 

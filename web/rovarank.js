@@ -231,7 +231,7 @@ function setupPage() {
     readAt = clock();
     latestResult = { results, csv: async () => (await season.run(['--format=csv', ...given])).out };
     for (const course of results.courses)
-      for (const row of course.results) names.set(row.entrant, row.name);
+      for (const row of course.results) names.set(row.entrant, row.display_name ?? row.name);
     report.replaceChildren(...reportNodes(new TextDecoder().decode(text.out), names));
     // The console's lines stand in the text report; the page says each
     // problem once, in its own words, in the list.
@@ -243,7 +243,8 @@ function setupPage() {
       return item;
     }));
     showProblemCount(problems.length, watchedRead);
-    showRules(results.rules, results.title);
+    showRules(results.rules, results.title,
+              /^categories = own$/m.test(decoder.decode(season.seasonFile(given).out)) ? 'own' : 'overall');
     showDiffering(season, listing, given);
     saveRules.disabled = false;
     rulesUsed.textContent = rulesSentence(results.rules);

@@ -2102,3 +2102,110 @@ test('the folder\'s entrants.csv in any letter case and the file its rovarank.in
     await shown.page.close();
   }
 });
+
+// The grid's row with an entrant list: the display name, club and number
+// beside the name.
+const listedGridCells = (row, json) => {
+  const [rank, , ...rest] = gridCells(row, json);
+  return [rank, row.display_name, row.club ?? '', row.number ?? '', ...rest];
+};
+
+const pdfText = (pdf) => poppler('pdftotext', ['-layout', pdf, '-']);
+
+const shownSection = (page) => page.locator('#results section[id]').evaluateAll((parts) =>
+  parts.filter((part) => part.getClientRects().length > 0).map((part) => part.id));
+
+test('an entrant list shows its names, clubs and numbers, and a picker switches the grid and chart ' +
+     'between the total and each category, on the screen, the print, the saved page and the board',
+     async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const hostile = '\u202eErik \u2067the\u2069 evil';
+  writeFile(dir, 'entrants.csv', Buffer.from(
+    'file,name,club,number,category,email\nASTRID,Astrid Berg,Oslo OK,7,W,a@x.no\nBJORN,Björn,Umeå,12,M,\n' +
+    'CLAUDINE,Claudine,Aarhus,3,W,\nDAGMAR,,Brno,5,W,\n' + `ERIK,${hostile},,9,M,\n`));
+  const json = linuxResults(dir, []);
+  assert.deepEqual(json.categories.map((c) => c.category), ['W', 'M']);
+  const shown = await rankInPage(browser, dir);
+  const { page } = shown;
+  const linux = runLinux(dir);
+  assertSameAsLinux(shown, linux, linux.errors);
+  assert.deepEqual(await tableRows(page, '#total-table'), json.total.map((row) => listedGridCells(row, json)));
+  assert.deepEqual(await page.locator('#total-table tbody tr').evaluateAll((rows) => rows.map((r) => r.title)),
+                   json.total.map((row) => row.name));
+  for (const course of json.courses) {
+    assert.deepEqual(await tableRows(page, `table.course-table[data-course="${course.course}"]`),
+                     course.results.map((row) => courseCells({ ...row, name: row.display_name })));
+  }
+  assert.equal(await page.locator('#results td.name bdi', { hasText: 'Erik' }).first().textContent(), hostile);
+  assert.ok(!(await page.locator('#results').textContent()).includes('a@x.no'));
+  // Sorting by club, in the language's order, the ranking's among equals.
+  await page.getByRole('button', { name: 'Club', exact: true }).click();
+  const clubs = (await tableRows(page, '#total-table')).map((cells) => cells[2]);
+  assert.deepEqual(clubs, [...clubs].sort(new Intl.Collator('en', { numeric: true }).compare));
+  assert.notDeepEqual(clubs, json.total.map((row) => row.club ?? ''));
+  // A hostile name turns no text around it.
+  await page.locator('#total-table td.name button', { hasText: 'Erik' }).click();
+  const [before, after] = await page.locator('#following').evaluate((line) => {
+    const box = (node) => {
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      return range.getBoundingClientRect().left;
+    };
+    return [box(line.firstChild), box(line.lastChild)];
+  });
+  assert.ok(before < after, 'the words after a hostile name stand after it');
+  const chartLabels = () => page.locator('.chart text.label').allTextContents();
+  assert.deepEqual((await chartLabels()).slice(0, 3), json.total.slice(0, 3).map((row) => row.display_name));
+  // The picker: All, then each category in the list's order.
+  const picker = page.getByLabel('Category standings');
+  assert.deepEqual(await picker.locator('option').allTextContents(), ['All', 'W', 'M']);
+  assert.deepEqual((await shownSection(page)).slice(0, 2), ['total', 'chart']);
+  for (const [i, category] of json.categories.entries()) {
+    await picker.selectOption(category.category);
+    assert.deepEqual((await shownSection(page)).slice(0, 2), [`category-${i + 1}`, 'chart']);
+    assert.deepEqual(await tableRows(page, `#category-table-${i + 1}`),
+                     category.total.map((row) => listedGridCells(row, json)));
+    assert.deepEqual(await chartLabels(), category.total.map((row) => row.display_name));
+    const pdf = pdfText(await printed(page, dir));
+    assert.ok(pdf.includes(`Category ${category.category}`) && !pdf.includes('Total ranking'), category.category);
+    assert.ok(!pdf.includes(`Category ${json.categories[1 - i].category}`), category.category);
+  }
+  await picker.selectOption('All');
+  assert.deepEqual(await chartLabels(), json.total.slice(0, 10).map((row) => row.display_name));
+  // All prints the total, then each category, each from a new page.
+  const pages = pdfText(await printed(page, dir)).split('\f');
+  const pageOf = (heading) => pages.findIndex((text) => text.includes(heading));
+  assert.ok(pageOf('Total ranking') >= 0 && pageOf('Total ranking') < pageOf('Category W') &&
+            pageOf('Category W') < pageOf('Category M'), 'the print\'s pages');
+  // The saved page holds every standings grid under its heading, linked from the top.
+  const saved = (await download(page, '#save-page')).bytes.toString('utf8');
+  const links = [...saved.matchAll(/<li><a href="#([^"]+)">([^<]+)<\/a><\/li>/g)].map((m) => [m[1], m[2]]);
+  assert.deepEqual(links, [['total', 'Total ranking'], ['category-1', 'Category W'], ['category-2', 'Category M']]);
+  for (const [id, heading] of links) assert.ok(saved.includes(`<h2 id="${id}-heading">${heading}</h2>`), heading);
+  const body = saved.slice(saved.indexOf('<body>'));
+  assert.ok(!body.includes('unpicked') && !body.includes('category-pick'));
+  // The board: the total's pages, then each category's, then the courses.
+  await page.click('#board');
+  const boardSections = [];
+  for (let step = 0; step < 4; ++step) {
+    boardSections.push(await page.locator('#results section.on-board h2').textContent());
+    await page.keyboard.press('ArrowRight');
+  }
+  assert.deepEqual(boardSections, ['Total ranking', 'Category W', 'Category M', 'Course 1']);
+  await page.keyboard.press('Escape');
+  await assertAccessible(page, 'a season with an entrant list');
+  // The rules panel ranks each category as a season of its own, as the program does.
+  await page.locator('#rules-panel summary').click();
+  await page.getByLabel('Categories', { exact: true }).selectOption('own');
+  await page.locator('#status[data-exit]').waitFor({ state: 'attached' });
+  await shownResult(page);
+  const own = linuxResults(dir, ['--categories=own']);
+  assert.notDeepEqual(own.categories, json.categories);
+  await picker.selectOption('W');
+  assert.deepEqual(await tableRows(page, '#category-table-1'),
+                   own.categories[0].total.map((row) => listedGridCells(row, own)));
+  const rules = (await download(page, '#save-rules')).bytes.toString('utf8');
+  assert.match(rules, /^categories = own$/m);
+  await page.close();
+});

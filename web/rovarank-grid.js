@@ -169,6 +169,7 @@ export function totalSection(results, later) {
 export function categorySections(results, later) {
   return (results.categories ?? []).map(({ category, total }, i) => {
     const part = section(`category-${i + 1}`, `Category ${category}`);
+    part.querySelector('h2').replaceChildren('Category ', element('bdi', {}, category));
     part.classList.add('category-part', 'unpicked');
     part.dataset.category = String(i + 1);
     later.push(() => part.append(gridTable(results, total, later, `category-table-${i + 1}`,

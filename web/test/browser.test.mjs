@@ -70,13 +70,30 @@ function gridCells(row, json) {
           String(row.points)];
 }
 
+// The grid's row with an entrant list: the display name, club and number
+// beside the name.
+const listedGridCells = (row, json) => {
+  const [rank, , ...rest] = gridCells(row, json);
+  return [rank, row.display_name, row.club ?? '', row.number ?? '', ...rest];
+};
+
+// A grid row as the page shows the JSON's, with a list or without.
+const shownGridCells = (row, json) => ('display_name' in row ? listedGridCells(row, json) : gridCells(row, json));
+
 // Every table on the page holds the rows of the Linux program's JSON for
-// the same files, in its order, and no other course table is there.
+// the same files, in its order (each category's grid its rows), and no
+// other course table is there.
 async function assertTablesAsJson(page, json) {
   if (json.total === null) {
     assert.equal(await page.locator('#total-table').count(), 0);
   } else {
-    assert.deepEqual(await tableRows(page, '#total-table'), json.total.map((row) => gridCells(row, json)));
+    assert.deepEqual(await tableRows(page, '#total-table'), json.total.map((row) => shownGridCells(row, json)));
+  }
+  const categories = json.categories ?? [];
+  assert.equal(await page.locator('table[id^="category-table-"]').count(), categories.length);
+  for (const [i, { total }] of categories.entries()) {
+    assert.deepEqual(await tableRows(page, `#category-table-${i + 1}`),
+                     total.map((row) => shownGridCells(row, json)), `category ${i + 1}`);
   }
   const shownCourses = await page.locator('table.course-table')
     .evaluateAll((tables) => tables.map((table) => Number(table.dataset.course)));
@@ -85,7 +102,8 @@ async function assertTablesAsJson(page, json) {
   for (const course of raced) {
     assert.deepEqual(
       await tableRows(page, `table.course-table[data-course="${course.course}"]`),
-      course.results.map(courseCells), `course ${course.course}`);
+      course.results.map((row) => courseCells({ ...row, name: row.display_name ?? row.name })),
+      `course ${course.course}`);
   }
 }
 
@@ -2103,13 +2121,6 @@ test('the folder\'s entrants.csv in any letter case and the file its rovarank.in
   }
 });
 
-// The grid's row with an entrant list: the display name, club and number
-// beside the name.
-const listedGridCells = (row, json) => {
-  const [rank, , ...rest] = gridCells(row, json);
-  return [rank, row.display_name, row.club ?? '', row.number ?? '', ...rest];
-};
-
 const pdfText = (pdf) => poppler('pdftotext', ['-layout', pdf, '-']);
 
 const shownSection = (page) => page.locator('#results section[id]').evaluateAll((parts) =>
@@ -2130,13 +2141,10 @@ test('an entrant list shows its names, clubs and numbers, and a picker switches 
   const { page } = shown;
   const linux = runLinux(dir);
   assertSameAsLinux(shown, linux, linux.errors);
-  assert.deepEqual(await tableRows(page, '#total-table'), json.total.map((row) => listedGridCells(row, json)));
-  assert.deepEqual(await page.locator('#total-table tbody tr').evaluateAll((rows) => rows.map((r) => r.title)),
-                   json.total.map((row) => row.name));
-  for (const course of json.courses) {
-    assert.deepEqual(await tableRows(page, `table.course-table[data-course="${course.course}"]`),
-                     course.results.map((row) => courseCells({ ...row, name: row.display_name })));
-  }
+  await assertTablesAsJson(page, json);
+  const titles = (selector) => page.locator(`${selector} tbody tr`).evaluateAll((rows) => rows.map((r) => r.title));
+  assert.deepEqual(await titles('#total-table'), json.total.map((row) => row.name));
+  assert.deepEqual(await titles('table.course-table[data-course="3"]'), json.courses[2].results.map((row) => row.name));
   assert.equal(await page.locator('#results td.name bdi', { hasText: 'Erik' }).first().textContent(), hostile);
   assert.ok(!(await page.locator('#results').textContent()).includes('a@x.no'));
   // Sorting by club, in the language's order, the ranking's among equals.
@@ -2182,7 +2190,10 @@ test('an entrant list shows its names, clubs and numbers, and a picker switches 
   const saved = (await download(page, '#save-page')).bytes.toString('utf8');
   const links = [...saved.matchAll(/<li><a href="#([^"]+)">([^<]+)<\/a><\/li>/g)].map((m) => [m[1], m[2]]);
   assert.deepEqual(links, [['total', 'Total ranking'], ['category-1', 'Category W'], ['category-2', 'Category M']]);
-  for (const [id, heading] of links) assert.ok(saved.includes(`<h2 id="${id}-heading">${heading}</h2>`), heading);
+  for (const [id, heading] of links) {
+    const h2 = saved.match(new RegExp(`<h2 id="${id}-heading">(.*?)</h2>`))?.[1];
+    assert.equal(h2?.replace(/<[^>]*>/g, ''), heading);
+  }
   const body = saved.slice(saved.indexOf('<body>'));
   assert.ok(!body.includes('unpicked') && !body.includes('category-pick'));
   // The board: the total's pages, then each category's, then the courses.
@@ -2203,8 +2214,7 @@ test('an entrant list shows its names, clubs and numbers, and a picker switches 
   const own = linuxResults(dir, ['--categories=own']);
   assert.notDeepEqual(own.categories, json.categories);
   await picker.selectOption('W');
-  assert.deepEqual(await tableRows(page, '#category-table-1'),
-                   own.categories[0].total.map((row) => listedGridCells(row, own)));
+  await assertTablesAsJson(page, own);
   const rules = (await download(page, '#save-rules')).bytes.toString('utf8');
   assert.match(rules, /^categories = own$/m);
   await page.close();

@@ -2036,6 +2036,10 @@ test('screenshots of the page, desktop and phone, light and dark, the board view
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
   writeFile(dir, 'rovarank.ini', Buffer.from('title = Spring League 2024\n'));
+  writeFile(dir, 'entrants.csv', Buffer.from(
+    'file,name,club,number,category\nASTRID,Astrid Berg,Oslo OK,7,Women\nBJORN,Björn Dahl,IFK Umeå,12,Men\n' +
+    'CLAUDINE,Claudine Roux,Lyon CO,3,Women\nDAGMAR,Dagmar Nováková,SK Brno,5,Women\n' +
+    'ERIK,Erik Berg,Oslo OK,9,Men\nFREYA,Freya Lind,OK Tisaren,21,Women\n'));
   const shots = process.env.ROVARANK_SCREENSHOTS;
   const open = async (width, height, scheme) => {
     const page = await browser.context.newPage();
@@ -2049,7 +2053,7 @@ test('screenshots of the page, desktop and phone, light and dark, the board view
   for (const [name, width, height] of [['page', 1000, 1300], ['phone', 375, 1400]]) {
     for (const scheme of ['light', 'dark']) {
       const page = await open(width, height, scheme);
-      await page.locator('#total-table button', { hasText: 'FREYA' }).click();
+      await page.locator('#total-table button', { hasText: 'Freya Lind' }).click();
       await page.evaluate(() => {
         document.activeElement.blur();
         window.scrollTo(0, 0);

@@ -13,6 +13,11 @@ bool ends_the_run(const LongOption& option) {
            option.id == OptionId::generate;
 }
 
+// The entrant list is the one option whose value is a file's name.
+bool names_a_file(const LongOption& option) {
+    return option.id == OptionId::rule && option.key == RuleKey::entrants;
+}
+
 // text in single quotes, for bash and zsh: each quote closes, is escaped
 // and reopens.
 std::string single_quoted(const std::string& text) {
@@ -63,6 +68,14 @@ std::string bash_patterns(const LongOption& option) {
     return patterns;
 }
 
+std::string bash_file_cases() {
+    std::string cases;
+    for (const LongOption& option : LONG_OPTIONS) {
+        if (names_a_file(option)) cases += "        " + bash_patterns(option) + ") return 0 ;;\n";
+    }
+    return cases;
+}
+
 std::string bash_value_cases() {
     std::string cases;
     for (const LongOption& option : LONG_OPTIONS) {
@@ -101,6 +114,22 @@ void write_bash(std::FILE* out) {
                 "    esac\n"
                 "}\n"
                 "\n"
+                "# _rovarank_names_file OPTION: whether OPTION's value is a file's name.\n"
+                "_rovarank_names_file() {\n"
+                "    case $1 in\n");
+    report_text(out, bash_file_cases().c_str());
+    report_text(out,
+                "        *) return 1 ;;\n"
+                "    esac\n"
+                "}\n"
+                "\n"
+                "# _rovarank_files LEAD VALUE: the files and folders VALUE starts, each\n"
+                "# after LEAD when the option is in the same word.\n"
+                "_rovarank_files() {\n"
+                "    [[ -z $1 ]] && compopt -o filenames 2>/dev/null\n"
+                "    mapfile -t COMPREPLY < <(compgen -P \"$1\" -f -- \"$2\")\n"
+                "}\n"
+                "\n"
                 "_rovarank_folders() {\n"
                 "    compopt -o filenames 2>/dev/null\n"
                 "    mapfile -t COMPREPLY < <(compgen -d -- \"$1\")\n"
@@ -125,7 +154,9 @@ void write_bash(std::FILE* out) {
                 "    elif [[ $prev == --?* ]] && _rovarank_values \"$prev\" >/dev/null; then\n"
                 "        option=$prev value=$cur\n"
                 "    fi\n"
-                "    if [[ -n $option ]]; then\n"
+                "    if [[ -n $option ]] && _rovarank_names_file \"$option\"; then\n"
+                "        _rovarank_files \"$lead\" \"$value\"\n"
+                "    elif [[ -n $option ]]; then\n"
                 "        values=$(_rovarank_values \"$option\") || return 0\n"
                 "        mapfile -t COMPREPLY < <(compgen -P \"$lead\" -W \"$values\" -- "
                 "\"$value\")\n"
@@ -160,7 +191,7 @@ std::string zsh_argument(const LongOption& option) {
         rest += ':';
         rest += option.name;
         rest += ':';
-        rest += values.empty() ? " " : "(" + values + ")";
+        rest += names_a_file(option) ? "_files" : values.empty() ? " " : "(" + values + ")";
     }
     if (option.short_name == '\0') return single_quoted(exclusions + name + rest);
     std::string argument = single_quoted(exclusions);
@@ -188,7 +219,7 @@ std::string fish_line(const LongOption& option) {
     std::string line = "complete -c rovarank";
     if (option.short_name != '\0') line += std::string(" -s ") + option.short_name;
     line += " -l " + std::string(option.name);
-    if (option.takes_value) line += " -x";
+    if (option.takes_value) line += names_a_file(option) ? " -r -F" : " -x";
     if (option.values[0] != '\0') line += " -a " + fish_quoted(option.values);
     return line + " -d " + fish_quoted(option.help) + "\n";
 }

@@ -22,14 +22,27 @@ const char* data_name(const char* file, const SeasonTable& season, int16_t entra
     return file;
 }
 
-// The list's text fields after the display name, with their names in JSON.
+// The list's text fields after the display name, with their JSON members'
+// openings.
 struct TextMember {
     ListColumn column;
-    const char* name;
+    const char* opening;
 };
 
-constexpr TextMember TEXT_MEMBERS[] = {
-    {ListColumn::club, "club"}, {ListColumn::number, "number"}, {ListColumn::category, "category"}};
+constexpr TextMember TEXT_MEMBERS[] = {{ListColumn::club, ",\"club\":"},
+                                       {ListColumn::number, ",\"number\":"},
+                                       {ListColumn::category, ",\"category\":"}};
+
+char* append(char* at, const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::memcpy(at, text, length + 1);
+    return at + length;
+}
+
+// A row's members, and its fields, are written in one piece: a season has
+// thousands of rows, and a write for each of their eight pieces would show.
+constexpr std::size_t JSON_MEMBERS_SIZE = 4 * (JSON_TEXT_SIZE + 16);
+constexpr std::size_t CSV_FIELDS_SIZE = 4 * (CSV_TEXT_SIZE + 1);
 
 }  // namespace
 
@@ -39,12 +52,17 @@ const char* entrant_field(const SeasonTable& season, int16_t entrant, ListColumn
 }
 
 // The list's fields hold no control character; shown_text still keeps
-// the line and paragraph separators off the terminal.
+// the line and paragraph separators (E2 80 A8 and A9) off the terminal.
 std::size_t shown_name(const EntrantTable& table, const SeasonTable& season, int16_t entrant,
                        char (&shown)[SHOWN_NAME_SIZE]) {
     const char* name = entrant_field(season, entrant, ListColumn::name);
-    if (name[0] != '\0') {
-        shown_text(name, std::strlen(name), shown, sizeof shown);
+    const std::size_t name_length = std::strlen(name);
+    if (name_length > 0 && std::memchr(name, 0xE2, name_length) == nullptr) {
+        std::memcpy(shown, name, name_length + 1);
+        return name_length;
+    }
+    if (name_length > 0) {
+        shown_text(name, name_length, shown, sizeof shown);
         return std::strlen(shown);
     }
     const char* file = table.entries[entrant].name;
@@ -79,22 +97,23 @@ void write_entrant_name_column(std::FILE* out, const EntrantTable& table, const 
 void write_json_list_members(std::FILE* out, const char* file, const SeasonTable& season,
                              int16_t entrant) {
     if (season.list == nullptr) return;
+    static char members[JSON_MEMBERS_SIZE];
     char quoted[JSON_TEXT_SIZE];
     std::size_t length = 0;
     const char* name = data_name(file, season, entrant, length);
     quote_json(name, length, quoted);
-    report_text(out, ",\"display_name\":");
-    report_text(out, quoted);
+    char* at = append(append(members, ",\"display_name\":"), quoted);
     for (const TextMember& member : TEXT_MEMBERS) {
         const char* field = entrant_field(season, entrant, member.column);
-        report_format(out, ",\"%s\":", member.name);
+        at = append(at, member.opening);
         if (field[0] == '\0') {
-            report_text(out, "null");
+            at = append(at, "null");
             continue;
         }
         quote_json(field, std::strlen(field), quoted);
-        report_text(out, quoted);
+        at = append(at, quoted);
     }
+    report_text(out, members);
 }
 
 void write_csv_list_header(std::FILE* out, const SeasonTable& season) {
@@ -104,16 +123,16 @@ void write_csv_list_header(std::FILE* out, const SeasonTable& season) {
 void write_csv_list_fields(std::FILE* out, const char* file, const SeasonTable& season,
                            int16_t entrant) {
     if (season.list == nullptr) return;
+    static char fields[CSV_FIELDS_SIZE];
     char field[CSV_TEXT_SIZE];
     std::size_t length = 0;
     const char* name = data_name(file, season, entrant, length);
     quote_csv(name, length, field);
-    report_text(out, ",");
-    report_text(out, field);
+    char* at = append(append(fields, ","), field);
     for (const TextMember& member : TEXT_MEMBERS) {
         const char* text = entrant_field(season, entrant, member.column);
         quote_csv(text, std::strlen(text), field);
-        report_text(out, ",");
-        report_text(out, field);
+        at = append(append(at, ","), field);
     }
+    report_text(out, fields);
 }

@@ -101,8 +101,11 @@ void end_text(std::FILE*, const SeasonOutcome&) {}
 
 void begin_plain(std::FILE*, const Rules&, const SeasonTable&) {}
 
+// An entrant list puts the rules in force, so with one the text run writes
+// the rules' report, display names and all.
 void print_course_plain(std::FILE* out, EntrantTable& table, const SeasonTable& season,
                         int16_t course, const RankOrder& order) {
+    if (season.list != nullptr) return print_course_text(out, table, season, course, order);
     if (!season.raced[course]) return write_not_raced(out, course);
     TEXT_SINK.course(out, table, course, order);
 }
@@ -111,7 +114,8 @@ void print_course_plain(std::FILE* out, EntrantTable& table, const SeasonTable& 
 // stands in, as the default rules given on the command line print it.
 void print_total_plain(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
                        const RankOrder& order) {
-    if (season.raced_count < COURSE_COUNT) return print_total_text(out, table, season, order);
+    if (season.raced_count < COURSE_COUNT || season.list != nullptr)
+        return print_total_text(out, table, season, order);
     TEXT_SINK.total(out, table, order);
 }
 

@@ -102,20 +102,6 @@ void format_name_column(const char* name, char (&column)[NAME_COLUMN_SIZE]) {
 
 namespace {
 
-// Bytes of text's first characters that take at most limit columns; a
-// zero-width character right after the limit still fits.
-std::size_t fitting_bytes(const unsigned char* text, std::size_t length, int limit, int& columns) {
-    std::size_t used = 0;
-    columns = 0;
-    while (used < length) {
-        const TextCharacter next = next_character(text + used, length - used);
-        if (columns + next.width > limit) break;
-        used += next.length;
-        columns += next.width;
-    }
-    return used;
-}
-
 constexpr char ELLIPSIS[] = "\xE2\x80\xA6";
 
 }  // namespace
@@ -131,8 +117,9 @@ int text_columns(const char* text, std::size_t length) {
     return columns;
 }
 
-// A wide character that would cross the cut is left out, and a blank after
-// the ellipsis makes up its column.
+// One walk: the bytes that fit in width - 1 columns are kept aside in case
+// the text turns out wider than width.  A wide character that would cross
+// the cut is left out, and a blank after the ellipsis makes up its column.
 void format_shown_column(const char* text, std::size_t length, int width, char* column,
                          std::size_t room) {
     column[0] = '\0';
@@ -140,15 +127,27 @@ void format_shown_column(const char* text, std::size_t length, int width, char* 
     // caller inside the buffer.
     if (room < length + static_cast<std::size_t>(width) + 4) return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    int columns = 0;
-    std::size_t used = fitting_bytes(bytes, length, width, columns);
+    std::size_t used = 0, cut_used = 0;
+    int columns = 0, cut_columns = 0;
+    while (used < length) {
+        const TextCharacter next = next_character(bytes + used, length - used);
+        if (columns + next.width > width) break;
+        used += next.length;
+        columns += next.width;
+        if (columns <= width - 1) {
+            cut_used = used;
+            cut_columns = columns;
+        }
+    }
     const bool cut = used < length;
-    if (cut) used = fitting_bytes(bytes, length, width - 1, columns);
+    if (cut) {
+        used = cut_used;
+        columns = cut_columns + 1;
+    }
     std::memcpy(column, text, used);
     if (cut) {
         std::memcpy(column + used, ELLIPSIS, 3);
         used += 3;
-        ++columns;
     }
     const auto blanks = static_cast<std::size_t>(width - columns);
     std::memset(column + used, ' ', blanks);

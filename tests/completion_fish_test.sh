@@ -28,6 +28,8 @@ expect 'rovarank --best=' "$(printf -- '--best=%s ' 1 2 3 4 5 6 7 8 | sed 's/ $/
 expect 'rovarank --generate=complete-' \
     '--generate=complete-bash --generate=complete-fish --generate=complete-zsh'
 expect 'rovarank --title=' ''
+expect 'rovarank --entrants=' '--entrants=rovarank.fish --entrants=season/ --entrants=seasons-old/ --entrants=seasons.txt'
+expect 'rovarank --entrants seasons' 'seasons-old/ seasons.txt'
 expect 'rovarank --mi' '--missing'
 expect 'rovarank --b' '--best --bom'
 expect 'rovarank -' '--best --bom --categories --category --check --entrants --format --generate --help --missing --points --ties --title --version -V -h'

@@ -78,6 +78,8 @@ expect_line 'rovarank --points=' 'rovarank --points=design '
 expect_matches 'rovarank --best=' 1 2 3 4 5 6 7 8
 expect_matches 'rovarank --generate=' complete-bash complete-fish complete-zsh
 expect_matches 'rovarank --b' --best --bom
+expect_matches 'rovarank --entrants=' season seasons-old seasons.txt
+expect_line 'rovarank --entrants=seasons.' 'rovarank --entrants=seasons.txt '
 expect_matches 'rovarank sea' season seasons-old
 expect_line 'rovarank seasons-' 'rovarank seasons-old/'
 exit $failed

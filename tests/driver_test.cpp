@@ -27,13 +27,18 @@ struct RequestRun {
     std::string out;
 };
 
-RequestRun run_arguments(const std::vector<const char*>& arguments, TextBeside text = {}) {
+RequestRun run_arguments(const std::vector<const char*>& arguments, TextBeside text = {},
+                         const EntrantList* list = nullptr) {
     Options options;
     EXPECT_EQ(
         parse_options(static_cast<int>(arguments.size()), arguments.data(), false, options, stderr),
         0);
     RunRequest request{options.format, options.check, {}, ".", false, text};
     EXPECT_EQ(settle_rules(options, request.rules, stderr), 0);
+    if (list != nullptr) {
+        request.list = list;
+        request.rules.in_force = true;
+    }
     CapturedStdout out;
     const int status = run_request(request).exit_status;
     return {status, out.finish()};
@@ -207,4 +212,29 @@ TEST(RunRequest, TheTextBesideTheDataIsTheTextRunsReport) {
             .status,
         1);
     EXPECT_EQ(report.text() + held_console_text(), "ROVA data not found.");
+}
+
+// With an entrant list the text run writes the rules' report with the
+// list's names, so the plain text beside the data is that report too.
+TEST(RunRequest, TheTextBesideTheDataShowsTheListsNames) {
+#ifdef __wasi__
+    GTEST_SKIP() << "standard output is not captured here; the page's tests hold its run against "
+                    "the program's";
+#endif
+    ScratchDir dir;
+    write_season({"ANNA", {19, 30, 40, 50, 60, 70, 80, 90}, 2024, 5, 1});
+    write_season({"BEN", {19, 31, 39, 55, 61, 65, 85, 95}, 2024, 6, 1});
+    const std::string text = "file,name\nANNA,Anna Lindqvist-Berg\n";
+    auto list = std::make_unique<EntrantList>();
+    char error[128];
+    ASSERT_EQ(read_entrant_list(text.data(), text.size(), *list, error, sizeof error), 0);
+    MemoryStream report;
+    MemoryStream problems;
+    const RequestRun both =
+        run_arguments({"--format=json"}, {report.get(), problems.get(), true}, list.get());
+    const RequestRun alone = run_arguments({}, {}, list.get());
+    EXPECT_EQ(both.status, 0);
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_EQ(report.text(), alone.out);
+    EXPECT_NE(alone.out.find("     1  Anna Lindqvist-Berg   "), std::string::npos) << alone.out;
 }

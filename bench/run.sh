@@ -4,9 +4,10 @@
 # the I/O floor on them: medians, the median of the per-pair ratios, the
 # 512/64 cost growth of rovarank and its peak resident memory.  Then, on the
 # 512-entrant seasons, rovarank --format=json and the run with rules
-# (--missing=dns --best=6 --format=json) beside the text report, and
-# with BENCH_BASELINE naming another build of rovarank, the text report head
-# to head with that build.
+# (--missing=dns --best=6 --format=json) and the categories of a 512-line
+# entrant list ranked on their own (--categories=own --format=json) beside
+# the text report, and with BENCH_BASELINE naming another build of
+# rovarank, the text report head to head with that build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build-bench}
@@ -49,6 +50,18 @@ head_to_head "--format=json beside the text report" json text "$bin/rovarank --f
     "$bin/rovarank"
 head_to_head "--missing=dns --best=6 --format=json beside the text report" rules text \
     "$bin/rovarank --missing=dns --best=6 --format=json" "$bin/rovarank"
+# The list lies outside the seasons, so that the text report beside it is
+# the run without one: each entrant in one of 8 categories, with a name, a
+# club and a number.
+list=$seasons/entrants-512.csv
+{
+    echo "file,name,club,number,category"
+    for i in $(seq 1 512); do
+        printf 'RACER%03d,Racer %d,Club %d,%d,C%d\n' "$i" "$i" $((i % 13)) "$i" $((i % 8 + 1))
+    done
+} >"$list"
+head_to_head "a 512-line list in 8 categories, --categories=own --format=json beside the text report" \
+    own text "$bin/rovarank --entrants=$list --categories=own --format=json" "$bin/rovarank"
 if [ -n "${BENCH_BASELINE:-}" ]; then
     head_to_head "the text report head to head with $BENCH_BASELINE" this baseline \
         "$bin/rovarank" "$BENCH_BASELINE"

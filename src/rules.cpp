@@ -342,6 +342,15 @@ int16_t place_points(const Rules& rules, int16_t ranked, int16_t place) {
 int16_t best_total(const Rules& rules, const int16_t (&scores)[COURSE_COUNT],
                    bool (&counted)[COURSE_COUNT]) {
     int total = 0;
+    // Every course counting is the common case, and the choosing below
+    // would pick them all.
+    if (rules.best >= COURSE_COUNT) {
+        for (int16_t k = 0; k < COURSE_COUNT; ++k) {
+            counted[k] = true;
+            total += scores[k];
+        }
+        return static_cast<int16_t>(total);
+    }
     for (int16_t k = 0; k < COURSE_COUNT; ++k) counted[k] = false;
     for (int16_t chosen = 0; chosen < rules.best; ++chosen) {
         int16_t pick = -1;

@@ -282,20 +282,21 @@ void award_points(EntrantTable& table, SeasonTable& season, const Rules& rules, 
 // Each entrant's total after course by the rules, best N among the courses
 // so far (those to come count as nothing, which best N never prefers),
 // and its shared rank by it: one more than the entrants with more, counted
-// through a table of the totals held.  After the last course these are the
-// total standings.
+// through a table of the totals held, as far as the highest.  After the
+// last course these are the total standings.
 void rank_standings(const Rules& rules, const EntrantTable& table, SeasonTable& season,
                     int16_t course) {
     static int16_t holding[COURSE_COUNT * MAX_PLACE_POINTS + 2];
-    const int16_t most = COURSE_COUNT * MAX_PLACE_POINTS;
-    std::fill(std::begin(holding), std::end(holding), int16_t{0});
+    int16_t most = 0;
     for (int16_t e = 0; e < table.count; ++e) {
         int16_t scores[COURSE_COUNT] = {};
         std::copy(season.course_points[e], season.course_points[e] + course + 1, scores);
         bool counted[COURSE_COUNT];
         season.so_far[e][course] = best_total(rules, scores, counted);
-        ++holding[season.so_far[e][course]];
+        most = std::max(most, season.so_far[e][course]);
     }
+    std::fill(holding, holding + most + 1, int16_t{0});
+    for (int16_t e = 0; e < table.count; ++e) ++holding[season.so_far[e][course]];
     int16_t above = 0;
     for (int16_t points = most; points >= 0; --points) {
         const int16_t here = holding[points];

@@ -62,7 +62,7 @@ struct SeasonTable {
     const EntrantList* list;          // the entrant list in force, nullptr for none
     int32_t list_line[MAX_ENTRANTS];  // each entrant's line of list, -1 for none
     int16_t courses_read;             // with missing stop, the courses read for every entrant
-    int16_t stopped_by;               // then the entrant whose file of the next one stopped the run
+    int16_t stopped_by;               // the entrant whose file of course courses_read stopped it
     HeaderRead stop_read;             // and how reading that file went
 };
 

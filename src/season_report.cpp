@@ -1,11 +1,13 @@
 #include "season_report.hpp"
 
 #include <cstdio>
+#include <cstring>
 
 #include "categories.hpp"
 #include "entrant_names.hpp"
 #include "report.hpp"
 #include "sink.hpp"
+#include "text.hpp"
 
 namespace {
 
@@ -90,9 +92,13 @@ void print_total_text(std::FILE* out, const EntrantTable& table, const SeasonTab
     write_standings_grid(out, table, season, order);
 }
 
+// The list holds no control character, but a line separator would still
+// break the heading, as in a title.
 void print_category_text(std::FILE* out, const CategoryStandings& standings) {
+    char shown[3 * LIST_FIELD_BYTES + 1];
+    shown_text(standings.name, std::strlen(standings.name), shown, sizeof shown);
     report_text(out, "\nCategory ");
-    report_text(out, standings.name);
+    report_text(out, shown);
     report_text(out, "\n");
     write_standings_grid(out, standings.table, standings.season, standings.order);
 }

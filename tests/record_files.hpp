@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -188,6 +189,23 @@ private:
 
 /// Number of descriptors (on Windows: handles) this process has open.
 int open_descriptor_count();
+
+/// Counts the opens of each file of a folder while the object lives, by
+/// the system's file events (Linux inotify); works() is false where the
+/// system gives none.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string& folder);
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+    ~OpenCounter();
+    bool works() const { return handle_ >= 0; }
+    /// The opens of each file name seen since the last call, then forgets them.
+    std::map<std::string, int> take();
+
+private:
+    int handle_ = -1;
+};
 
 #ifdef _WIN32
 /// Gives the file the hidden attribute, as Wine gives Unix dotfiles.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -776,6 +777,58 @@ TEST(Season, ASeasonFileNamedAsNotepadNamesItIsAProblem) {
         for (const char* format : {"--format=text", "--format=grid", "--format=csv"}) {
             const RunResult ranked = run_program(".", {"--best=7", format});
             EXPECT_EQ(ranked.err, said) << c.files[0] << format;
+        }
+    }
+}
+
+// Under missing stop the data's problems come from what the run read: each
+// course file is opened as often as the text run opens it, one the run
+// never reached once, and the problems are those the check finds.
+TEST(Season, UnderStopTheDataReadEachFileOnceForTheirProblems) {
+    struct Spoilt {
+        const char* what;
+        void (*spoil)();
+        const char* problem;  // the kind the problems must hold
+    };
+    const Spoilt cases[] = {
+        {"a short header and an impossible time, the season ranked whole",
+         [] {
+             write_file("BEN.cd3", record_header(1, 5, 0).substr(0, 9));
+             write_record("ANNA.cd6", 1, 75, 0);
+         },
+         "\"problem\":\"short\""},
+        {"no record data on course 3", [] { write_file("BEN.cd3", "notes, not a record\n"); },
+         "\"problem\":\"not-record-data\""},
+        {"an empty course 2 file", [] { write_file("ELSA.cd2", ""); }, "\"problem\":\"empty\""},
+        {"a course 4 file missing", [] { fs::remove("BEN.cd4"); }, "\"problem\":\"missing\""},
+    };
+    for (const Spoilt& spoilt : cases) {
+        ScratchDir dir;
+        write_field({"ANNA", "BEN", "ELSA"});
+        spoilt.spoil();
+        OpenCounter counter(".");
+        if (!counter.works()) GTEST_SKIP() << "the system gives no file events";
+        run_program(".", {"--missing=stop"});
+        const std::map<std::string, int> text = counter.take();
+        const RunResult check = run_program(".", {"--check", "--format=json"});
+        counter.take();
+        for (const char* format : {"--format=json", "--format=csv"}) {
+            const RunResult data = run_program(".", {"--missing=stop", format});
+            const std::map<std::string, int> opened = counter.take();
+            for (const auto& item : fs::directory_iterator(".")) {
+                const std::string name = item.path().filename().string();
+                const auto in_text = text.find(name);
+                const int expected = in_text == text.end() ? 1 : std::max(in_text->second, 1);
+                const auto in_data = opened.find(name);
+                EXPECT_EQ(in_data == opened.end() ? 0 : in_data->second, expected)
+                    << spoilt.what << ", " << format << ": " << name;
+            }
+            if (std::string(format) != "--format=json") continue;
+            const std::size_t at = data.out.find("\"problems\":");
+            ASSERT_NE(at, std::string::npos) << data.out;
+            EXPECT_EQ(data.out.substr(at), check.out.substr(check.out.find("\"problems\":")))
+                << spoilt.what;
+            EXPECT_NE(data.out.find(spoilt.problem, at), std::string::npos) << spoilt.what;
         }
     }
 }

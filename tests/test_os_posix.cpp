@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,4 +152,29 @@ ReadLock::ReadLock(const std::string& name) : name_(name) {
 ReadLock::~ReadLock() {
     chmod(name_.c_str(), folder_ ? 0755 : 0644);
     if (nobody_) --runs_as_nobody;
+}
+
+OpenCounter::OpenCounter(const std::string& folder) {
+    handle_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (handle_ >= 0 && inotify_add_watch(handle_, folder.c_str(), IN_OPEN) < 0) {
+        close(handle_);
+        handle_ = -1;
+    }
+}
+
+OpenCounter::~OpenCounter() {
+    if (handle_ >= 0) close(handle_);
+}
+
+std::map<std::string, int> OpenCounter::take() {
+    std::map<std::string, int> opens;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t got = 0; (got = read(handle_, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0) ++opens[event->name];
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return opens;
 }

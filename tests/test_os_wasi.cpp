@@ -158,3 +158,12 @@ std::string CapturedStdout::finish() {
 ReadLock::ReadLock(const std::string& name) : name_(name) {}
 
 ReadLock::~ReadLock() = default;
+
+// The system gives no file events that the tests read here.
+OpenCounter::OpenCounter(const std::string&) {}
+
+OpenCounter::~OpenCounter() {}
+
+std::map<std::string, int> OpenCounter::take() {
+    return {};
+}

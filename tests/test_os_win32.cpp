@@ -248,3 +248,12 @@ ReadLock::ReadLock(const std::string& name) : name_(name) {
 ReadLock::~ReadLock() {
     if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
 }
+
+// The system gives no file events that the tests read here.
+OpenCounter::OpenCounter(const std::string&) {}
+
+OpenCounter::~OpenCounter() {}
+
+std::map<std::string, int> OpenCounter::take() {
+    return {};
+}

@@ -101,9 +101,9 @@ TEST(Categories, OverallTheTotalsRowsAreRankedAnew) {
     const Rules rules{};
     write_categories(rules, *f.list, *f.table, *f.season, *files, nullptr, out.get(), GRID_SINK);
     EXPECT_EQ(out.text(),
-              "1,A,10,0,0,0,0,0,0,0,10\r\n2,D,5,0,0,0,0,0,0,0,5\r\n"
-              "1,C,9,0,0,0,0,0,0,0,9\r\n2,B,8,0,0,0,0,0,0,0,8\r\n2,E,8,0,0,0,0,0,0,0,8\r\n"
-              "4,F,2,0,0,0,0,0,0,0,2\r\n");
+              "1,A,A,,,M,10,0,0,0,0,0,0,0,10\r\n2,D,D,,,M,5,0,0,0,0,0,0,0,5\r\n"
+              "1,C,C,,,W,9,0,0,0,0,0,0,0,9\r\n2,B,B,,,W,8,0,0,0,0,0,0,0,8\r\n"
+              "2,E,E,,,W,8,0,0,0,0,0,0,0,8\r\n4,F,F,,,W,2,0,0,0,0,0,0,0,2\r\n");
 }
 
 }  // namespace

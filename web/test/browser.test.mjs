@@ -2158,15 +2158,17 @@ test('an entrant list shows its names, clubs and numbers, and a picker switches 
   assert.notDeepEqual(clubs, json.total.map((row) => row.club ?? ''));
   // A hostile name turns no text around it.
   await page.locator('#total-table td.name button', { hasText: 'Erik' }).click();
-  const [before, after] = await page.locator('#following').evaluate((line) => {
+  const [before, name, after] = await page.locator('#following').evaluate((line) => {
     const box = (node) => {
       const range = document.createRange();
       range.selectNodeContents(node);
-      return range.getBoundingClientRect().left;
+      const { left, right } = range.getBoundingClientRect();
+      return { left, right };
     };
-    return [box(line.firstChild), box(line.lastChild)];
+    return [...line.childNodes].map(box);
   });
-  assert.ok(before < after, 'the words after a hostile name stand after it');
+  assert.ok(before.right <= name.left + 1 && name.right <= after.left + 1,
+            'the words around a hostile name stand before and after it');
   const chartLabels = () => page.locator('.chart text.label').allTextContents();
   assert.deepEqual((await chartLabels()).slice(0, 3), json.total.slice(0, 3).map((row) => row.display_name));
   // The picker: All, then each category in the list's order.

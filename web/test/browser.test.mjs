@@ -2101,7 +2101,9 @@ test('the folder\'s entrants.csv in any letter case and the file its rovarank.in
       const shown = await rankInPage(browser, dir, how);
       assert.equal(shown.exit, 2, `${what}, ${how}`);
       assert.equal(shown.diagnostic, linux.errors, `${what}, ${how}`);
-      assert.match(shown.status, /^The rules could not be used, for the reason below/, `${what}, ${how}`);
+      assert.match(shown.status, new RegExp('^The rules could not be used, for the reason below: correct them ' +
+                                            'in the Rules panel or in the folder\'s rovarank\\.ini or its entrant list'),
+                   `${what}, ${how}`);
       await shown.page.close();
     }
   }

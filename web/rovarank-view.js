@@ -48,7 +48,7 @@ export function showResults(results, container, nav, kept = new Map()) {
   if (results.courses.length > 0) {
     chart = section('chart', 'Rank course by course');
     const room = container.clientWidth;
-    builders.push(() => drawChart(chart, results, room));
+    builders.push(() => drawChart(chart, results, room, pickedStandings(results, container)));
     parts.push(chart);
   }
   for (const course of results.courses) {
@@ -91,8 +91,8 @@ export function showResults(results, container, nav, kept = new Map()) {
   container.replaceChildren(...parts);
   delete container.dataset.pick;
   if (categories.length > 0) {
-    container.dataset.pick = 'all';
     container.prepend(categoryPicker(results, container, chart, categories));
+    showPick(container, categories, pickIndex(results, container));
   }
   const links = [...container.querySelectorAll('section[id]')]
     .filter((part) => part.id !== 'stopped' && !part.classList.contains('category-part'))
@@ -101,9 +101,34 @@ export function showResults(results, container, nav, kept = new Map()) {
   nav.replaceChildren(...links);
 }
 
+// The category picked in each results view, by its name, so that the
+// results built anew (a rule changed, a watched folder read again) stay on
+// it while the list holds it.
+const pickedCategory = new WeakMap();
+
+// The picked category's place in results.categories, from 1, or 'all'.
+function pickIndex(results, container) {
+  const at = (results.categories ?? []).findIndex(({ category }) => category === pickedCategory.get(container));
+  return at === -1 ? 'all' : String(at + 1);
+}
+
+// The standings the grid shows: the total's, or the picked category's.
+function pickedStandings(results, container) {
+  const pick = pickIndex(results, container);
+  return pick === 'all' ? results.total : results.categories[Number(pick) - 1].total;
+}
+
+// Shows the total's grid or a category's; the results view's data-pick
+// says which, for the print.
+function showPick(container, categories, pick) {
+  container.dataset.pick = pick;
+  container.querySelector('#category-pick').value = pick;
+  container.querySelector('#total')?.classList.toggle('unpicked', pick !== 'all');
+  for (const part of categories) part.classList.toggle('unpicked', part.dataset.category !== pick);
+}
+
 // The picker above the grid: All shows the total, a category its own
-// standings in place of it, and the chart follows the pick.  The results
-// view's data-pick says which is picked, for the print.
+// standings in place of it, and the chart follows the pick.
 function categoryPicker(results, container, chart, categories) {
   const made = element('p', { class: 'category-pick' });
   const select = element('select', { id: 'category-pick' });
@@ -111,13 +136,12 @@ function categoryPicker(results, container, chart, categories) {
   results.categories.forEach(({ category }, i) => select.append(element('option', { value: String(i + 1) }, category)));
   select.addEventListener('change', () => {
     const pick = select.value;
-    container.dataset.pick = pick;
-    container.querySelector('#total')?.classList.toggle('unpicked', pick !== 'all');
-    for (const part of categories) part.classList.toggle('unpicked', part.dataset.category !== pick);
-    if (chart === null) return;
-    const standings = pick === 'all' ? results.total : results.categories[Number(pick) - 1].total;
+    pickedCategory.set(container, pick === 'all' ? null : results.categories[Number(pick) - 1].category);
+    showPick(container, categories, pick);
+    // A chart not drawn yet is drawn for the pick when it is.
+    if (chart === null || !chart.querySelector('svg')) return;
     chart.replaceChildren(chart.querySelector('h2'));
-    drawChart(chart, results, container.clientWidth, standings);
+    drawChart(chart, results, container.clientWidth, pickedStandings(results, container));
   });
   made.append(element('label', { for: 'category-pick' }, 'Category standings'), select);
   return made;

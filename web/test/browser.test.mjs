@@ -2214,15 +2214,19 @@ test('an entrant list shows its names, clubs and numbers, and a picker switches 
   assert.deepEqual(boardSections, ['Total ranking', 'Category W', 'Category M', 'Course 1']);
   await page.keyboard.press('Escape');
   await assertAccessible(page, 'a season with an entrant list');
-  // The rules panel ranks each category as a season of its own, as the program does.
+  // The rules panel ranks each category as a season of its own, as the
+  // program does, and the results ranked anew stay on the category picked.
+  await picker.selectOption('M');
   await page.locator('#rules-panel summary').click();
   await page.getByLabel('Categories', { exact: true }).selectOption('own');
   await page.locator('#status[data-exit]').waitFor({ state: 'attached' });
   await shownResult(page);
   const own = linuxResults(dir, ['--categories=own']);
   assert.notDeepEqual(own.categories, json.categories);
-  await picker.selectOption('W');
   await assertTablesAsJson(page, own);
+  assert.equal(await picker.inputValue(), '2');
+  assert.deepEqual((await shownSection(page)).slice(0, 2), ['category-2', 'chart']);
+  assert.deepEqual(await chartLabels(), own.categories[1].total.map((row) => row.display_name));
   const rules = (await download(page, '#save-rules')).bytes.toString('utf8');
   assert.match(rules, /^categories = own$/m);
   await page.close();

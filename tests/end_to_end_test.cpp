@@ -682,6 +682,44 @@ TEST(EndToEndList, AListThatCannotBeReadIsAUsageError) {
     EXPECT_EQ(run.raw_out, "");
 }
 
+// At its limits a list is read; one line or one byte more, and it is refused.
+TEST(EndToEndList, AListPastItsLimitsIsAUsageError) {
+    std::string lines = "file\nASTRID\nBO\nCAMILLE\nDAN\n";
+    for (int i = 4; i < 10000; ++i) lines += "OTHER" + std::to_string(i) + "\n";
+    const std::string head = "file,notes\nASTRID,x\n";
+    const std::size_t limit = std::size_t{16} << 20;
+    const struct {
+        std::string list;
+        int status;
+        std::string err;
+    } cases[] = {
+        {lines, 0, ""},
+        {lines + "LAST\n", 2,
+         "rovarank: entrants.csv:10002: more than 10000 entrants\n" + TRY_HELP},
+        {head + std::string(limit - head.size(), '\n'), 0, ""},
+        {head + std::string(limit - head.size() + 1, '\n'), 2,
+         "rovarank: entrants.csv: longer than 16777216 bytes\n" + TRY_HELP},
+        {"file,notes\nASTRID," + std::string(70000, 'x') + "\n", 2,
+         "rovarank: entrants.csv:2: a line of more than 65536 bytes\n" + TRY_HELP},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_four();
+        write_file("entrants.csv", c.list);
+        const RunResult run = run_program(dir.path(), {"--check"});
+        EXPECT_EQ(run.err, c.err) << c.list.size();
+        if (c.status == 2) {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.raw_out, "");
+        } else {
+            EXPECT_EQ(run.status,
+                      1);  // the lines without record files, or the entrants without a line
+            EXPECT_NE(run.out.find(" problems; 4 entrants\n"), std::string::npos)
+                << run.out.substr(0, 200);
+        }
+    }
+}
+
 #ifndef _WIN32
 TEST(EndToEndList, ALineThatCouldBeEitherOfTwoEntrantsIsAUsageError) {
     ScratchDir dir;

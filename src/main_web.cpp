@@ -23,7 +23,17 @@
 // rovarank_wanted_count() then says how many such files it opened and
 // rovarank_wanted_name(i) names each, NUL-terminated, for the page to
 // read and hand over anew before it runs again; its output stands for
-// nothing.  rovarank_season_file_text(count) settles the rules as a run
+// nothing.  A file the program reads whole (an entrant list) is handed
+// over by its name in the name buffer and rovarank_add_text_file(length,
+// state), state 0 for one whose bytes the page wrote into
+// rovarank_text_buffer(size) (at most a byte past the 16 MiB the program
+// takes), 1 for none of that name, 2 for one the browser could not read;
+// rovarank_set_list_spellings(length) names, as the season file's
+// spellings are named, the folder's files named entrants.csv in any
+// letter case.  A run that looks for such a file not handed over takes it
+// for absent, and rovarank_wanted_text_count() and
+// rovarank_wanted_text_name(i) name each for the page to hand over before
+// it runs again.  rovarank_season_file_text(count) settles the rules as a run
 // with the same arguments would and writes them on standard output as a
 // season file that gives the same rules, returning 0, or the usage
 // error's status after its diagnostic.
@@ -34,6 +44,7 @@
 #include <vector>
 
 #include "driver.hpp"
+#include "list_source.hpp"
 #include "options.hpp"
 #include "platform.hpp"
 #include "platform_web.hpp"
@@ -117,6 +128,26 @@ bool fits_arguments(int32_t length) {
 
 }  // namespace
 
+ROVARANK_EXPORT(rovarank_set_list_spellings)
+int32_t rovarank_set_list_spellings(int32_t length) {
+    if (!fits_arguments(length)) return -1;
+    web_set_list_spellings(names_handed(length));
+    return 0;
+}
+
+ROVARANK_EXPORT(rovarank_text_buffer) char* rovarank_text_buffer(uint32_t size) {
+    return web_text_buffer(size);
+}
+
+ROVARANK_EXPORT(rovarank_add_text_file)
+int32_t rovarank_add_text_file(uint32_t name_length, int32_t state) {
+    if (name_length >= NAME_BUFFER_SIZE || state < 0 || state > 2) return -1;
+    name_buffer[name_length] = '\0';
+    if (std::strlen(name_buffer) != name_length) return -1;
+    web_add_text_file(name_buffer, static_cast<WebTextState>(state));
+    return 0;
+}
+
 ROVARANK_EXPORT(rovarank_set_season_spellings)
 int32_t rovarank_set_season_spellings(int32_t length) {
     if (!fits_arguments(length)) return -1;
@@ -195,7 +226,16 @@ int32_t run_page_arguments(int32_t count, bool with_text, bool plain_text) {
         return finish_report(stdout) == 0 ? 0 : 1;
     }
     RunRequest request{options.format, options.check, {}, ".", options.bom, {}};
-    if (settle_rules(options, request.rules, stderr) != 0) return USAGE_EXIT_STATUS;
+    ListSource list;
+    ListSource adjustments;
+    if (read_option_source(options, RuleKey::entrants, list) != 0 ||
+        read_option_source(options, RuleKey::adjustments, adjustments) != 0)
+        return USAGE_EXIT_STATUS;
+    if (settle_rules(options, request.rules, stderr) != 0 ||
+        settle_list(options, list, request) != 0 ||
+        settle_adjustments(options, adjustments, request) != 0 ||
+        settle_category(options, request) != 0)
+        return USAGE_EXIT_STATUS;
     if (with_text) request.text = text_beside(plain_text);
     latest_format = options.format == ReportFormat::text ? ReportFormat::text : ReportFormat::json;
     const ProgramResult result = run_request(request);
@@ -262,4 +302,12 @@ ROVARANK_EXPORT(rovarank_wanted_count) uint32_t rovarank_wanted_count() {
 
 ROVARANK_EXPORT(rovarank_wanted_name) const char* rovarank_wanted_name(uint32_t index) {
     return web_wanted_name(index);
+}
+
+ROVARANK_EXPORT(rovarank_wanted_text_count) uint32_t rovarank_wanted_text_count() {
+    return static_cast<uint32_t>(web_wanted_text_count());
+}
+
+ROVARANK_EXPORT(rovarank_wanted_text_name) const char* rovarank_wanted_text_name(uint32_t index) {
+    return web_wanted_text_name(index);
 }

@@ -52,6 +52,24 @@ constexpr std::size_t SEASON_FILE_LIMIT = 65536;
 
 SeasonText season_text;
 
+// A file of the folder read whole for the program (an entrant list), as the
+// page handed it over: its bytes, up to a byte past the most the program
+// takes, or that the folder holds no such file or the browser could not
+// read it.
+struct TextFile {
+    std::string name;
+    WebTextState state = WebTextState::absent;
+    std::string bytes;
+};
+
+std::vector<TextFile> text_files;
+
+// The names of the folder's entrants.csv, as spelt in the folder.
+std::vector<std::string> list_spellings;
+
+// Where the page writes the next text file's bytes.
+std::string text_buffer;
+
 // A table of open files, as a system keeps its descriptors; each keeps
 // the description of the file it was opened on, as a descriptor does.
 struct OpenFile {
@@ -60,6 +78,7 @@ struct OpenFile {
     std::size_t position = 0;
     unsigned char head[HEADER_SIZE] = {};
     ListedFile listed;
+    const std::string* text = nullptr;  // a text file's bytes, read in place of head
 };
 
 std::vector<OpenFile> open_files;
@@ -69,6 +88,10 @@ std::string console_text;
 // The files of the folder whose heads the page has not read that a run
 // opened, once each, in the order opened.
 std::vector<std::string> wanted;
+
+// The text files a run opened that the page has not handed over, once
+// each, in the order opened.
+std::vector<std::string> wanted_texts;
 
 // What a file whose head is not read yet opens on, whatever its size:
 // a whole record of a possible time, so that the run goes on as far as a
@@ -160,12 +183,43 @@ void web_clear_console() {
 void web_clear() {
     folder = Folder{};
     wanted.clear();
+    wanted_texts.clear();
+    text_files.clear();
+    list_spellings.clear();
     season_text = SeasonText{};
     web_clear_console();
 }
 
 void web_clear_wanted() {
     wanted.clear();
+    wanted_texts.clear();
+}
+
+char* web_text_buffer(std::size_t size) {
+    text_buffer.assign(size, '\0');
+    return text_buffer.data();
+}
+
+void web_add_text_file(const char* name, WebTextState state) {
+    auto held = std::find_if(text_files.begin(), text_files.end(),
+                             [name](const TextFile& file) { return file.name == name; });
+    if (held == text_files.end())
+        held = text_files.insert(text_files.end(), TextFile{name, WebTextState::absent, {}});
+    held->state = state;
+    held->bytes = state == WebTextState::readable ? std::move(text_buffer) : std::string();
+    text_buffer = std::string();
+}
+
+void web_set_list_spellings(const std::vector<std::string>& spellings) {
+    list_spellings = spellings;
+}
+
+std::size_t web_wanted_text_count() {
+    return wanted_texts.size();
+}
+
+const char* web_wanted_text_name(std::size_t index) {
+    return index < wanted_texts.size() ? wanted_texts[index].c_str() : nullptr;
 }
 
 std::size_t web_wanted_count() {
@@ -290,14 +344,37 @@ int16_t read_season_file(const char*, std::string& text, std::string& reason) {
     return 0;
 }
 
-// The page hands the module no entrant list nor corrections yet: the
-// page's season has none.
-int16_t read_folder_list(const char*, std::string&, std::string&) {
-    return 1;
+// The page names the spellings of entrants.csv its folder holds; the one
+// spelling is read as any file the page holds whole.  It hands over no
+// corrections file yet, so a season on the page has none.
+int16_t read_folder_list(const char* name, std::string& text, std::string& reason) {
+    if (std::strcmp(name, ENTRANT_LIST_FILE) != 0) return 1;
+    std::vector<std::string> spellings = list_spellings;
+    std::string held;
+    const int16_t chosen = choose_season_spelling(spellings, held, reason);
+    if (chosen != 0) return chosen;
+    return read_text_file(held.c_str(), LIST_FILE_LIMIT, text, reason);
 }
 
-int16_t RecordFile::open_path(const char*) {
-    return 1;
+// The page can hand over only the files directly in its folder, so a path
+// is one of their names exactly, or names none.  A file not handed over
+// yet counts as none for this run, and is named for the page to read.
+int16_t RecordFile::open_path(const char* path) {
+    const auto held = std::find_if(text_files.begin(), text_files.end(),
+                                   [path](const TextFile& file) { return file.name == path; });
+    if (held == text_files.end()) {
+        if (std::find(wanted_texts.begin(), wanted_texts.end(), path) == wanted_texts.end())
+            wanted_texts.emplace_back(path);
+        return 1;
+    }
+    if (held->state == WebTextState::absent) return 1;
+    if (held->state == WebTextState::unreadable) return -1;
+    const std::size_t slot = free_open_slot();
+    OpenFile& opened = open_files[slot];
+    opened = OpenFile{true, held->bytes.size(), 0, {}, {}, &held->bytes};
+    if (handle_ >= 0) open_files[static_cast<std::size_t>(handle_)].used = false;
+    handle_ = static_cast<std::intptr_t>(slot);
+    return 0;
 }
 
 int16_t RecordFile::open(const char* name) {
@@ -327,7 +404,10 @@ int32_t RecordFile::read(void* buffer, std::size_t size) {
     if (handle_ < 0) return -1;
     OpenFile& opened = open_files[static_cast<std::size_t>(handle_)];
     const std::size_t count = std::min(size, opened.length - opened.position);
-    std::memcpy(buffer, opened.head + opened.position, count);
+    const unsigned char* bytes = opened.text != nullptr
+                                     ? reinterpret_cast<const unsigned char*>(opened.text->data())
+                                     : opened.head;
+    std::memcpy(buffer, bytes + opened.position, count);
     opened.position += count;
     return static_cast<int32_t>(count);
 }

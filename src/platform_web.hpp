@@ -43,6 +43,32 @@ std::size_t web_wanted_count();
 /// nullptr past the last; it cannot fail.
 const char* web_wanted_name(std::size_t index);
 
+/// What the page says of a file it was asked to read whole.
+enum class WebTextState : int8_t { readable, absent, unreadable };
+
+/// Returns room for the size bytes of the next text file the page hands
+/// over, which web_add_text_file then takes; it cannot fail.
+char* web_text_buffer(std::size_t size);
+
+/// Makes name a file of the folder that the program reads whole (an
+/// entrant list), the bytes web_text_buffer gave room for when readable,
+/// else one the folder does not hold or the browser could not read,
+/// replacing a file of that name handed over before; it cannot fail.
+void web_add_text_file(const char* name, WebTextState state);
+
+/// Makes spellings the names the folder holds its entrants.csv under (two
+/// or more are the usage error the other systems give); it cannot fail.
+void web_set_list_spellings(const std::vector<std::string>& spellings);
+
+/// Returns how many files, to be read whole, the runs since the last
+/// web_clear_wanted opened before the page handed them over; while it is
+/// not 0, what they wrote stands for nothing.  It cannot fail.
+std::size_t web_wanted_text_count();
+
+/// Returns the path of the index-th such file, in the order opened, or
+/// nullptr past the last; it cannot fail.
+const char* web_wanted_text_name(std::size_t index);
+
 /// Makes text (length bytes, or its first bytes when longer than the
 /// program takes) the folder's season file, or with text nullptr leaves the
 /// folder without one; it cannot fail.
@@ -63,7 +89,8 @@ void web_set_misnamed_season_files(const std::vector<std::string>& names);
 /// fail.
 void web_set_unreadable_season_file();
 
-/// Empties the folder, its season file, the files wanted and the console
+/// Empties the folder, its season file, its files read whole and the
+/// spellings of its entrants.csv, the files wanted and the console
 /// text; it cannot fail.
 void web_clear();
 

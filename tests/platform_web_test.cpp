@@ -348,3 +348,69 @@ TEST_F(WebFolder, FilesNotReadYetOpenOnAStandInAndAreNamedOnceForThePageToRead) 
     EXPECT_EQ(result.entrants, 2);
     EXPECT_STREQ(web_console_text(), "");
 }
+
+// The folder's entrants.csv, in any letter case, and a file named by its
+// path are read whole from what the page handed over, with the other
+// systems' words for a list that cannot be had; a file not handed over yet
+// is named, once, for the page to read.  (The list's limit is the page's
+// test: a 16 MiB module memory outlives Node's WASI at its exit.)
+TEST_F(WebFolder, FilesReadWholeComeFromThePageWithTheOtherSystemsWords) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> spellings;
+        WebTextState state;
+        std::string bytes;
+        int16_t got;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"none", {}, WebTextState::readable, "", 1, ""},
+        {"one spelling", {"Entrants.CSV"}, WebTextState::readable, "file\nASTRID\n", 0, ""},
+        {"unreadable",
+         {"ENTRANTS.csv"},
+         WebTextState::unreadable,
+         "",
+         -1,
+         "cannot be read: the browser could not read it"},
+        {"gone", {"entrants.csv"}, WebTextState::absent, "", 1, ""},
+        {"two spellings",
+         {"entrants.csv", "ENTRANTS.CSV"},
+         WebTextState::readable,
+         "",
+         -1,
+         "found as both ENTRANTS.CSV and entrants.csv"},
+    };
+    for (const Case& c : cases) {
+        web_clear();
+        web_set_list_spellings(c.spellings);
+        for (const std::string& name : c.spellings) {
+            std::memcpy(web_text_buffer(c.bytes.size()), c.bytes.data(), c.bytes.size());
+            web_add_text_file(name.c_str(), c.state);
+        }
+        std::string text;
+        std::string reason;
+        EXPECT_EQ(read_folder_list(text, reason), c.got) << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
+        if (c.got == 0) EXPECT_EQ(text, c.bytes) << c.what;
+        EXPECT_EQ(web_wanted_text_count(), 0u) << c.what;
+    }
+    web_clear();
+    web_set_list_spellings({"Entrants.CSV"});
+    std::string text;
+    std::string reason;
+    EXPECT_EQ(read_folder_list(text, reason), 1);
+    EXPECT_EQ(read_text_file("lists/2026.csv", LIST_FILE_LIMIT, text, reason), 1);
+    EXPECT_EQ(read_folder_list(text, reason), 1);
+    ASSERT_EQ(web_wanted_text_count(), 2u);
+    EXPECT_STREQ(web_wanted_text_name(0), "Entrants.CSV");
+    EXPECT_STREQ(web_wanted_text_name(1), "lists/2026.csv");
+    EXPECT_EQ(web_wanted_text_name(2), nullptr);
+    const std::string list = "file;name\nASTRID;Astrid Berg\n";
+    std::memcpy(web_text_buffer(list.size()), list.data(), list.size());
+    web_add_text_file("Entrants.CSV", WebTextState::readable);
+    web_clear_wanted();
+    EXPECT_EQ(read_folder_list(text, reason), 0);
+    EXPECT_EQ(text, list);
+    EXPECT_EQ(read_text_file("entrants.csv", LIST_FILE_LIMIT, text, reason), 1);
+    EXPECT_EQ(web_wanted_count() + web_wanted_text_count(), 1u);
+}

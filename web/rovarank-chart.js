@@ -14,11 +14,13 @@ function tickStep(top) {
 // Mid-season the chart ends at the courses raced.
 const racedCourses = (results) => results.courses.filter((course) => course.raced !== false);
 
-function rankSoFar(results) {
+function rankSoFar(results, standings) {
   const ranks = new Map();
+  const kept = standings ? new Set(standings.map((row) => row.entrant)) : null;
   racedCourses(results).forEach((course, k) => {
     for (const row of course.results) {
-      if (!ranks.has(row.entrant)) ranks.set(row.entrant, { name: row.name, after: [] });
+      if (kept && !kept.has(row.entrant)) continue;
+      if (!ranks.has(row.entrant)) ranks.set(row.entrant, { name: row.display_name ?? row.name, file: row.name, after: [] });
       ranks.get(row.entrant).after[k] = row.rank_so_far;
     }
   });
@@ -35,8 +37,8 @@ function rankTicks(lowest) {
 
 // The entrants in the total ranking's order, else in the order the
 // program found them.
-function entrantOrder(results, ranks) {
-  if (results.total) return results.total.map((row) => row.entrant);
+function entrantOrder(standings, ranks) {
+  if (standings) return standings.map((row) => row.entrant).filter((entrant) => ranks.has(entrant));
   return [...ranks.keys()].sort((a, b) => a - b);
 }
 
@@ -80,11 +82,12 @@ function labelClip(clips, entrant, x, y) {
 // own, labelled at its end; a followed entrant drawn too, and the others in
 // faint grey on request.  The same ranks stand in a table below it, for
 // those who cannot see it.  Drawn into made, the chart's section, at most
-// room pixels wide.
-export function drawChart(made, results, room) {
-  const ranks = rankSoFar(results);
-  const order = entrantOrder(results, ranks);
-  const featured = results.total || order.length <= FEATURED ? order.slice(0, FEATURED) : [];
+// room pixels wide.  With standings (a category's rows), the chart draws
+// its entrants alone, in its order, each at its rank in the whole season.
+export function drawChart(made, results, room, standings = results.total) {
+  const ranks = rankSoFar(results, standings === results.total ? null : standings);
+  const order = entrantOrder(standings, ranks);
+  const featured = standings || order.length <= FEATURED ? order.slice(0, FEATURED) : [];
   const courses = racedCourses(results).map((course) => course.course);
   // As wide as the screen allows, so that its labels keep their size.
   const width = Math.round(Math.min(720, Math.max(320, room || 720)));
@@ -104,7 +107,8 @@ export function drawChart(made, results, room) {
                         (featured.length === 0
                           ? 'No line is drawn until a name is picked, as there is no total ranking; '
                           : `One line for each of the ${plural(featured.length, 'entrant', 'entrants')} ` +
-                            `${results.total ? 'at the top of the total ranking' : 'of the season'}, ` +
+                            `${standings === results.total ? (results.total ? 'at the top of the total ranking'
+                              : 'of the season') : 'at the top of the category\u2019s standings'}, ` +
                             'labelled with the name at its end, and for the entrant followed; ') +
                         `${plural(ranks.size, 'entrant', 'entrants')} in all, each at its rank by the points ` +
                         'so far, rank 1 at the top; the table below the chart holds the same ranks.'));
@@ -159,6 +163,8 @@ export function drawChart(made, results, room) {
     { id: 'chart-table' }, 'Rank after each course',
     [['Name', 'name'], ...courses.map((course) => [`Rank after course ${course}`, 'number'])],
     order.map((entrant) => [entrant, ranks.get(entrant).name,
-                            ...ranks.get(entrant).after.map(String)])));
+                            ...ranks.get(entrant).after.map(String)]),
+    false, order.map((entrant) => (ranks.get(entrant).name === ranks.get(entrant).file ? {}
+      : { title: ranks.get(entrant).file }))));
   made.append(details);
 }

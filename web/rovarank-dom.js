@@ -47,9 +47,9 @@ export function nameNode(name) {
 
 // A table in its own scrolling box; columns are [heading, class] pairs
 // and each row [entrant or null, cell texts...], the name being the cell
-// of class "name".  In a table of buttons each name is a button, for the
+// of class "name", and rowAttributes those of each row, if any.  In a table of buttons each name is a button, for the
 // keyboard; in the others a click on a name does the same.
-export function resultTable(attributes, caption, columns, rows, buttons = false) {
+export function resultTable(attributes, caption, columns, rows, buttons = false, rowAttributes = []) {
   const box = element('div', { class: 'table-box', tabindex: '0', role: 'region',
                                'aria-label': caption });
   const table = element('table', attributes);
@@ -60,8 +60,9 @@ export function resultTable(attributes, caption, columns, rows, buttons = false)
   thead.append(head);
   table.append(thead);
   const body = element('tbody');
-  for (const [entrant, ...cells] of rows) {
-    const row = element('tr', entrant === null ? {} : { 'data-entrant': String(entrant) });
+  for (const [at, [entrant, ...cells]] of rows.entries()) {
+    const row = element('tr', { ...(entrant === null ? {} : { 'data-entrant': String(entrant) }),
+                                ...(rowAttributes[at] ?? {}) });
     cells.forEach((text, i) => {
       const kind = columns[i][1];
       const cell = element('td', { class: kind });
@@ -112,7 +113,7 @@ export function isolatedNames(text, names) {
 /// The names the module's JSON results hold: each entrant's, and each
 /// file's the check names.
 export function namesIn(results) {
-  return [...results.courses.flatMap((course) => course.results.map((row) => row.name)),
+  return [...results.courses.flatMap((course) => course.results.flatMap((row) => [row.name, row.display_name])),
           ...(results.problems ?? []).flatMap((problem) => [problem.name, problem.file])].filter(Boolean);
 }
 
@@ -146,6 +147,16 @@ export function problemNodes(problem) {
       return [bdi(file), ' is too short to hold a time, so ', ...who, ` has no course ${course} result.`];
     case 'impossible-time':
       return [bdi(file), ' holds an impossible time, so ', ...who, ` has no course ${course} result.`];
+    case 'not-in-entrants':
+      // The message names the list: "not in entrants.csv".
+      return [...who, ' is not in ', bdi(problem.message.replace(/^not in /, '')), ', so ',
+              ...who.map((n) => n.cloneNode(true)), ' is shown by the file name, with no club, number or category.'];
+    case 'no-record-files': {
+      // The message names the list's line: "entrants.csv:8: ZED: no record files".
+      const line = problem.message.match(/:(\d+): [^]*$/)?.[1];
+      return [`Line ${line} of `, bdi(file), ' names ', ...who,
+              ', but the folder holds no record files of that name.'];
+    }
     default:
       return [...(file ? [bdi(file), ': '] : name !== null ? [...who, ': '] : []), bdi(problem.message)];
   }

@@ -101,6 +101,14 @@ export const SEASON_FILE = 'rovarank.ini';
 // sign for a k, too).
 const isSeasonName = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase()) === SEASON_FILE;
 
+// The entrant list's name, matched as the season file's is.
+const isListName = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase()) === 'entrants.csv';
+
+/// The names of the folder's entrant list (of listing, as the functions
+/// here list a folder), in any letter case: none, one, or several, which
+/// the program refuses as it refuses two spellings of the season file.
+export const listNames = (listing) => [...(listing.otherFiles ?? new Map()).keys()].filter(isListName);
+
 // Notepad's hidden extension: the program says it reads no such file.
 const isMisnamedSeason = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase()) === `${SEASON_FILE}.txt`;
 
@@ -114,11 +122,14 @@ const isMisnamedSeason = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase()
 // (two or more are the program's usage error, and none of them is read);
 // hidesNames, true where the listing came through a folder handle, which
 // does not show every name; loose, true for files dropped without their
-// folder.  season holds the [name, file] of each
+// folder; otherFiles, a Map of its other files by name (Files, promises of
+// them or laterFiles), of which the program may ask to read a few whole,
+// such as its entrant list.  season holds the [name, file] of each
 // spelling found.
-const listing = (files, folders, others, season, name, hidesNames = false, misnamedNames = []) =>
+const listing = (files, folders, others, season, name, hidesNames = false, misnamedNames = [],
+                 otherFiles = new Map()) =>
   ({ files, folders, others, seasonFile: season[0]?.[1] ?? null, name, hidesNames,
-     seasonNames: season.map(([seasonName]) => seasonName), misnamedNames });
+     seasonNames: season.map(([seasonName]) => seasonName), misnamedNames, otherFiles });
 
 // The names of a folder's files named as Notepad names a season file.
 const misnamedIn = (names) => names.filter(isMisnamedSeason);
@@ -137,6 +148,7 @@ export function pickedFolderFiles(fileList) {
   let others = 0;
   const season = [];
   const misnamed = [];
+  const otherFiles = new Map();
   let name = null;
   for (const file of fileList) {
     const path = file.webkitRelativePath || file.name;
@@ -147,13 +159,16 @@ export function pickedFolderFiles(fileList) {
       if (record) files.push(file);
       else if (isSeasonName(file.name)) season.push([file.name, file]);
       else if (isMisnamedSeason(file.name)) misnamed.push(file.name);
-      if (!record && !isSeasonName(file.name)) others += 1;
+      if (!record && !isSeasonName(file.name)) {
+        others += 1;
+        otherFiles.set(file.name, file);
+      }
     } else if (record && folder.split('/').length === 3) {
       folders.add(folder.split('/')[1]);
     }
   }
   return listing(files, files.length > 0 ? [] : [...folders].sort(byName), others, season, name, false,
-                 misnamed);
+                 misnamed, otherFiles);
 }
 
 async function holdsRecordFiles(directory) {
@@ -173,19 +188,19 @@ export async function handleFiles(directory) {
   const files = [];
   const subfolders = [];
   const season = [];
-  const otherNames = [];
+  const otherFiles = new Map();
   for await (const handle of directory.values()) {
     if (handle.kind === 'directory') subfolders.push(handle);
     else if (RECORD_NAME.test(handle.name)) files.push(laterFile(handle.name, () => handle.getFile()));
     else if (isSeasonName(handle.name)) season.push([handle.name, handle.getFile()]);
-    else otherNames.push(handle.name);
+    else otherFiles.set(handle.name, laterFile(handle.name, () => handle.getFile()));
   }
-  const others = otherNames.length;
-  const misnamed = misnamedIn(otherNames);
-  if (files.length > 0) return listing(files, [], others, season, directory.name, true, misnamed);
+  const others = otherFiles.size;
+  const misnamed = misnamedIn([...otherFiles.keys()]);
+  if (files.length > 0) return listing(files, [], others, season, directory.name, true, misnamed, otherFiles);
   const holding = await Promise.all(subfolders.map((sub) => holdsRecordFiles(sub).catch(() => false)));
   return listing(files, subfolders.filter((_, i) => holding[i]).map((sub) => sub.name).sort(byName),
-                 others, season, directory.name, true, misnamed);
+                 others, season, directory.name, true, misnamed, otherFiles);
 }
 
 // Notes in changed (a name's handle, or null for a name gone) one change
@@ -241,7 +256,7 @@ export async function changedListing(before, changes) {
   }
   return files.size === 0 ? null
     : listing([...files.values()], [], before.others, season, before.name, before.hidesNames,
-              before.misnamedNames);
+              before.misnamedNames, before.otherFiles);
 }
 
 function readEntries(reader) {
@@ -269,12 +284,15 @@ async function directoryFiles(directory) {
     .map((entry) => [entry.name, entryFile(entry)]);
   const others = entries.filter((entry) => entry.isFile).length - files.length - season.length;
   const misnamed = misnamedIn(entries.filter((entry) => entry.isFile).map((entry) => entry.name));
-  if (files.length > 0) return listing(files, [], others, season, directory.name, false, misnamed);
+  const otherFiles = new Map(entries.filter((entry) => entry.isFile && !RECORD_NAME.test(entry.name) &&
+                                            !isSeasonName(entry.name))
+    .map((entry) => [entry.name, laterFile(entry.name, () => entryFile(entry))]));
+  if (files.length > 0) return listing(files, [], others, season, directory.name, false, misnamed, otherFiles);
   const subfolders = entries.filter((entry) => entry.isDirectory);
   const holding = await Promise.all(subfolders.map(async (sub) =>
     (await folderEntries(sub).catch(() => [])).some((e) => e.isFile && RECORD_NAME.test(e.name))));
   return listing(files, subfolders.filter((_, i) => holding[i]).map((sub) => sub.name).sort(byName),
-                 others, season, directory.name, false, misnamed);
+                 others, season, directory.name, false, misnamed, otherFiles);
 }
 
 // Loose files dropped count as the files of a folder: they come from the
@@ -283,8 +301,10 @@ async function directoryFiles(directory) {
 function looseFiles(fileList) {
   const files = fileList.filter((file) => RECORD_NAME.test(file.name));
   const season = fileList.filter((file) => isSeasonName(file.name)).map((file) => [file.name, file]);
+  const otherFiles = new Map(fileList.filter((file) => !RECORD_NAME.test(file.name) && !isSeasonName(file.name))
+    .map((file) => [file.name, file]));
   return { ...listing(files, [], fileList.length - files.length - season.length, season, null, false,
-                     misnamedIn(fileList.map((file) => file.name))), loose: true };
+                     misnamedIn(fileList.map((file) => file.name)), otherFiles), loose: true };
 }
 
 /// What was dropped, from the drop event's items and files (both taken

@@ -46,18 +46,38 @@ function courseCell(points, counted, status) {
   return cell;
 }
 
-const COLUMNS = [['Rank', 'number'], ['Name', 'name'],
-                 ...Array.from({ length: COURSES }, (_, k) => [String(k + 1), 'number']),
-                 ['Total', 'number']];
+// With an entrant list in force, each row holds its display name, club and
+// number, and the grid shows them.
+export const listed = (rows) => rows.length > 0 && 'display_name' in rows[0];
+
+/// The name an entrant's row shows: its display name where the list gives
+/// one, else its file name.
+export const shownNameOf = (row) => row.display_name ?? row.name;
+
+/// The attributes that give a row the file name as its title, with a list
+/// in force (where the name shown may be another).
+export const fileTitle = (row) => ('display_name' in row ? { title: row.name } : {});
+
+const columns = (withList) => [['Rank', 'number'], ['Name', 'name'],
+                               ...(withList ? [['Club', 'text'], ['Number', 'text']] : []),
+                               ...Array.from({ length: COURSES }, (_, k) => [String(k + 1), 'number']),
+                               ['Total', 'number']];
 
 function gridRow(row, order, status) {
-  const made = element('tr', { 'data-entrant': String(row.entrant), 'data-order': String(order) });
+  const made = element('tr', { 'data-entrant': String(row.entrant), 'data-order': String(order), ...fileTitle(row) });
   made.append(element('td', { class: 'number', 'data-sort': String(row.rank) }, String(row.rank)));
-  const name = element('td', { class: 'name', 'data-sort': row.name });
+  const name = element('td', { class: 'name', 'data-sort': shownNameOf(row) });
   const button = element('button', { type: 'button', 'aria-pressed': 'false' });
-  button.append(nameNode(row.name));
+  button.append(nameNode(shownNameOf(row)));
   name.append(button);
   made.append(name);
+  if ('display_name' in row) {
+    for (const text of [row.club ?? '', row.number ?? '']) {
+      const cell = element('td', { class: 'text', 'data-sort': text });
+      cell.append(element('bdi', {}, text));
+      made.append(cell);
+    }
+  }
   for (let k = 0; k < COURSES; ++k)
     made.append(courseCell(row.course_points[k], row.counted[k], status.get(row.entrant)?.[k] ?? 'ok'));
   made.append(element('td', { class: 'number', 'data-sort': String(row.points) }, String(row.points)));
@@ -71,7 +91,8 @@ function gridRow(row, order, status) {
 function sortBy(table, column) {
   const heads = [...table.tHead.rows[0].cells];
   const current = heads[column].getAttribute('aria-sort');
-  const rising = column === 0 || column === 1;
+  const words = !heads[column].classList.contains('number');
+  const rising = column === 0 || words;
   const ascending = current === null || current === 'none' ? rising : current === 'descending';
   for (const head of heads) head.setAttribute('aria-sort', 'none');
   heads[column].setAttribute('aria-sort', ascending ? 'ascending' : 'descending');
@@ -80,23 +101,25 @@ function sortBy(table, column) {
     [row, row.cells[column].dataset.sort, Number(row.dataset.order)]);
   const collator = new Intl.Collator(undefined, { numeric: true });
   keyed.sort((a, b) => {
-    const order = column === 1 ? collator.compare(a[1], b[1]) : Number(a[1]) - Number(b[1]);
+    const order = words ? collator.compare(a[1], b[1]) : Number(a[1]) - Number(b[1]);
     return (ascending ? order : -order) || a[2] - b[2];
   });
   body.replaceChildren(...keyed.map(([row]) => row));
   for (const rest of [...table.tBodies].slice(1)) rest.remove();
 }
 
-function gridTable(results, later) {
-  const caption = 'Standings: each course\u2019s points and the total; points that do not count ' +
+function gridTable(results, standings, later, id, what) {
+  const caption = `${what}: each course\u2019s points and the total; points that do not count ` +
                   'are struck through';
-  const box = element('div', { class: 'table-box', tabindex: '0', role: 'region', 'aria-label': 'Standings' });
-  const table = element('table', { id: 'total-table', class: 'grid-table' });
+  const box = element('div', { class: 'table-box', tabindex: '0', role: 'region', 'aria-label': what });
+  const table = element('table', { id, class: 'grid-table' });
   table.append(element('caption', {}, caption));
   const head = element('tr');
-  COLUMNS.forEach(([heading, kind], column) => {
+  const withList = listed(standings);
+  columns(withList).forEach(([heading, kind], column) => {
     const cell = element('th', { scope: 'col', class: kind, 'aria-sort': column === 0 ? 'ascending' : 'none' });
-    const course = column >= 2 && column < 2 + COURSES;
+    const first = withList ? 4 : 2;
+    const course = column >= first && column < first + COURSES;
     const button = element('button', { type: 'button', class: 'sort',
                                        ...(course ? { 'aria-label': `Course ${heading}` } : {}) }, heading);
     button.addEventListener('click', () => sortBy(table, column));
@@ -107,13 +130,13 @@ function gridTable(results, later) {
   thead.append(head);
   table.append(thead);
   const status = courseStatus(results);
-  const rows = (from, to) => results.total.slice(from, to).map((row, i) => gridRow(row, from + i, status));
+  const rows = (from, to) => standings.slice(from, to).map((row, i) => gridRow(row, from + i, status));
   const body = element('tbody');
   body.append(...rows(0, FIRST_ROWS));
   table.append(body);
   // The rows past the first screen are built, in a body of their own,
   // once the first rows are painted.
-  if (results.total.length > FIRST_ROWS) {
+  if (standings.length > FIRST_ROWS) {
     const rest = element('tbody', { class: 'later' });
     table.append(rest);
     later.push(() => rest.append(...rows(FIRST_ROWS)));
@@ -130,7 +153,7 @@ export function totalSection(results, later) {
     total.append(element('p', { class: 'hint' },
                          'Pick a name to follow that entrant through every table and the chart; ' +
                          'pick a column\u2019s heading to sort by it.'));
-    total.append(gridTable(results, later));
+    total.append(gridTable(results, results.total, later, 'total-table', 'Standings'));
   } else {
     const note = element('p', { class: 'stop-note' });
     note.append(`No total ranking: the run stopped on course ${stoppedCourse(results)}. `,
@@ -138,4 +161,19 @@ export function totalSection(results, later) {
     total.append(note);
   }
   return total;
+}
+
+/// The sections of each category's standings grid, in the results' order,
+/// hidden on the screen until picked; all is built once the first rows
+/// of the total are painted (later).
+export function categorySections(results, later) {
+  return (results.categories ?? []).map(({ category, total }, i) => {
+    const part = section(`category-${i + 1}`, `Category ${category}`);
+    part.querySelector('h2').replaceChildren('Category ', element('bdi', {}, category));
+    part.classList.add('category-part', 'unpicked');
+    part.dataset.category = String(i + 1);
+    later.push(() => part.append(gridTable(results, total, later, `category-table-${i + 1}`,
+                                           `Standings of category ${category}`)));
+    return part;
+  });
 }

@@ -2,7 +2,7 @@
 // WebAssembly, given the files read and run as the command line would run
 // with any options; its standard output and standard error are collected
 // here.
-import { readHeads } from './rovarank-files.js';
+import { listNames, readHeads } from './rovarank-files.js';
 
 // WASI error numbers the module may see.
 const ERRNO_SUCCESS = 0;
@@ -201,13 +201,62 @@ function wantedFiles(running) {
   return wanted;
 }
 
+// The most the program takes of a file it reads whole, such as the entrant
+// list; a byte more tells it the file is too long.
+const TEXT_FILE_LIMIT = 16 * 1024 * 1024;
+const TEXT_READ = 0;
+const TEXT_NONE = 1;
+const TEXT_UNREADABLE = 2;
+
+// The files to read whole that the latest run looked for before they were
+// handed over, by the names it gave (a path of the folder's own files is
+// just a name).
+function wantedTexts(running) {
+  const { exports: run } = running;
+  return Array.from({ length: run.rovarank_wanted_text_count() },
+                    (_, i) => cString(run.memory, run.rovarank_wanted_text_name(i)));
+}
+
+// Reads the folder's file of that name whole, as far as the program takes
+// it, and hands it over: none where the folder holds no such file or it
+// went away, unreadable where the browser could not read it.
+async function handTextFile(running, name) {
+  const { exports: run } = running;
+  const item = running.otherFiles.get(name) ?? running.byName.get(name);
+  let state = TEXT_NONE;
+  let bytes = null;
+  try {
+    const file = item ? await (typeof item.get === 'function' ? item.get() : item) : null;
+    if (file) {
+      bytes = new Uint8Array(await file.slice(0, TEXT_FILE_LIMIT + 1).arrayBuffer());
+      state = TEXT_READ;
+    }
+  } catch {
+    state = TEXT_UNREADABLE;
+  }
+  const encoded = encoder.encode(name);
+  if (encoded.length >= run.rovarank_name_buffer_size()) return;
+  if (bytes) {
+    const at = run.rovarank_text_buffer(bytes.length); // first: the memory may grow
+    new Uint8Array(run.memory.buffer, at, bytes.length).set(bytes);
+  }
+  new Uint8Array(run.memory.buffer).set(encoded, run.rovarank_name_buffer()); // anew: memory may have grown
+  run.rovarank_add_text_file(encoded.length, state);
+}
+
 // Runs the program as runArguments does; while the run opened files whose
-// heads were not read, reads those alone, hands them over and runs again.
+// heads were not read, or looked for files to read whole not handed over,
+// reads those alone, hands them over and runs again.
 async function runReading(running, args, withText, plainText) {
+  const asked = new Set(); // a name the module cannot take is asked for once
   for (;;) {
     const result = runArguments(running, args, withText, plainText);
+    const texts = wantedTexts(running).filter((name) => !asked.has(name));
     const wanted = wantedFiles(running);
-    if (wanted.length === 0) return result;
+    if (wanted.length === 0 && texts.length === 0) return result;
+    for (const name of texts) asked.add(name);
+    await Promise.all(texts.map((name) => handTextFile(running, name)));
+    if (wanted.length === 0) continue;
     // Every File asked for at once: the browser answers them side by side.
     for (const item of wanted) if (typeof item.get === 'function') item.get();
     const { files, heads } = await readHeads(wanted, running.exports.rovarank_head_buffer_size(),
@@ -221,7 +270,8 @@ async function runReading(running, args, withText, plainText) {
 }
 
 /// Hands the season in listing (the record files directly in one folder,
-/// as File objects or promises of them, and its season file, or null) to
+/// as File objects or promises of them, its season file, or null, and its
+/// other files, of which its entrant list is read whole) to
 /// a fresh instance of the module, by their names: a run reads the heads,
 /// sizes and dates of only the files it opens.  Resolves to
 /// { run(args), runWithText(args, plainText), names }: run runs the
@@ -255,8 +305,11 @@ export async function handSeason(listing, onProgress = () => {}) {
   if (several) handSeasonSpellings(run, listing.seasonNames);
   else handSeasonFile(run, seasonFile);
   handNames(run, listing.misnamedNames ?? [], run.rovarank_set_misnamed_season_files);
+  const otherFiles = listing.otherFiles ?? new Map();
+  handNames(run, listNames(listing), run.rovarank_set_list_spellings);
   performance.mark('rovarank-handed');
-  const running = { exports: run, outputs, onProgress, byName: new Map(records.map((file) => [file.name, file])) };
+  const running = { exports: run, outputs, onProgress, otherFiles,
+                    byName: new Map(records.map((file) => [file.name, file])) };
   return {
     run: (args) => runReading(running, args, false),
     runWithText: (args, plainText) => runReading(running, args, true, plainText),

@@ -1,9 +1,9 @@
 // The Rules panel: the options the program ranks with (missing results,
-// ties, best N, the points table, the title), given to the module as the
+// ties, best N, the points table, how categories are ranked, the title), given to the module as the
 // command line's options; what the user sets is kept in this browser for
 // the folder's name.
 
-const KEYS = ['missing', 'ties', 'best', 'points', 'title'];
+const KEYS = ['missing', 'ties', 'best', 'points', 'categories', 'title'];
 const STORE = 'rovarank-rules:';
 const DESIGN_POINTS = 'design';
 
@@ -78,8 +78,9 @@ export function markDiffering(folderText, pageText) {
 
 /// Ties the panel's controls to the map of rules getRules() gives, which
 /// each change sets a key of (reset empties it) before onChange() runs.
-/// Returns show(jsonRules, title), which sets the controls to the rules
-/// the results were ranked with.
+/// Returns show(jsonRules, title, categories), which sets the controls to
+/// the rules the results were ranked with (categories "overall" or "own",
+/// as the module settled them).
 export function setupRules(onChange, getRules) {
   const control = (id) => document.getElementById(id);
   const missing = control('rule-missing');
@@ -88,6 +89,8 @@ export function setupRules(onChange, getRules) {
   const points = control('rule-points');
   const custom = control('rule-custom-points');
   const title = control('rule-title');
+  const categories = control('rule-categories');
+  categories.addEventListener('change', () => set('categories', categories.value));
   const set = (key, value) => {
     getRules()[key] = value;
     onChange();
@@ -122,7 +125,8 @@ export function setupRules(onChange, getRules) {
     for (const key of KEYS) delete getRules()[key];
     onChange();
   });
-  return (rules, seasonTitle) => {
+  return (rules, seasonTitle, categoryRule) => {
+    categories.value = categoryRule;
     missing.value = rules.missing;
     ties.value = rules.ties;
     best.value = String(rules.best);

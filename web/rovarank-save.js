@@ -30,7 +30,15 @@ export function resultsPage(page, summary) {
   const copy = page.getElementById('results').cloneNode(true);
   for (const button of copy.querySelectorAll('td.name button, th button')) button.replaceWith(...button.childNodes);
   for (const marked of copy.querySelectorAll('.picked, .later')) marked.classList.remove('picked', 'later');
-  for (const hint of copy.querySelectorAll('.hint, .chart-controls')) hint.remove();
+  for (const hint of copy.querySelectorAll('.hint, .chart-controls, .category-pick')) hint.remove();
+  // The total and every category, each under its heading, linked from the top.
+  for (const part of copy.querySelectorAll('.unpicked')) part.classList.remove('unpicked');
+  copy.removeAttribute('data-pick');
+  const standings = [...copy.querySelectorAll('section#total, section.category-part')];
+  const links = standings.length < 2 ? ''
+    : `<nav id="standings-links" aria-label="Standings"><ul>${standings.map((part) =>
+      `<li><a href="#${part.id}">${escapeHtml(part.querySelector('h2').textContent)}</a></li>`).join('')}` +
+      '</ul></nav>\n';
   const title = page.getElementById('season-title');
   const heading = title.hidden ? 'Season results' : title.textContent;
   const line = (id) => {
@@ -44,6 +52,6 @@ export function resultsPage(page, summary) {
     `<title>${escapeHtml(heading)}</title>\n` +
     `<style>\n${pageStyle()}\ntd.name { cursor: auto; }\n</style>\n</head>\n<body>\n<main>\n` +
     `<h1 id="season-title">${escapeHtml(heading)}</h1>\n<p id="saved-summary">${escapeHtml(summary)}</p>\n` +
-    `${line('print-head')}${line('rules-used')}<div id="results">${copy.innerHTML}</div>\n` +
+    `${line('print-head')}${line('rules-used')}${links}<div id="results">${copy.innerHTML}</div>\n` +
     '</main>\n</body>\n</html>\n';
 }

@@ -4,7 +4,9 @@ import { drawChart } from './rovarank-chart.js';
 import {
   TURNING, diagnosticNode, element, escapeRegExp, nameNode, plural, resultTable, section,
 } from './rovarank-dom.js';
-import { stoppedCourse, totalSection } from './rovarank-grid.js';
+import {
+  categorySections, fileTitle, shownNameOf, stoppedCourse, totalSection,
+} from './rovarank-grid.js';
 
 const COURSES = 8;
 
@@ -40,10 +42,13 @@ export function showResults(results, container, nav, kept = new Map()) {
   const parts = [];
   const builders = [];
   parts.push(totalSection(results, builders));
+  const categories = categorySections(results, builders);
+  parts.push(...categories);
+  let chart = null;
   if (results.courses.length > 0) {
-    const chart = section('chart', 'Rank course by course');
+    chart = section('chart', 'Rank course by course');
     const room = container.clientWidth;
-    builders.push(() => drawChart(chart, results, room));
+    builders.push(() => drawChart(chart, results, room, pickedStandings(results, container)));
     parts.push(chart);
   }
   for (const course of results.courses) {
@@ -65,9 +70,9 @@ export function showResults(results, container, nav, kept = new Map()) {
       part.append(resultTable(
         { class: 'course-table', 'data-course': String(k) }, `Course ${k}, by time`,
         [['Rank', 'number'], ['Name', 'name'], ['Time', 'time'], ['Points', 'number'], ['Date', 'date']],
-        course.results.map((row) => [row.entrant, row.rank === null ? '' : String(row.rank), row.name,
+        course.results.map((row) => [row.entrant, row.rank === null ? '' : String(row.rank), shownNameOf(row),
                                      row.time ?? 'DNS', String(row.points), row.date ?? '']),
-        buttons));
+        buttons, course.results.map(fileTitle)));
       builtFrom.set(part, from);
     });
     parts.push(part);
@@ -84,11 +89,62 @@ export function showResults(results, container, nav, kept = new Map()) {
   // The grid first: the sections after it are laid out once it is painted.
   for (const part of parts.slice(1)) part.classList.add('later');
   container.replaceChildren(...parts);
+  delete container.dataset.pick;
+  if (categories.length > 0) {
+    container.prepend(categoryPicker(results, container, chart, categories));
+    showPick(container, categories, pickIndex(results, container));
+  }
   const links = [...container.querySelectorAll('section[id]')]
-    .filter((part) => part.id !== 'stopped')
+    .filter((part) => part.id !== 'stopped' && !part.classList.contains('category-part'))
     .map((part) => element('a', { href: `#${part.id}` }, part.querySelector('h2').textContent));
   links.push(element('a', { href: '#report-view' }, 'Text report'));
   nav.replaceChildren(...links);
+}
+
+// The category picked in each results view, by its name, so that the
+// results built anew (a rule changed, a watched folder read again) stay on
+// it while the list holds it.
+const pickedCategory = new WeakMap();
+
+// The picked category's place in results.categories, from 1, or 'all'.
+function pickIndex(results, container) {
+  const at = (results.categories ?? []).findIndex(({ category }) => category === pickedCategory.get(container));
+  return at === -1 ? 'all' : String(at + 1);
+}
+
+// The standings the grid shows: the total's, or the picked category's.
+function pickedStandings(results, container) {
+  const pick = pickIndex(results, container);
+  return pick === 'all' ? results.total : results.categories[Number(pick) - 1].total;
+}
+
+// Shows the total's grid or a category's; the results view's data-pick
+// says which, for the print.
+function showPick(container, categories, pick) {
+  container.dataset.pick = pick;
+  container.querySelector('#category-pick').value = pick;
+  container.querySelector('#total')?.classList.toggle('unpicked', pick !== 'all');
+  for (const part of categories) part.classList.toggle('unpicked', part.dataset.category !== pick);
+}
+
+// The picker above the grid: All shows the total, a category its own
+// standings in place of it, and the chart follows the pick.
+function categoryPicker(results, container, chart, categories) {
+  const made = element('p', { class: 'category-pick' });
+  const select = element('select', { id: 'category-pick' });
+  select.append(element('option', { value: 'all' }, 'All'));
+  results.categories.forEach(({ category }, i) => select.append(element('option', { value: String(i + 1) }, category)));
+  select.addEventListener('change', () => {
+    const pick = select.value;
+    pickedCategory.set(container, pick === 'all' ? null : results.categories[Number(pick) - 1].category);
+    showPick(container, categories, pick);
+    // A chart not drawn yet is drawn for the pick when it is.
+    if (chart === null || !chart.querySelector('svg')) return;
+    chart.replaceChildren(chart.querySelector('h2'));
+    drawChart(chart, results, container.clientWidth, pickedStandings(results, container));
+  });
+  made.append(element('label', { for: 'category-pick' }, 'Category standings'), select);
+  return made;
 }
 
 /// Builds the course tables and lays out the sections and the grid's rows

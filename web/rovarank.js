@@ -8,7 +8,7 @@ import { boardView, markNew, newResults, watch } from './rovarank-board.js';
 import {
   TURNING, element, isolatedNames, nameNode, namesIn, plural, problemNodes,
 } from './rovarank-dom.js';
-import { changedListing, dropped, handleFiles, pickedFolderFiles } from './rovarank-files.js';
+import { changedListing, dropped, handleFiles, listNames, pickedFolderFiles } from './rovarank-files.js';
 import { handSeason, modulePromise } from './rovarank-module.js';
 import {
   markDiffering, rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules,
@@ -205,10 +205,11 @@ function setupPage() {
     const token = ++ranking;
     const { season, listing, rules } = current;
     const given = ruleArguments(rules);
-    // Without a season file or a rule given, the program gives its results
-    // without the rules and the grid; the default rule, given, asks for
-    // them, and the text report stays the one without rules.
-    const forced = listing.seasonFile || given.length > 0 ? [] : ['--missing=stop'];
+    // Without a season file, an entrant list or a rule given, the program
+    // gives its results without the rules and the grid; the default rule,
+    // given, asks for them, and the text report stays the one without rules.
+    const forced = listing.seasonFile || listNames(listing).length > 0 || given.length > 0 ? []
+      : ['--missing=stop'];
     const run = await season.runWithText(['--format=json', ...given, ...forced], forced.length > 0);
     if (token !== ranking) return false;
     const kept = new Map(watchedRead ? [...resultsView.querySelectorAll('section[id]')].map((part) => [part.id, part])
@@ -220,7 +221,8 @@ function setupPage() {
       diagnostic.replaceChildren(...isolatedNames(run.diagnostic, season.names));
       reportLines.replaceChildren(...isolatedNames(run.diagnostic, season.names));
       finish(2, 'The rules could not be used, for the reason below: correct them in the Rules panel ' +
-             `or in the folder's rovarank.ini, then ${again()}.`);
+             `or in the folder's rovarank.ini${listNames(listing).length > 0 || listing.seasonFile
+               ? ' or its entrant list' : ''}, then ${again()}.`);
       return true;
     }
     const { text, exitStatus } = run;
@@ -230,7 +232,7 @@ function setupPage() {
     readAt = clock();
     latestResult = { results, csv: async () => (await season.run(['--format=csv', ...given])).out };
     for (const course of results.courses)
-      for (const row of course.results) names.set(row.entrant, row.name);
+      for (const row of course.results) names.set(row.entrant, row.display_name ?? row.name);
     report.replaceChildren(...reportNodes(new TextDecoder().decode(text.out), names));
     // The console's lines stand in the text report; the page says each
     // problem once, in its own words, in the list.
@@ -242,7 +244,8 @@ function setupPage() {
       return item;
     }));
     showProblemCount(problems.length, watchedRead);
-    showRules(results.rules, results.title);
+    showRules(results.rules, results.title,
+              /^categories = own$/m.test(decoder.decode(season.seasonFile(given).out)) ? 'own' : 'overall');
     showDiffering(season, listing, given);
     saveRules.disabled = false;
     rulesUsed.textContent = rulesSentence(results.rules);

@@ -70,13 +70,30 @@ function gridCells(row, json) {
           String(row.points)];
 }
 
+// The grid's row with an entrant list: the display name, club and number
+// beside the name.
+const listedGridCells = (row, json) => {
+  const [rank, , ...rest] = gridCells(row, json);
+  return [rank, row.display_name, row.club ?? '', row.number ?? '', ...rest];
+};
+
+// A grid row as the page shows the JSON's, with a list or without.
+const shownGridCells = (row, json) => ('display_name' in row ? listedGridCells(row, json) : gridCells(row, json));
+
 // Every table on the page holds the rows of the Linux program's JSON for
-// the same files, in its order, and no other course table is there.
+// the same files, in its order (each category's grid its rows), and no
+// other course table is there.
 async function assertTablesAsJson(page, json) {
   if (json.total === null) {
     assert.equal(await page.locator('#total-table').count(), 0);
   } else {
-    assert.deepEqual(await tableRows(page, '#total-table'), json.total.map((row) => gridCells(row, json)));
+    assert.deepEqual(await tableRows(page, '#total-table'), json.total.map((row) => shownGridCells(row, json)));
+  }
+  const categories = json.categories ?? [];
+  assert.equal(await page.locator('table[id^="category-table-"]').count(), categories.length);
+  for (const [i, { total }] of categories.entries()) {
+    assert.deepEqual(await tableRows(page, `#category-table-${i + 1}`),
+                     total.map((row) => shownGridCells(row, json)), `category ${i + 1}`);
   }
   const shownCourses = await page.locator('table.course-table')
     .evaluateAll((tables) => tables.map((table) => Number(table.dataset.course)));
@@ -85,7 +102,8 @@ async function assertTablesAsJson(page, json) {
   for (const course of raced) {
     assert.deepEqual(
       await tableRows(page, `table.course-table[data-course="${course.course}"]`),
-      course.results.map(courseCells), `course ${course.course}`);
+      course.results.map((row) => courseCells({ ...row, name: row.display_name ?? row.name })),
+      `course ${course.course}`);
   }
 }
 
@@ -2018,6 +2036,10 @@ test('screenshots of the page, desktop and phone, light and dark, the board view
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
   writeFile(dir, 'rovarank.ini', Buffer.from('title = Spring League 2024\n'));
+  writeFile(dir, 'entrants.csv', Buffer.from(
+    'file,name,club,number,category\nASTRID,Astrid Berg,Oslo OK,7,Women\nBJORN,Björn Dahl,IFK Umeå,12,Men\n' +
+    'CLAUDINE,Claudine Roux,Lyon CO,3,Women\nDAGMAR,Dagmar Nováková,SK Brno,5,Women\n' +
+    'ERIK,Erik Berg,Oslo OK,9,Men\nFREYA,Freya Lind,OK Tisaren,21,Women\n'));
   const shots = process.env.ROVARANK_SCREENSHOTS;
   const open = async (width, height, scheme) => {
     const page = await browser.context.newPage();
@@ -2031,7 +2053,7 @@ test('screenshots of the page, desktop and phone, light and dark, the board view
   for (const [name, width, height] of [['page', 1000, 1300], ['phone', 375, 1400]]) {
     for (const scheme of ['light', 'dark']) {
       const page = await open(width, height, scheme);
-      await page.locator('#total-table button', { hasText: 'FREYA' }).click();
+      await page.locator('#total-table button', { hasText: 'Freya Lind' }).click();
       await page.evaluate(() => {
         document.activeElement.blur();
         window.scrollTo(0, 0);
@@ -2051,4 +2073,161 @@ test('screenshots of the page, desktop and phone, light and dark, the board view
   poppler('pdftoppm', ['-f', '1', '-l', '1', '-r', '80', '-png', '-singlefile', pdf,
                        path.join(shots, 'rovarank-print')]);
   await print.close();
+});
+
+test('the folder\'s entrants.csv in any letter case and the file its rovarank.ini names are read as the ' +
+     'program reads them, and their faults are its usage errors', async (t) => {
+  const LIMIT = 16 * 1024 * 1024;
+  const cases = [
+    { what: 'two spellings', files: { 'entrants.csv': 'file\nASTRID\n', 'ENTRANTS.CSV': 'file\nBJORN\n' },
+      said: /^rovarank: entrants\.csv: found as both ENTRANTS\.CSV and entrants\.csv\n/ },
+    { what: 'a line twice', files: { 'Entrants.csv': 'file\nASTRID\nBJORN\nASTRID\n' },
+      said: /^rovarank: entrants\.csv:4: ASTRID is listed twice \(line 2\)\n/ },
+    { what: 'the key\'s file', files: { 'rovarank.ini': 'entrants = club list.csv\n', 'club list.csv': 'name\nAnne\n' },
+      said: /^rovarank: club list\.csv:1: / },
+    { what: 'the key\'s file missing', files: { 'rovarank.ini': 'entrants = gone.csv\n' },
+      said: /^rovarank: gone\.csv: no such file\n/ },
+    { what: 'a byte too long', files: { 'entrants.csv': `file\nASTRID\n${'\n'.repeat(LIMIT - 11)}` },
+      said: /^rovarank: entrants\.csv: longer than 16777216 bytes\n/ },
+  ];
+  for (const { what, files, said } of cases) {
+    const dir = scratchFolder(t);
+    makeSampleSeason(dir);
+    for (const [name, text] of Object.entries(files)) writeFile(dir, name, Buffer.from(text));
+    const linux = runLinux(dir);
+    assert.equal(linux.status, 2, what);
+    assert.match(linux.errors, said, what);
+    for (const how of ['input', 'drop']) {
+      const shown = await rankInPage(browser, dir, how);
+      assert.equal(shown.exit, 2, `${what}, ${how}`);
+      assert.equal(shown.diagnostic, linux.errors, `${what}, ${how}`);
+      assert.match(shown.status, new RegExp('^The rules could not be used, for the reason below: correct them ' +
+                                            'in the Rules panel or in the folder\'s rovarank\\.ini or its entrant list'),
+                   `${what}, ${how}`);
+      await shown.page.close();
+    }
+  }
+  // A list one byte short of too long is read; its problems are listed in
+  // plain words, one for each the program finds.
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const lines = 'File;Name\nASTRID;Astrid Berg\nZED;Zed Nobody\nclaudine;Claudine\nDAGMAR\nERIK\nFREYA\n';
+  writeFile(dir, 'ENTRANTS.csv', Buffer.from(lines + '\n'.repeat(LIMIT - Buffer.byteLength(lines))));
+  const check = JSON.parse(runLinux(dir, ['--check', '--format=json']).output);
+  assert.deepEqual(check.problems.map((p) => p.problem), ['not-in-entrants', 'no-record-files']);
+  for (const how of ['input', 'drop']) {
+    const shown = await rankInPage(browser, dir, how);
+    const linux = runLinux(dir);
+    assertSameAsLinux(shown, linux, linux.errors);
+    await assertTablesAsJson(shown.page, linuxResults(dir));
+    assert.deepEqual(await shown.page.locator('#problems li').allTextContents(), [
+      'BJORN is not in entrants.csv, so BJORN is shown by the file name, with no club, number or category.',
+      'Line 3 of entrants.csv names ZED, but the folder holds no record files of that name.']);
+    await shown.page.close();
+  }
+});
+
+const pdfText = (pdf) => poppler('pdftotext', ['-layout', pdf, '-']);
+
+const shownSection = (page) => page.locator('#results section[id]').evaluateAll((parts) =>
+  parts.filter((part) => part.getClientRects().length > 0).map((part) => part.id));
+
+test('an entrant list shows its names, clubs and numbers, and a picker switches the grid and chart ' +
+     'between the total and each category, on the screen, the print, the saved page and the board',
+     async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const hostile = '\u202eErik \u2067the\u2069 evil';
+  writeFile(dir, 'entrants.csv', Buffer.from(
+    'file,name,club,number,category,email\nASTRID,Astrid Berg,Oslo OK,7,W,a@x.no\nBJORN,Björn,Umeå,12,M,\n' +
+    'CLAUDINE,Claudine,Aarhus,3,W,\nDAGMAR,,Brno,5,W,\n' + `ERIK,${hostile},,9,M,\n`));
+  const json = linuxResults(dir, []);
+  assert.deepEqual(json.categories.map((c) => c.category), ['W', 'M']);
+  const shown = await rankInPage(browser, dir);
+  const { page } = shown;
+  const linux = runLinux(dir);
+  assertSameAsLinux(shown, linux, linux.errors);
+  await assertTablesAsJson(page, json);
+  const titles = (selector) => page.locator(`${selector} tbody tr`).evaluateAll((rows) => rows.map((r) => r.title));
+  assert.deepEqual(await titles('#total-table'), json.total.map((row) => row.name));
+  assert.deepEqual(await titles('table.course-table[data-course="3"]'), json.courses[2].results.map((row) => row.name));
+  assert.equal(await page.locator('#results td.name bdi', { hasText: 'Erik' }).first().textContent(), hostile);
+  assert.ok(!(await page.locator('#results').textContent()).includes('a@x.no'));
+  // Sorting by club, in the language's order, the ranking's among equals.
+  await page.getByRole('button', { name: 'Club', exact: true }).click();
+  const clubs = (await tableRows(page, '#total-table')).map((cells) => cells[2]);
+  assert.deepEqual(clubs, [...clubs].sort(new Intl.Collator('en', { numeric: true }).compare));
+  assert.notDeepEqual(clubs, json.total.map((row) => row.club ?? ''));
+  // A hostile name turns no text around it.
+  await page.locator('#total-table td.name button', { hasText: 'Erik' }).click();
+  const [before, name, after] = await page.locator('#following').evaluate((line) => {
+    const box = (node) => {
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      const { left, right } = range.getBoundingClientRect();
+      return { left, right };
+    };
+    return [...line.childNodes].map(box);
+  });
+  assert.ok(before.right <= name.left + 1 && name.right <= after.left + 1,
+            'the words around a hostile name stand before and after it');
+  const chartLabels = () => page.locator('.chart text.label').allTextContents();
+  assert.deepEqual((await chartLabels()).slice(0, 3), json.total.slice(0, 3).map((row) => row.display_name));
+  // The picker: All, then each category in the list's order.
+  const picker = page.getByLabel('Category standings');
+  assert.deepEqual(await picker.locator('option').allTextContents(), ['All', 'W', 'M']);
+  assert.deepEqual((await shownSection(page)).slice(0, 2), ['total', 'chart']);
+  for (const [i, category] of json.categories.entries()) {
+    await picker.selectOption(category.category);
+    assert.deepEqual((await shownSection(page)).slice(0, 2), [`category-${i + 1}`, 'chart']);
+    assert.deepEqual(await tableRows(page, `#category-table-${i + 1}`),
+                     category.total.map((row) => listedGridCells(row, json)));
+    assert.deepEqual(await chartLabels(), category.total.map((row) => row.display_name));
+    const pdf = pdfText(await printed(page, dir));
+    assert.ok(pdf.includes(`Category ${category.category}`) && !pdf.includes('Total ranking'), category.category);
+    assert.ok(!pdf.includes(`Category ${json.categories[1 - i].category}`), category.category);
+  }
+  await picker.selectOption('All');
+  assert.deepEqual(await chartLabels(), json.total.slice(0, 10).map((row) => row.display_name));
+  // All prints the total, then each category, each from a new page.
+  const pages = pdfText(await printed(page, dir)).split('\f');
+  const pageOf = (heading) => pages.findIndex((text) => text.includes(heading));
+  assert.ok(pageOf('Total ranking') >= 0 && pageOf('Total ranking') < pageOf('Category W') &&
+            pageOf('Category W') < pageOf('Category M'), 'the print\'s pages');
+  // The saved page holds every standings grid under its heading, linked from the top.
+  const saved = (await download(page, '#save-page')).bytes.toString('utf8');
+  const links = [...saved.matchAll(/<li><a href="#([^"]+)">([^<]+)<\/a><\/li>/g)].map((m) => [m[1], m[2]]);
+  assert.deepEqual(links, [['total', 'Total ranking'], ['category-1', 'Category W'], ['category-2', 'Category M']]);
+  for (const [id, heading] of links) {
+    const h2 = saved.match(new RegExp(`<h2 id="${id}-heading">(.*?)</h2>`))?.[1];
+    assert.equal(h2?.replace(/<[^>]*>/g, ''), heading);
+  }
+  const body = saved.slice(saved.indexOf('<body>'));
+  assert.ok(!body.includes('unpicked') && !body.includes('category-pick'));
+  // The board: the total's pages, then each category's, then the courses.
+  await page.click('#board');
+  const boardSections = [];
+  for (let step = 0; step < 4; ++step) {
+    boardSections.push(await page.locator('#results section.on-board h2').textContent());
+    await page.keyboard.press('ArrowRight');
+  }
+  assert.deepEqual(boardSections, ['Total ranking', 'Category W', 'Category M', 'Course 1']);
+  await page.keyboard.press('Escape');
+  await assertAccessible(page, 'a season with an entrant list');
+  // The rules panel ranks each category as a season of its own, as the
+  // program does, and the results ranked anew stay on the category picked.
+  await picker.selectOption('M');
+  await page.locator('#rules-panel summary').click();
+  await page.getByLabel('Categories', { exact: true }).selectOption('own');
+  await page.locator('#status[data-exit]').waitFor({ state: 'attached' });
+  await shownResult(page);
+  const own = linuxResults(dir, ['--categories=own']);
+  assert.notDeepEqual(own.categories, json.categories);
+  await assertTablesAsJson(page, own);
+  assert.equal(await picker.inputValue(), '2');
+  assert.deepEqual((await shownSection(page)).slice(0, 2), ['category-2', 'chart']);
+  assert.deepEqual(await chartLabels(), own.categories[1].total.map((row) => row.display_name));
+  const rules = (await download(page, '#save-rules')).bytes.toString('utf8');
+  assert.match(rules, /^categories = own$/m);
+  await page.close();
 });

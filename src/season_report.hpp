@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "rovarank/types.hpp"
 #include "season.hpp"
 
 /// The text report with rules: a title line when there is one; each course
@@ -17,6 +18,16 @@
 /// list in force the name column shows display names and is as wide as the
 /// widest of the season's entrants (8 to 24 columns), the headings with it.
 extern const SeasonSink SEASON_TEXT_SINK;
+
+/// Writes the corrections in force after the standings: a blank line,
+/// "Adjustments" and one line for each of season.adjustments in the file's
+/// order: the entrant in the report's name column ("*" for everyone), two
+/// blanks, "course N" (or "total" padded to its width for a points line),
+/// three blanks, what it does ("time +10 s", "dsq", "void", "points -5"),
+/// three blanks and the reason, shown as a title is; nothing without
+/// corrections or with a file of none; write failures are kept for
+/// finish_report.
+void write_adjustment_lines(std::FILE* out, const EntrantTable& table, const SeasonTable& season);
 
 /// The text report as the run without rules writes it (TEXT_SINK), for a
 /// season ranked by the rules' defaults with missing stop, which rank as

@@ -188,7 +188,7 @@ int32_t row_penalty(const DataRow& row) {
 }
 
 bool corrected(const DataRow& row) {
-    return row.season != nullptr && row.season->adjustments != nullptr;
+    return row.season != nullptr && corrections_shown(*row.season);
 }
 
 void write_json_penalty(std::FILE* out, const DataRow& row) {
@@ -335,7 +335,7 @@ void begin_season_json(std::FILE* out, const Rules& rules, const SeasonTable&) {
 
 // With corrections in force a course says whether it is void, and why.
 void write_json_void(std::FILE* out, const SeasonTable& season, int16_t course) {
-    if (season.adjustments == nullptr) return;
+    if (!corrections_shown(season)) return;
     const char* reason = season.void_reason[course];
     report_text(out, ",\"void\":");
     if (reason == nullptr) return report_text(out, "null");
@@ -409,7 +409,7 @@ void write_json_adjustment_line(std::FILE* out, const ProblemScope& scope, int32
 // The corrections in force, in the file's order, whether or not the run
 // got through.
 void write_json_adjustments(std::FILE* out, const ProblemScope& scope) {
-    if (scope.season.adjustments == nullptr) return;
+    if (!corrections_shown(scope.season)) return;
     report_text(out, ",\"adjustments\":[");
     for (int32_t i = 0; i < scope.season.adjustments->count; ++i)
         write_json_adjustment_line(out, scope, i);
@@ -431,7 +431,7 @@ void begin_season_csv(std::FILE* out, const Rules&, const SeasonTable& season) {
     use_binary_report(out);
     report_text(out, "table,rank,name,time,ticks,points,date,status");
     write_csv_list_header(out, season);
-    report_text(out, season.adjustments != nullptr ? ",penalty\r\n" : "\r\n");
+    report_text(out, corrections_shown(season) ? ",penalty\r\n" : "\r\n");
 }
 
 void print_season_course_csv(std::FILE* out, EntrantTable& table, const SeasonTable& season,
@@ -456,7 +456,7 @@ void begin_grid(std::FILE* out, const Rules&, const SeasonTable& season) {
     report_text(out, "rank,name");
     write_csv_list_header(out, season);
     report_text(out, ",course_1,course_2,course_3,course_4,course_5,course_6,course_7,course_8");
-    report_text(out, season.adjustments != nullptr ? ",adjustment,total\r\n" : ",total\r\n");
+    report_text(out, corrections_shown(season) ? ",adjustment,total\r\n" : ",total\r\n");
 }
 
 void print_grid_course(std::FILE*, EntrantTable&, const SeasonTable&, int16_t, const RankOrder&) {}
@@ -484,7 +484,7 @@ void write_grid_row(std::FILE* out, int16_t, const DataRow& row) {
     write_csv_name(out, row.name);
     write_csv_list_fields(out, row.name, season, row.entrant);
     for (int16_t k = 0; k < COURSE_COUNT; ++k) write_grid_cell(out, season, row.entrant, k);
-    if (season.adjustments != nullptr) report_format(out, ",%d", season.adjustment[row.entrant]);
+    if (corrections_shown(season)) report_format(out, ",%d", season.adjustment[row.entrant]);
     report_format(out, ",%d\r\n", row.points);
 }
 

@@ -40,7 +40,7 @@ void write_season_course_heading(std::FILE* out, const SeasonTable& season, int1
 // A result whose time the corrections changed says so after its date.
 void write_result_columns(std::FILE* out, EntrantTable& table, const SeasonTable& season,
                           int16_t entrant, int16_t course) {
-    if (season.adjustments != nullptr && season.time_adjusted[entrant][course])
+    if (corrections_shown(season) && season.time_adjusted[entrant][course])
         return write_time_and_marked_date(out, table, entrant, course, " *");
     write_time_and_date(out, table, entrant, course);
 }
@@ -140,7 +140,7 @@ void begin_plain(std::FILE*, const Rules&, const SeasonTable&) {}
 // the rules' report, display names and all.
 void print_course_plain(std::FILE* out, EntrantTable& table, const SeasonTable& season,
                         int16_t course, const RankOrder& order) {
-    if (season.list != nullptr || season.adjustments != nullptr)
+    if (season.list != nullptr || corrections_shown(season))
         return print_course_text(out, table, season, course, order);
     if (!season.raced[course]) return write_not_raced(out, course);
     TEXT_SINK.course(out, table, course, order);
@@ -150,8 +150,7 @@ void print_course_plain(std::FILE* out, EntrantTable& table, const SeasonTable& 
 // stands in, as the default rules given on the command line print it.
 void print_total_plain(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
                        const RankOrder& order) {
-    if (season.raced_count < COURSE_COUNT || season.list != nullptr ||
-        season.adjustments != nullptr)
+    if (season.raced_count < COURSE_COUNT || season.list != nullptr || corrections_shown(season))
         return print_total_text(out, table, season, order);
     TEXT_SINK.total(out, table, order);
 }
@@ -205,7 +204,7 @@ void write_adjustment_line(std::FILE* out, const EntrantTable& table, const Seas
 }  // namespace
 
 void write_adjustment_lines(std::FILE* out, const EntrantTable& table, const SeasonTable& season) {
-    if (season.adjustments == nullptr || season.adjustments->count == 0) return;
+    if (!corrections_shown(season)) return;
     const int width = name_column_width(table, season);
     report_text(out, "\nAdjustments\n");
     for (int32_t i = 0; i < season.adjustments->count; ++i)

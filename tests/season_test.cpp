@@ -1198,7 +1198,7 @@ TEST(Season, TimeLinesRankAsTheRecordFilesWithTheTimeAdded) {
             if (format == "--format=csv")
                 expect_penalties(lf_lines(a.raw_out), lf_lines(b.raw_out), c.lines);
             else
-                expect_marked(a.raw_out, b.raw_out, c.lines);
+                expect_marked(lf_lines(a.raw_out), lf_lines(b.raw_out), c.lines);
             EXPECT_EQ(a.status, 0) << c.lines << a.err;
             EXPECT_EQ(a.err, b.err) << c.lines;
         }

@@ -47,6 +47,13 @@ struct AdjustmentTable {
     Adjustment lines[MAX_ADJUSTMENTS];
 };
 
+/// Returns whether season has corrections its writers show: a file of
+/// corrections in force holding at least one line (one of none ranks and
+/// writes as the same rules without it); it cannot fail.
+inline bool corrections_shown(const SeasonTable& season) {
+    return season.adjustments != nullptr && season.adjustments->count > 0;
+}
+
 /// Reads the corrections in text (length bytes, a CSV text read as the
 /// entrant list is, with a header line naming the columns entrant, course,
 /// action, value and reason in any order and letter case, others read past

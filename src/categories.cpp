@@ -107,6 +107,7 @@ void take_members(const EntrantTable& table, const SeasonTable& season,
                      standings);
     standings.table.count = size;
     standings.season.list = season.list;
+    standings.season.adjustments = season.adjustments;
     std::copy_n(season.raced, COURSE_COUNT, standings.season.raced);
     standings.season.raced_count = season.raced_count;
     // A category ranked on its own keeps the season's corrections: its
@@ -210,6 +211,7 @@ void write_categories(const Rules& rules, const EntrantList& list, const Entrant
     standings.name = only;
     standings.table.count = 0;
     standings.season.list = season.list;
+    standings.season.adjustments = season.adjustments;
     std::copy_n(season.raced, COURSE_COUNT, standings.season.raced);
     sink.category(out, standings);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "adjustments.hpp"
 #include "categories.hpp"
 #include "entrant_names.hpp"
 #include "platform.hpp"
@@ -160,7 +161,7 @@ void write_json_result(std::FILE* out, const DataRow& row) {
     if (row.status != CourseStatus::ok) {
         report_format(out, ",\"time\":null,\"ticks\":null,\"points\":0,\"points_so_far\":%d,",
                       row.points_so_far);
-        report_format(out, "\"rank_so_far\":%d,\"date\":null,\"status\":\"%s\"}",
+        report_format(out, "\"rank_so_far\":%d,\"date\":null,\"status\":\"%s\"",
                       row.season->standing[row.entrant][row.course],
                       course_status_name(row.status));
         return;
@@ -169,14 +170,34 @@ void write_json_result(std::FILE* out, const DataRow& row) {
     report_format(out, ",\"time\":\"%d'%.2d\\\"%.2d\",\"ticks\":%d,", record.minutes,
                   record.seconds, hundredths_of_ticks(record.ticks), record.total_ticks);
     if (row.season == nullptr) {
-        report_format(out, "\"points\":%d,\"points_so_far\":%d,\"date\":\"%04d-%02d-%02d\"}",
+        report_format(out, "\"points\":%d,\"points_so_far\":%d,\"date\":\"%04d-%02d-%02d\"",
                       row.points, row.points_so_far, row.date.year, row.date.month, row.date.day);
         return;
     }
     report_format(out, "\"points\":%d,\"points_so_far\":%d,\"rank_so_far\":%d,", row.points,
                   row.points_so_far, row.season->standing[row.entrant][row.course]);
-    report_format(out, "\"date\":\"%04d-%02d-%02d\",\"status\":\"ok\"}", row.date.year,
+    report_format(out, "\"date\":\"%04d-%02d-%02d\",\"status\":\"ok\"", row.date.year,
                   row.date.month, row.date.day);
+}
+
+// With corrections in force: the seconds added to a course result (none
+// to a result taken away, whose times change nothing), and the points
+// added to a total.
+int32_t row_penalty(const DataRow& row) {
+    return row.status == CourseStatus::ok ? row.season->penalty[row.entrant][row.course] : 0;
+}
+
+bool corrected(const DataRow& row) {
+    return row.season != nullptr && corrections_shown(*row.season);
+}
+
+void write_json_penalty(std::FILE* out, const DataRow& row) {
+    if (corrected(row)) report_format(out, ",\"penalty\":%d", static_cast<int>(row_penalty(row)));
+}
+
+void write_json_adjustment(std::FILE* out, const DataRow& row) {
+    if (corrected(row))
+        report_format(out, ",\"adjustment\":%d", row.season->adjustment[row.entrant]);
 }
 
 // Each formatted piece stays under the 64 bytes a formatted write may take.
@@ -189,10 +210,15 @@ void write_json_row(std::FILE* out, int16_t, const DataRow& row) {
         report_format(out, "%s{\"rank\":null,\"entrant\":%d,\"name\":", comma, row.entrant);
     write_json_name(out, row.name);
     if (row.season != nullptr) write_json_list_members(out, row.name, *row.season, row.entrant);
-    if (row.record != nullptr) return write_json_result(out, row);
+    if (row.record != nullptr) {
+        write_json_result(out, row);
+        write_json_penalty(out, row);
+        return report_text(out, "}");
+    }
     if (row.season == nullptr) return report_format(out, ",\"points\":%d}", row.points);
     report_format(out, ",\"points\":%d", row.points);
     write_json_flags(out, *row.season, row.entrant);
+    write_json_adjustment(out, row);
     report_text(out, "}");
 }
 
@@ -264,12 +290,17 @@ void write_csv_row_start(std::FILE* out, int16_t course, const DataRow& row) {
                   row.date.day, row.season == nullptr ? "" : ",ok");
 }
 
-// With rules every row ends in a status (the total's empty), and with a
-// list in force its fields after that.
+// With rules every row ends in a status (the total's empty), with a list
+// in force its fields after that, and with corrections a course row's
+// penalty (the total's empty).
 void write_csv_row(std::FILE* out, int16_t course, const DataRow& row) {
     write_csv_row_start(out, course, row);
     if (row.season == nullptr) return report_text(out, "\r\n");
     write_csv_list_fields(out, row.name, *row.season, row.entrant);
+    if (corrected(row) && row.record != nullptr)
+        report_format(out, ",%d", static_cast<int>(row_penalty(row)));
+    else if (corrected(row))
+        report_text(out, ",");
     report_text(out, "\r\n");
 }
 
@@ -302,10 +333,21 @@ void begin_season_json(std::FILE* out, const Rules& rules, const SeasonTable&) {
     report_text(out, ",\"courses\":[");
 }
 
+// With corrections in force a course says whether it is void, and why.
+void write_json_void(std::FILE* out, const SeasonTable& season, int16_t course) {
+    if (!corrections_shown(season)) return;
+    const char* reason = season.void_reason[course];
+    report_text(out, ",\"void\":");
+    if (reason == nullptr) return report_text(out, "null");
+    write_json_text(out, reason, std::strlen(reason));
+}
+
 void print_season_course_json(std::FILE* out, EntrantTable& table, const SeasonTable& season,
                               int16_t course, const RankOrder& order) {
-    report_format(out, "%s{\"course\":%d,\"raced\":%s,\"results\":[", course == 0 ? "" : ",",
-                  course + 1, season.raced[course] ? "true" : "false");
+    report_format(out, "%s{\"course\":%d,\"raced\":%s", course == 0 ? "" : ",", course + 1,
+                  season.raced[course] ? "true" : "false");
+    write_json_void(out, season, course);
+    report_text(out, ",\"results\":[");
     if (season.raced[course]) write_course_rows(out, table, &season, course, order, write_json_row);
     report_text(out, "]}");
 }
@@ -328,10 +370,57 @@ void print_category_json(std::FILE* out, const CategoryStandings& standings) {
     report_text(out, "]}");
 }
 
+// A line's entrant: its number and file name once matched to one of the
+// entrants ranked, else none and the name as the file gives it ("*").
+void write_json_adjusted_entrant(std::FILE* out, const ProblemScope& scope, int32_t index) {
+    const Adjustment& line = scope.season.adjustments->lines[index];
+    const int32_t entrant = scope.adjustments != nullptr ? scope.adjusted->entrant_of[index] : -1;
+    if (entrant < 0 || entrant >= scope.table.count) {
+        report_text(out, "\"entrant\":null,\"name\":");
+        return write_json_text(out, line.entrant, std::strlen(line.entrant));
+    }
+    report_format(out, "\"entrant\":%d,\"name\":", static_cast<int>(entrant));
+    write_json_name(out, scope.table.entries[entrant].name);
+}
+
+const char* const ACTION_NAMES[] = {"time", "dsq", "void", "points"};
+
+void write_json_adjustment_line(std::FILE* out, const ProblemScope& scope, int32_t index) {
+    const Adjustment& line = scope.season.adjustments->lines[index];
+    report_format(out, "%s{\"line\":%d,", index == 0 ? "" : ",", static_cast<int>(line.line));
+    write_json_adjusted_entrant(out, scope, index);
+    if (line.course < 0)
+        report_text(out, ",\"course\":null");
+    else
+        report_format(out, ",\"course\":%d", line.course + 1);
+    report_format(out,
+                  ",\"action\":\"%s\",\"value\":", ACTION_NAMES[static_cast<int>(line.action)]);
+    const bool valued =
+        line.action == AdjustmentAction::time || line.action == AdjustmentAction::points;
+    if (valued)
+        report_format(out, "%d", line.value);
+    else
+        report_text(out, "null");
+    report_text(out, ",\"reason\":");
+    write_json_text(out, line.reason, std::strlen(line.reason));
+    report_text(out, "}");
+}
+
+// The corrections in force, in the file's order, whether or not the run
+// got through.
+void write_json_adjustments(std::FILE* out, const ProblemScope& scope) {
+    if (!corrections_shown(scope.season)) return;
+    report_text(out, ",\"adjustments\":[");
+    for (int32_t i = 0; i < scope.season.adjustments->count; ++i)
+        write_json_adjustment_line(out, scope, i);
+    report_text(out, "]");
+}
+
 void end_season_json(std::FILE* out, const SeasonOutcome& outcome) {
     const bool listed = outcome.problems->list != nullptr;
     if (!outcome.complete) report_text(out, "],\"total\":null");
     if (listed) report_text(out, outcome.complete ? "]" : ",\"categories\":[]");
+    write_json_adjustments(out, *outcome.problems);
     write_json_outcome(out, {outcome.entrants, outcome.complete, outcome.diagnostic});
     report_text(out, ",\"problems\":");
     write_problems_json(out, *outcome.problems);
@@ -342,7 +431,7 @@ void begin_season_csv(std::FILE* out, const Rules&, const SeasonTable& season) {
     use_binary_report(out);
     report_text(out, "table,rank,name,time,ticks,points,date,status");
     write_csv_list_header(out, season);
-    report_text(out, "\r\n");
+    report_text(out, corrections_shown(season) ? ",penalty\r\n" : "\r\n");
 }
 
 void print_season_course_csv(std::FILE* out, EntrantTable& table, const SeasonTable& season,
@@ -366,28 +455,36 @@ void begin_grid(std::FILE* out, const Rules&, const SeasonTable& season) {
     use_binary_report(out);
     report_text(out, "rank,name");
     write_csv_list_header(out, season);
-    report_text(out,
-                ",course_1,course_2,course_3,course_4,course_5,course_6,course_7,course_8,"
-                "total\r\n");
+    report_text(out, ",course_1,course_2,course_3,course_4,course_5,course_6,course_7,course_8");
+    report_text(out, corrections_shown(season) ? ",adjustment,total\r\n" : ",total\r\n");
 }
 
 void print_grid_course(std::FILE*, EntrantTable&, const SeasonTable&, int16_t, const RankOrder&) {}
 
 // A dropped score in brackets, which no spreadsheet reads as a number
-// ("(12)" is -12 to one that reads accounting notation), no result as an
-// empty field.
+// ("(12)" is -12 to one that reads accounting notation), no result and a
+// void course as an empty field, a disqualification DSQ whether counted
+// or dropped, as the text grid shows it.
+void write_grid_cell(std::FILE* out, const SeasonTable& season, int16_t entrant, int16_t course) {
+    const CourseStatus status = season.status[entrant][course];
+    if (season.void_reason[course] != nullptr)
+        report_text(out, ",");
+    else if (status == CourseStatus::dsq)
+        report_text(out, ",DSQ");
+    else if (status != CourseStatus::ok)
+        report_text(out, ",");
+    else
+        report_format(out, season.counted[entrant][course] ? ",%d" : ",[%d]",
+                      season.course_points[entrant][course]);
+}
+
 void write_grid_row(std::FILE* out, int16_t, const DataRow& row) {
     const SeasonTable& season = *row.season;
     report_format(out, "%d,", row.rank);
     write_csv_name(out, row.name);
     write_csv_list_fields(out, row.name, season, row.entrant);
-    for (int16_t k = 0; k < COURSE_COUNT; ++k) {
-        const int points = season.course_points[row.entrant][k];
-        if (season.status[row.entrant][k] != CourseStatus::ok)
-            report_text(out, ",");
-        else
-            report_format(out, season.counted[row.entrant][k] ? ",%d" : ",[%d]", points);
-    }
+    for (int16_t k = 0; k < COURSE_COUNT; ++k) write_grid_cell(out, season, row.entrant, k);
+    if (corrections_shown(season)) report_format(out, ",%d", season.adjustment[row.entrant]);
     report_format(out, ",%d\r\n", row.points);
 }
 

@@ -28,18 +28,26 @@ extern const ReportSink CSV_SINK;
 /// "display_name", "club", "number" and "category" after "name", and
 /// "categories" follows "total" (each {"category", "total"}, its rows as
 /// the total's, the season's entrant numbers; none when the run stopped).
+/// With corrections shown each course has "void" (null or the reason)
+/// after "raced", each course result "penalty" last (0 without a result),
+/// each total row "adjustment" last, and "adjustments" follows "total" and
+/// "categories" (each {"line", "entrant", "name", "course", "action",
+/// "value", "reason"}).
 extern const SeasonSink SEASON_JSON_SINK;
 
 /// The results with rules as CSV_SINK writes them, with a column "status"
 /// (empty for the total's rows), with an entrant list in force
 /// "display_name", "club", "number" and "category" after it, and after the
-/// total each category's rows, their table "category".
+/// total each category's rows, their table "category"; with corrections
+/// shown a last column "penalty" (empty for the total's rows).
 extern const SeasonSink SEASON_CSV_SINK;
 
 /// The standings grid as CSV: rank, name (with an entrant list in force
 /// then display_name, club, number and category), each course's points (a
 /// dropped one in brackets, "[12]", none without a result) and the total;
-/// its category writer writes a category's rows alike.
+/// its category writer writes a category's rows alike; with corrections
+/// shown a column "adjustment" before the total, a disqualified result's
+/// cell "DSQ" and a void course's cells empty.
 extern const SeasonSink GRID_SINK;
 
 #endif

@@ -114,6 +114,11 @@ void write_category_standings(const RunRequest& request, const SeasonSink& sink,
                      request.category, stdout, sink);
 }
 
+// The corrections in force close the text report, after the categories.
+void write_text_adjustments(std::FILE* out, int16_t entrants) {
+    if (entrants != -1) write_adjustment_lines(out, entrant_table, season_table);
+}
+
 // A season file saved by Notepad as rovarank.ini.txt sets no rule; a run
 // that lists no problems says so, so the rules' absence is no surprise.
 void say_misnamed_season_files() {
@@ -142,6 +147,7 @@ int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
     const int16_t entrants =
         rank_season(entrant_table, season_table, season_files, rules, stdout, sink, discovered);
     write_category_standings(request, sink, entrants);
+    if (text.report != nullptr) write_text_adjustments(text.report, entrants);
     const int16_t found = entrant_table.count;
     if (text.report != nullptr) write_text_problems(text.problems, request, entrants);
     const ProblemScope scope = problem_scope(request);
@@ -164,6 +170,7 @@ ProgramResult run_season_as_text(const RunRequest& request) {
     const int16_t entrants =
         rank_season(entrant_table, season_table, season_files, rules, stdout, sink, discovered);
     write_category_standings(request, sink, entrants);
+    write_text_adjustments(stdout, entrants);
     const int16_t written = finish_report(stdout);
     if (entrants == -1 && !write_folder_failure(stderr, problem_scope(request)))
         close_console_line();

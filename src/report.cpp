@@ -17,6 +17,14 @@ void write_date_column(std::FILE* out, DirEntry& entry, char course_digit) {
                   two_digit_year(entry.date));
 }
 
+// The plain run's date column stays one write; a marked one is another.
+void write_marked_date_column(std::FILE* out, DirEntry& entry, char course_digit,
+                              const char* mark) {
+    refresh_date(entry, course_digit);
+    report_format(out, "  %2.2d/%2.2d/%2.2d%s\n", (entry.date >> 5) & 0x0F, entry.date & 0x1F,
+                  two_digit_year(entry.date), mark);
+}
+
 }  // namespace
 
 void write_rank_field(std::FILE* out, RankState& state, int16_t position, int32_t value) {
@@ -45,6 +53,10 @@ void write_course_heading(std::FILE* out, int16_t course, int name_width) {
     char heading[] = "\nCOURSE  \n";
     heading[8] = static_cast<char>('1' + course);
     report_text(out, heading);
+    write_course_columns(out, name_width);
+}
+
+void write_course_columns(std::FILE* out, int name_width) {
     const int wider = name_width - NAME_COLUMN_WIDTH;
     if (wider <= 0) {
         report_text(out, "  Rank    Name      Time      Date\n");
@@ -61,6 +73,12 @@ void write_course_heading(std::FILE* out, int16_t course, int name_width) {
 void write_time_and_date(std::FILE* out, EntrantTable& table, int16_t entrant, int16_t course) {
     write_time_column(out, table.records[entrant]);
     write_date_column(out, table.entries[entrant], static_cast<char>('1' + course));
+}
+
+void write_time_and_marked_date(std::FILE* out, EntrantTable& table, int16_t entrant,
+                                int16_t course, const char* mark) {
+    write_time_column(out, table.records[entrant]);
+    write_marked_date_column(out, table.entries[entrant], static_cast<char>('1' + course), mark);
 }
 
 void write_course_row(std::FILE* out, EntrantTable& table, RankState& state, int16_t position,

@@ -30,6 +30,12 @@ void write_name_column(std::FILE* out, const char* name);
 /// NAME_COLUMN_WIDTH; write failures are kept for finish_report.
 void write_course_heading(std::FILE* out, int16_t course, int name_width = NAME_COLUMN_WIDTH);
 
+/// Writes the header line and the rule of a course table, widened by the
+/// columns name_width takes past NAME_COLUMN_WIDTH, as write_course_heading
+/// writes them after its heading; write failures are kept for
+/// finish_report.
+void write_course_columns(std::FILE* out, int name_width = NAME_COLUMN_WIDTH);
+
 /// Writes count blanks, or count of fill (a one-byte text), to out; write
 /// failures are kept for finish_report.
 void write_repeated(std::FILE* out, int count, const char* fill = " ");
@@ -38,6 +44,12 @@ void write_repeated(std::FILE* out, int count, const char* fill = " ");
 /// the date its entry holds, and the line end; write failures are kept
 /// for finish_report.
 void write_time_and_date(std::FILE* out, EntrantTable& table, int16_t entrant, int16_t course);
+
+/// Writes the time and date columns as write_time_and_date does, with mark
+/// (a text such as " *") after the date, before the line end; write
+/// failures are kept for finish_report.
+void write_time_and_marked_date(std::FILE* out, EntrantTable& table, int16_t entrant,
+                                int16_t course, const char* mark);
 
 /// Writes the row of entrant at position on course (0 to 7): rank, name,
 /// time and the date its entry holds, that of the course file read; write

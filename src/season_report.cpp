@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "adjustments.hpp"
 #include "categories.hpp"
 #include "entrant_names.hpp"
 #include "report.hpp"
@@ -22,32 +23,60 @@ void write_not_raced(std::FILE* out, int16_t course) {
     report_format(out, "\nCOURSE %d\nNot raced yet\n", course + 1);
 }
 
+// A void course's reason under its heading, shown as a title is, since
+// it comes from a file the organiser edits by hand.
+void write_season_course_heading(std::FILE* out, const SeasonTable& season, int16_t course,
+                                 int width) {
+    const char* reason = season.void_reason[course];
+    if (reason == nullptr) return write_course_heading(out, course, width);
+    char shown[3 * ADJUSTMENT_FIELD_BYTES + 1];
+    shown_text(reason, std::strlen(reason), shown, sizeof shown);
+    report_format(out, "\nCOURSE %d\nVoid: ", course + 1);
+    report_text(out, shown);
+    report_text(out, "\n");
+    write_course_columns(out, width);
+}
+
+// A result whose time the corrections changed says so after its date.
+void write_result_columns(std::FILE* out, EntrantTable& table, const SeasonTable& season,
+                          int16_t entrant, int16_t course) {
+    if (corrections_shown(season) && season.time_adjusted[entrant][course])
+        return write_time_and_marked_date(out, table, entrant, course, " *");
+    write_time_and_date(out, table, entrant, course);
+}
+
 void print_course_text(std::FILE* out, EntrantTable& table, const SeasonTable& season,
                        int16_t course, const RankOrder& order) {
     if (!season.raced[course]) return write_not_raced(out, course);
     const int width = name_column_width(table, season);
-    write_course_heading(out, course, width);
+    write_season_course_heading(out, season, course, width);
     RankState state;
     const int16_t ranked = season.ranked[course];
     for (int16_t position = 0; position < ranked; ++position) {
         const int16_t entrant = order[position];
         write_rank_field(out, state, position, table.records[entrant].total_ticks);
         write_entrant_name_column(out, table, season, entrant, width);
-        write_time_and_date(out, table, entrant, course);
+        write_result_columns(out, table, season, entrant, course);
     }
     for (int16_t position = ranked; position < table.count; ++position) {
+        const int16_t entrant = order[position];
         report_text(out, "     -  ");
-        write_entrant_name_column(out, table, season, order[position], width);
-        report_text(out, "  DNS\n");
+        write_entrant_name_column(out, table, season, entrant, width);
+        report_text(out,
+                    season.status[entrant][course] == CourseStatus::dsq ? "  DSQ\n" : "  DNS\n");
     }
 }
 
 // Each course's cell is seven columns, so even "(1000)" keeps the grid in
-// 80.
+// 80.  A void course counts for no one, so its cells are as blank as a
+// course not raced; a disqualification reads DSQ whether best N counts or
+// drops its nothing, as a missing result reads "-".
 void write_grid_cell(std::FILE* out, const SeasonTable& season, int16_t entrant, int16_t course) {
     const int points = season.course_points[entrant][course];
-    if (!season.raced[course])
+    if (!season.raced[course] || season.void_reason[course] != nullptr)
         report_text(out, "       ");
+    else if (season.status[entrant][course] == CourseStatus::dsq)
+        report_text(out, "    DSQ");
     else if (season.status[entrant][course] != CourseStatus::ok)
         report_text(out, "      -");
     else if (season.counted[entrant][course])
@@ -111,7 +140,8 @@ void begin_plain(std::FILE*, const Rules&, const SeasonTable&) {}
 // the rules' report, display names and all.
 void print_course_plain(std::FILE* out, EntrantTable& table, const SeasonTable& season,
                         int16_t course, const RankOrder& order) {
-    if (season.list != nullptr) return print_course_text(out, table, season, course, order);
+    if (season.list != nullptr || corrections_shown(season))
+        return print_course_text(out, table, season, course, order);
     if (!season.raced[course]) return write_not_raced(out, course);
     TEXT_SINK.course(out, table, course, order);
 }
@@ -120,12 +150,66 @@ void print_course_plain(std::FILE* out, EntrantTable& table, const SeasonTable& 
 // stands in, as the default rules given on the command line print it.
 void print_total_plain(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
                        const RankOrder& order) {
-    if (season.raced_count < COURSE_COUNT || season.list != nullptr)
+    if (season.raced_count < COURSE_COUNT || season.list != nullptr || corrections_shown(season))
         return print_total_text(out, table, season, order);
     TEXT_SINK.total(out, table, order);
 }
 
+// The name column of a correction's line: the entrant as the report shows
+// it, "*" for everyone, and one beyond the entrants ranked as the file
+// spells it.
+void write_adjusted_name(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
+                         const Adjustment& line, int32_t entrant, int width) {
+    if (entrant >= 0 && entrant < table.count)
+        return write_entrant_name_column(out, table, season, static_cast<int16_t>(entrant), width);
+    char shown[3 * ADJUSTMENT_FIELD_BYTES + 1];
+    const std::size_t length =
+        shown_text(line.entrant, std::strlen(line.entrant), shown, sizeof shown);
+    char column[3 * ADJUSTMENT_FIELD_BYTES + WIDEST_NAME_COLUMN + 8];
+    format_shown_column(shown, length, width, column, sizeof column);
+    report_text(out, column);
+}
+
+// What a line does, in the words of the file: "time +10 s", "dsq",
+// "void", "points -5".
+void write_adjustment_action(std::FILE* out, const Adjustment& line) {
+    switch (line.action) {
+        case AdjustmentAction::time:
+            return report_format(out, "time %+d s", line.value);
+        case AdjustmentAction::dsq:
+            return report_text(out, "dsq");
+        case AdjustmentAction::void_course:
+            return report_text(out, "void");
+        case AdjustmentAction::points:
+            return report_format(out, "points %+d", line.value);
+    }
+}
+
+void write_adjustment_line(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
+                           int32_t index, int width) {
+    const Adjustment& line = season.adjustments->lines[index];
+    write_adjusted_name(out, table, season, line, season.adjusted->entrant_of[index], width);
+    if (line.course < 0)
+        report_text(out, "  total      ");
+    else
+        report_format(out, "  course %d   ", line.course + 1);
+    write_adjustment_action(out, line);
+    char shown[3 * ADJUSTMENT_FIELD_BYTES + 1];
+    shown_text(line.reason, std::strlen(line.reason), shown, sizeof shown);
+    report_text(out, "   ");
+    report_text(out, shown);
+    report_text(out, "\n");
+}
+
 }  // namespace
+
+void write_adjustment_lines(std::FILE* out, const EntrantTable& table, const SeasonTable& season) {
+    if (!corrections_shown(season)) return;
+    const int width = name_column_width(table, season);
+    report_text(out, "\nAdjustments\n");
+    for (int32_t i = 0; i < season.adjustments->count; ++i)
+        write_adjustment_line(out, table, season, i, width);
+}
 
 const SeasonSink SEASON_TEXT_SINK = {begin_text, print_course_text, print_total_text, end_text,
                                      print_category_text};

@@ -877,6 +877,20 @@ std::string csv_of(const std::string& folder, std::vector<std::string> args) {
 
 const std::string CORRECTIONS = "entrant,course,action,value,reason\n";
 
+// The CSV lines (LF ends) without their last field, and that field of
+// each, in order.
+std::string without_last_field(const std::string& csv, std::vector<std::string>* last = nullptr) {
+    std::string kept;
+    for (std::size_t at = 0; at < csv.size();) {
+        const std::size_t end = csv.find('\n', at);
+        const std::string line = csv.substr(at, end - at);
+        kept += line.substr(0, line.rfind(',')) + "\n";
+        if (last != nullptr) last->push_back(line.substr(line.rfind(',') + 1));
+        at = end == std::string::npos ? csv.size() : end + 1;
+    }
+    return kept;
+}
+
 }  // namespace
 
 // A void course is ranked and shown, earns nothing, and counts for no
@@ -915,7 +929,8 @@ TEST(Season, AVoidCourseEarnsNothingAndBestNCountsAmongTheOthers) {
         for (const std::string& arg : c.args) shown += " " + arg;
         EXPECT_EQ(csv_rows(voided, "total"), csv_rows(removed, "total")) << shown;
         EXPECT_EQ(csv_rows(voided, "total").size(), 4u) << shown;
-        // In the standings grid a void course's cells are 0 and dropped.
+        // In the standings grid a void course's cells are empty, and no
+        // one's total has an adjustment.
         std::vector<std::string> grid_args = c.args;
         grid_args.push_back("voided");
         const std::string grid = lf_lines(grid_of(grid_args));
@@ -925,9 +940,14 @@ TEST(Season, AVoidCourseEarnsNothingAndBestNCountsAmongTheOthers) {
             std::vector<std::string> cells;
             for (std::size_t f = 0; f <= row.size(); f = std::min(row.find(',', f), row.size()) + 1)
                 cells.push_back(row.substr(f, std::min(row.find(',', f), row.size()) - f));
-            ASSERT_EQ(cells.size(), 11u) << row;
+            ASSERT_EQ(cells.size(), 12u) << row;
             for (const int course : c.void_courses)
-                EXPECT_EQ(cells[static_cast<std::size_t>(course) + 1], "[0]") << shown << row;
+                EXPECT_EQ(cells[static_cast<std::size_t>(course) + 1], "") << shown << row;
+            for (int course = 1; course <= 8; ++course)
+                EXPECT_EQ(cells[static_cast<std::size_t>(course) + 1].empty(),
+                          std::count(c.void_courses.begin(), c.void_courses.end(), course) > 0)
+                    << shown << row;
+            EXPECT_EQ(cells[10], "0") << shown << row;
             ++rows;
         }
         EXPECT_EQ(rows, 4) << shown;
@@ -1026,8 +1046,14 @@ TEST(Season, ADisqualifiedResultRanksAsItsFileRemovedUnderDns) {
         }
         write_file("taken/adjustments.csv", corrections);
         for (const std::string& file : c.disqualified) fs::remove("removed/" + file);
-        std::string taken = csv_of("taken", c.args);
+        // The penalty column aside, which a season without corrections has
+        // not; a disqualified result adds none.
+        std::vector<std::string> penalties;
+        std::string taken = without_last_field(csv_of("taken", c.args), &penalties);
         const std::string removed = csv_of("removed", c.args);
+        EXPECT_EQ(penalties[0], "penalty") << corrections;
+        for (std::size_t row = 1; row < penalties.size(); ++row)
+            EXPECT_TRUE(penalties[row] == "0" || penalties[row] == "") << corrections << row;
         int marked = 0;
         for (std::size_t at = 0; (at = taken.find(",dsq\n", at)) != std::string::npos; ++marked)
             taken.replace(at, 5, ",missing\n");
@@ -1059,6 +1085,71 @@ void write_timed(const std::vector<std::pair<std::string, int>>& edits) {
         }
         write_season(entrant);
     }
+}
+
+// The sums of the time lines for each result, by "name.cdN" in lower
+// case, as the file spells them ("bob,3,time,5,a").
+std::map<std::string, int> time_sums(const std::string& lines) {
+    std::map<std::string, int> sums;
+    for (std::size_t at = 0; at < lines.size(); at = lines.find('\n', at) + 1) {
+        std::string line = lines.substr(at, lines.find('\n', at) - at);
+        std::transform(line.begin(), line.end(), line.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        const std::size_t first = line.find(',');
+        const std::size_t second = line.find(',', first + 1);
+        const std::size_t value = line.find(',', second + 1) + 1;
+        sums[line.substr(0, first) + ".cd" + line.substr(first + 1, second - first - 1)] +=
+            std::stoi(line.substr(value, line.find(',', value) - value));
+    }
+    return sums;
+}
+
+// The corrected CSV is the edited one with a last column, penalty: each
+// course row's sum of its time lines, none for a total row.
+void expect_penalties(const std::string& corrected, const std::string& edited,
+                      const std::string& lines) {
+    std::vector<std::string> penalties;
+    EXPECT_EQ(without_last_field(corrected, &penalties), edited) << lines;
+    const std::map<std::string, int> sums = time_sums(lines);
+    std::size_t row = 0;
+    for (std::size_t at = 0; at < edited.size(); at = edited.find('\n', at) + 1, ++row) {
+        const std::string line = edited.substr(at, edited.find('\n', at) - at);
+        const std::size_t comma = line.find(',');
+        const std::string table = line.substr(0, comma);
+        const std::size_t name = line.find(',', comma + 1) + 1;
+        const std::string file = line.substr(name, line.find(',', name) - name) + ".cd" + table;
+        const auto sum = sums.find(file);
+        std::string expected = sum == sums.end() ? "0" : std::to_string(sum->second);
+        if (row == 0) expected = "penalty";
+        if (table == "total") expected = "";
+        ASSERT_LT(row, penalties.size()) << lines;
+        EXPECT_EQ(penalties[row], expected) << lines << line;
+    }
+}
+
+// The corrected text report is the edited one with " *" after the date
+// of each result that has time lines, whatever their sum, and the lines
+// after the standings.
+void expect_marked(const std::string& corrected, const std::string& edited,
+                   const std::string& lines) {
+    const std::map<std::string, int> sums = time_sums(lines);
+    std::string marked;
+    std::string course;
+    int marks = 0;
+    for (std::size_t at = 0; at < edited.size(); at = edited.find('\n', at) + 1) {
+        const std::string line = edited.substr(at, edited.find('\n', at) - at);
+        if (line.rfind("COURSE ", 0) == 0) course = line.substr(7);
+        if (line == "Total Ranking") course = "";
+        const bool row = !course.empty() && line.size() > 16 && std::isdigit(line[5]);
+        const std::string name = row ? line.substr(8, line.find(' ', 8) - 8) : "";
+        const bool adjusted = row && sums.count(name + ".cd" + course) > 0;
+        marked += line + (adjusted ? " *\n" : "\n");
+        marks += adjusted;
+    }
+    EXPECT_EQ(marks, static_cast<int>(sums.size())) << lines;
+    const std::size_t end = corrected.find("\nAdjustments\n");
+    ASSERT_NE(end, std::string::npos) << corrected;
+    EXPECT_EQ(corrected.substr(0, end), marked) << lines;
 }
 
 }  // namespace
@@ -1104,7 +1195,10 @@ TEST(Season, TimeLinesRankAsTheRecordFilesWithTheTimeAdded) {
             edited.push_back("edited");
             const RunResult a = run_program(".", corrected);
             const RunResult b = run_program(".", edited);
-            EXPECT_EQ(a.raw_out, b.raw_out) << c.lines << format;
+            if (format == "--format=csv")
+                expect_penalties(lf_lines(a.raw_out), lf_lines(b.raw_out), c.lines);
+            else
+                expect_marked(lf_lines(a.raw_out), lf_lines(b.raw_out), c.lines);
             EXPECT_EQ(a.status, 0) << c.lines << a.err;
             EXPECT_EQ(a.err, b.err) << c.lines;
         }
@@ -1117,12 +1211,14 @@ TEST(Season, TimeLinesRankAsTheRecordFilesWithTheTimeAdded) {
     write_file("adjustments.csv", CORRECTIONS);
     const std::string plain = csv_of(".", {});
     write_file("adjustments.csv", CORRECTIONS + "dan,5,time,-30,a\n");
-    EXPECT_EQ(csv_of(".", {}), plain);
+    std::vector<std::string> penalties;
+    EXPECT_EQ(without_last_field(csv_of(".", {}), &penalties), plain);
+    EXPECT_EQ(std::count(penalties.begin(), penalties.end(), "0"), 32);
     write_file("adjustments.csv", CORRECTIONS + "ann,2,time,-30,a\nann,2,dsq,,b\n");
     const std::string both = csv_of(".", {});
     write_file("adjustments.csv", CORRECTIONS + "ann,2,dsq,,b\n");
     EXPECT_EQ(both, csv_of(".", {}));
-    EXPECT_NE(both.find(",ann,,,0,,dsq\n"), std::string::npos) << both;
+    EXPECT_NE(both.find(",ann,,,0,,dsq,0\n"), std::string::npos) << both;
 }
 
 // A result's time lines may not take its time below zero, nor past the

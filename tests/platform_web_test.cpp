@@ -389,7 +389,7 @@ TEST_F(WebFolder, FilesReadWholeComeFromThePageWithTheOtherSystemsWords) {
         }
         std::string text;
         std::string reason;
-        EXPECT_EQ(read_folder_list(text, reason), c.got) << c.what;
+        EXPECT_EQ(read_folder_list(ENTRANT_LIST_FILE, text, reason), c.got) << c.what;
         EXPECT_EQ(reason, c.reason) << c.what;
         if (c.got == 0) EXPECT_EQ(text, c.bytes) << c.what;
         EXPECT_EQ(web_wanted_text_count(), 0u) << c.what;
@@ -398,9 +398,9 @@ TEST_F(WebFolder, FilesReadWholeComeFromThePageWithTheOtherSystemsWords) {
     web_set_list_spellings({"Entrants.CSV"});
     std::string text;
     std::string reason;
-    EXPECT_EQ(read_folder_list(text, reason), 1);
+    EXPECT_EQ(read_folder_list(ENTRANT_LIST_FILE, text, reason), 1);
     EXPECT_EQ(read_text_file("lists/2026.csv", LIST_FILE_LIMIT, text, reason), 1);
-    EXPECT_EQ(read_folder_list(text, reason), 1);
+    EXPECT_EQ(read_folder_list(ENTRANT_LIST_FILE, text, reason), 1);
     ASSERT_EQ(web_wanted_text_count(), 2u);
     EXPECT_STREQ(web_wanted_text_name(0), "Entrants.CSV");
     EXPECT_STREQ(web_wanted_text_name(1), "lists/2026.csv");
@@ -409,7 +409,7 @@ TEST_F(WebFolder, FilesReadWholeComeFromThePageWithTheOtherSystemsWords) {
     std::memcpy(web_text_buffer(list.size()), list.data(), list.size());
     web_add_text_file("Entrants.CSV", WebTextState::readable);
     web_clear_wanted();
-    EXPECT_EQ(read_folder_list(text, reason), 0);
+    EXPECT_EQ(read_folder_list(ENTRANT_LIST_FILE, text, reason), 0);
     EXPECT_EQ(text, list);
     EXPECT_EQ(read_text_file("entrants.csv", LIST_FILE_LIMIT, text, reason), 1);
     EXPECT_EQ(web_wanted_count() + web_wanted_text_count(), 1u);

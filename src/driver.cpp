@@ -155,6 +155,13 @@ int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
     return entrants;
 }
 
+// What the text report writes after the standings and the categories.
+void end_text_report(const RunRequest& request, const SeasonSink& sink, int16_t entrants) {
+    if (entrants == -1) return;
+    const ProblemScope scope = problem_scope(request);
+    sink.end(stdout, {entrant_table.count, true, "", &scope});
+}
+
 // The report first, then the problems of a season ranked without the
 // files they name.
 ProgramResult run_season_as_text(const RunRequest& request) {
@@ -164,6 +171,7 @@ ProgramResult run_season_as_text(const RunRequest& request) {
     const int16_t entrants =
         rank_season(entrant_table, season_table, season_files, rules, stdout, sink, discovered);
     write_category_standings(request, sink, entrants);
+    end_text_report(request, sink, entrants);
     const int16_t written = finish_report(stdout);
     if (entrants == -1 && !write_folder_failure(stderr, problem_scope(request)))
         close_console_line();

@@ -207,7 +207,8 @@ class SeasonFormats(unittest.TestCase):
         write(self.folder, b"ERIK.cd7", b"ROVA\0\0\0\xff\0\0\0\0", 7)
         results = self.check_season("--missing=dns")
         self.assertEqual(results["rules"], {"missing": "dns", "ties": "place",
-                                            "points": "design", "best": 8})
+                                            "points": "design", "best": 8,
+                                            "tiebreak": []})
         self.assertEqual([(p["name"], p["course"], p["problem"]) for p in results["problems"]],
                          [("ELSA", 5, "missing"), ("ERIK", 3, "empty"),
                           ("ERIK", 4, "not-record-data"), ("ERIK", 6, "short"),
@@ -256,7 +257,8 @@ class SeasonFormats(unittest.TestCase):
             ini.write("missing = dns\nties = share\npoints = 10,8,6\nbest = 7\n")
         results = self.check_season()
         self.assertEqual(results["rules"], {"missing": "dns", "ties": "share",
-                                            "points": [10, 8, 6], "best": 7})
+                                            "points": [10, 8, 6], "best": 7,
+                                            "tiebreak": []})
         self.assertEqual([r["points"] for r in results["total"]], [70, 70])
 
     def test_an_entrant_list_gives_every_row_its_fields_and_nothing_else(self):

@@ -402,10 +402,12 @@ TEST(CommandLine, ASeasonWithAnEmptyCorrectionsFileRanksAsWithItsRulesInForce) {
         const RunResult corrected = run_program(dir.path(), {format, "season"});
         const RunResult tied =
             run_program(dir.path(), {format, "--tiebreak=last,countback", "season"});
+        const RunResult untied = run_program(dir.path(), {format, "--tiebreak=none", "season"});
         std::remove("season/adjustments.csv");
         EXPECT_EQ(corrected.status, 0) << format << corrected.err;
         EXPECT_EQ(corrected.raw_out, ruled.raw_out) << format;
         EXPECT_EQ(corrected.err, "") << format;
+        EXPECT_EQ(untied.raw_out, ruled.raw_out) << format;
         // The two entrants tie on points; the latest course puts slow ahead.
         EXPECT_NE(tied.raw_out, ruled.raw_out) << format;
         EXPECT_LT(tied.raw_out.find("slow"), tied.raw_out.rfind("quick")) << format;

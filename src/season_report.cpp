@@ -176,11 +176,10 @@ void print_course_plain(std::FILE* out, EntrantTable& table, const SeasonTable& 
 }
 
 // Mid-season no run without rules gets this far: the rules' own grid
-// stands in, as the default rules given on the command line print it; so
-// it does when a tie-break ranks what the run without rules would share.
+// stands in, as the default rules given on the command line print it.
 void print_total_plain(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
                        const RankOrder& order) {
-    if (season.raced_count < COURSE_COUNT || season.list != nullptr || season.tie_breaks)
+    if (season.raced_count < COURSE_COUNT || season.list != nullptr)
         return print_total_text(out, table, season, order);
     TEXT_SINK.total(out, table, order);
 }

@@ -178,6 +178,8 @@ TEST(RunRequest, TheTextBesideTheDataIsTheTextRunsReport) {
          true,
          "ELSA: no course 5 file (ELSA.cd5)\n"},
         {{"--points=10,5"}, false, false, ""},
+        // Each entrant's best course earns 3: the tie-breaks' lines follow.
+        {{"--best=1", "--tiebreak=countback,last"}, false, false, ""},
     };
     for (const auto& c : cases) {
         if (c.without_elsa_5) std::remove("ELSA.cd5");
@@ -200,6 +202,10 @@ TEST(RunRequest, TheTextBesideTheDataIsTheTextRunsReport) {
         ASSERT_NE(diagnostic, std::string::npos) << what;
         text_report.erase(diagnostic, held.size());
         EXPECT_EQ(report.text(), text_report) << what;
+        EXPECT_EQ(report.text().find("\nTie-breaks\nELSA ahead of BEN: countback\nBEN ahead of "
+                                     "ANNA: countback\n") != std::string::npos,
+                  std::string(c.rules[0]) == "--best=1")
+            << what;
         EXPECT_EQ(held.empty(), !c.without_elsa_5 || !c.plain) << what;
         EXPECT_EQ(problems.text(), c.problems) << what;
         if (c.without_elsa_5) write_season({"ELSA", {25, 29, 41, 45, 59, 75, 79, 99}, 2024, 7, 1});

@@ -1,5 +1,6 @@
 // Writes a benchmark season: N entrants with eight well-formed course files
-// each, their times and file dates varied, in the letter case asked for.
+// each, their times and file dates varied, in the letter case asked for;
+// and, when a file is named, N correction lines for them.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -50,12 +51,42 @@ bool write_course(const std::string& name, time_t when, unsigned& state) {
     return utimensat(AT_FDCWD, name.c_str(), times, 0) == 0;
 }
 
+// One line for each entrant, time penalties and bonuses, disqualifications
+// and points lines in turn, the first line voiding course 5; every time
+// stays above a minute, so no sum goes below zero.
+bool write_corrections(const char* path, int entrants) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    std::fprintf(file, "entrant,course,action,value,reason\n*,5,void,,timing failed\n");
+    for (int entrant = 2; entrant <= entrants; ++entrant) {
+        const int course = 1 + entrant % 8;
+        switch (entrant % 4) {
+            case 0:
+                std::fprintf(file, "RACER%03d,%d,time,+%d,jump start\n", entrant, course,
+                             1 + entrant % 30);
+                break;
+            case 1:
+                std::fprintf(file, "racer%03d,%d,time,-%d,timing\n", entrant, course,
+                             1 + entrant % 20);
+                break;
+            case 2:
+                std::fprintf(file, "RACER%03d,%d,dsq,,cut the course\n", entrant, course);
+                break;
+            default:
+                std::fprintf(file, "RACER%03d,,points,-%d,late entry\n", entrant, 1 + entrant % 5);
+        }
+    }
+    return std::fclose(file) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || (std::strcmp(argv[3], "upper") != 0 && std::strcmp(argv[3], "lower") != 0 &&
-                      std::strcmp(argv[3], "mixed") != 0)) {
-        std::fprintf(stderr, "usage: make_season DIRECTORY ENTRANTS upper|lower|mixed\n");
+    if ((argc != 4 && argc != 5) ||
+        (std::strcmp(argv[3], "upper") != 0 && std::strcmp(argv[3], "lower") != 0 &&
+         std::strcmp(argv[3], "mixed") != 0)) {
+        std::fprintf(stderr,
+                     "usage: make_season DIRECTORY ENTRANTS upper|lower|mixed [CORRECTIONS]\n");
         return 2;
     }
     const std::string dir = argv[1];
@@ -70,6 +101,10 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
+    }
+    if (argc == 5 && !write_corrections(argv[4], entrants)) {
+        std::perror(argv[4]);
+        return 1;
     }
     return 0;
 }

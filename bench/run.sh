@@ -5,9 +5,10 @@
 # 512/64 cost growth of rovarank and its peak resident memory.  Then, on the
 # 512-entrant seasons, rovarank --format=json and the run with rules
 # (--missing=dns --best=6 --format=json) and the categories of a 512-line
-# entrant list ranked on their own (--categories=own --format=json) beside
-# the text report, and with BENCH_BASELINE naming another build of
-# rovarank, the text report head to head with that build.
+# entrant list ranked on their own (--categories=own --format=json) and
+# 512 correction lines with both tie-breaks (--tiebreak=countback,last
+# --format=json) beside the text report, and with BENCH_BASELINE naming
+# another build of rovarank, the text report head to head with that build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build-bench}
@@ -62,6 +63,14 @@ list=$seasons/entrants-512.csv
 } >"$list"
 head_to_head "a 512-line list in 8 categories, --categories=own --format=json beside the text report" \
     own text "$bin/rovarank --entrants=$list --categories=own --format=json" "$bin/rovarank"
+# 512 correction lines beside the seasons, as the list is: a void course,
+# time lines, disqualifications and points lines, with both tie-breaks.
+corrections=$seasons/adjustments-512.csv
+"$bin/bench/make_season" "$seasons/corrections-scratch" 512 upper "$corrections"
+rm -rf "$seasons/corrections-scratch"
+head_to_head "512 correction lines, --tiebreak=countback,last --format=json beside the text report" \
+    tiebreak text "$bin/rovarank --adjustments=$corrections --tiebreak=countback,last --format=json" \
+    "$bin/rovarank"
 if [ -n "${BENCH_BASELINE:-}" ]; then
     head_to_head "the text report head to head with $BENCH_BASELINE" this baseline \
         "$bin/rovarank" "$BENCH_BASELINE"

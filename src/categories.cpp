@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ranking.hpp"
+#include "tiebreak.hpp"
 
 namespace {
 
@@ -94,6 +94,7 @@ void take_entrant(const EntrantTable& table, const SeasonTable& season, int16_t 
     std::copy_n(season.ticks[e], COURSE_COUNT, kept.ticks[at]);
     std::copy_n(season.penalty[e], COURSE_COUNT, kept.penalty[at]);
     std::copy_n(season.time_adjusted[e], COURSE_COUNT, kept.time_adjusted[at]);
+    std::copy_n(season.place[e], COURSE_COUNT, kept.place[at]);
     kept.adjustment[at] = season.adjustment[e];
     kept.list_line[at] = season.list_line[e];
     standings.entrant[at] = e;
@@ -160,6 +161,16 @@ void rank_own(const Rules& rules, const SeasonFiles& files, CategoryStandings& s
     rank_total(rules, table, season, standings.order);
 }
 
+// The total's order as its ranks give it, tie-breaks and all: entrants
+// sharing a rank stand in entrant order, as the total put them.
+void order_by_rank(const EntrantTable& table, const SeasonTable& season, RankOrder& order) {
+    int16_t start[MAX_ENTRANTS + 2] = {};
+    for (int16_t e = 0; e < table.count; ++e) ++start[season.total_rank[e] + 1];
+    for (int16_t rank = 1; rank <= table.count; ++rank)
+        start[rank + 1] = static_cast<int16_t>(start[rank + 1] + start[rank]);
+    for (int16_t e = 0; e < table.count; ++e) order[start[season.total_rank[e]]++] = e;
+}
+
 CategoryStandings standings_kept;
 CategoryTable categories_kept;
 
@@ -183,10 +194,11 @@ void rank_category(const Rules& rules, const EntrantTable& table, const SeasonTa
                    const CategoryTable& categories, int16_t category,
                    CategoryStandings& standings) {
     take_members(table, season, categories, category, standings);
-    if (rules.categories == CategoryRule::own)
-        rank_own(rules, files, standings);
-    else
-        keep_total_order(total, table.count, categories, category, standings);
+    if (rules.categories == CategoryRule::own) return rank_own(rules, files, standings);
+    keep_total_order(total, table.count, categories, category, standings);
+    // The season's places decide the category's rows, as they decided the
+    // total's, so each row says what put it below the category's row above.
+    decide_rows(rules, standings.table, standings.season, standings.order);
 }
 
 void write_categories(const Rules& rules, const EntrantList& list, const EntrantTable& table,
@@ -197,7 +209,7 @@ void write_categories(const Rules& rules, const EntrantList& list, const Entrant
     CategoryStandings& standings = standings_kept;
     find_categories(list, table, season, categories);
     RankOrder total;
-    order_total(table, total);
+    order_by_rank(table, season, total);
     standings.index = 0;
     for (int16_t c = 0; c < categories.count; ++c) {
         standings.name = category_name(list, categories, c);

@@ -95,11 +95,11 @@ void write_total_rows(std::FILE* out, const EntrantTable& table, const SeasonTab
     for (int16_t position = 0; position < table.count; ++position) {
         const int16_t entrant = order[position];
         const int16_t points = table.points[entrant];
-        DataRow row{position, shared_rank(state, position, points),
-                    entrant,  table.entries[entrant].name,
-                    points,   points,
-                    nullptr,  {},
-                    season};
+        const int16_t rank = season != nullptr
+                                 ? shared_rank(state, position, season->total_rank[entrant])
+                                 : shared_rank(state, position, points);
+        DataRow row{position, rank, entrant, table.entries[entrant].name, points, points,
+                    nullptr,  {},   season};
         row.category = category;
         write(out, COURSE_COUNT, row);
     }
@@ -153,6 +153,15 @@ void write_json_flags(std::FILE* out, const SeasonTable& season, int16_t entrant
     }
     append_text(at, "]");
     report_text(out, text);
+}
+
+// A row of standings ranked with a tie-break says which one put it below
+// the row above; without one the row is as it always was.
+void write_json_decision(std::FILE* out, const SeasonTable& season, int16_t entrant) {
+    if (!season.tie_breaks) return;
+    const int8_t decided_by = season.decided_by[entrant];
+    if (decided_by < 0) return report_text(out, ",\"decided_by\":null");
+    report_format(out, ",\"decided_by\":\"%s\"", tie_break_name(static_cast<TieBreak>(decided_by)));
 }
 
 // Without rules a row's pieces are the plain run's own; with rules the
@@ -219,6 +228,7 @@ void write_json_row(std::FILE* out, int16_t, const DataRow& row) {
     report_format(out, ",\"points\":%d", row.points);
     write_json_flags(out, *row.season, row.entrant);
     write_json_adjustment(out, row);
+    write_json_decision(out, *row.season, row.entrant);
     report_text(out, "}");
 }
 
@@ -312,6 +322,14 @@ void print_total_csv(std::FILE* out, const EntrantTable& table, const RankOrder&
     write_total_rows(out, table, nullptr, order, write_csv_row);
 }
 
+// The tie-breaks in the order they are tried, [] for none.
+void write_json_tie_breaks(std::FILE* out, const Rules& rules) {
+    report_text(out, ",\"tiebreak\":[");
+    for (int8_t i = 0; i < rules.tiebreak_count; ++i)
+        report_format(out, "%s\"%s\"", i == 0 ? "" : ",", tie_break_name(rules.tiebreak[i]));
+    report_text(out, "]");
+}
+
 void write_json_rules(std::FILE* out, const Rules& rules) {
     report_format(out, ",\"rules\":{\"missing\":\"%s\",\"ties\":\"%s\",\"points\":",
                   rules.missing == MissingRule::dns ? "dns" : "stop",
@@ -320,7 +338,9 @@ void write_json_rules(std::FILE* out, const Rules& rules) {
     for (int16_t place = 0; place < rules.points_count; ++place)
         report_format(out, "%s%d", place == 0 ? "[" : ",", rules.points[place]);
     if (rules.points_count > 0) report_text(out, "]");
-    report_format(out, ",\"best\":%d}", rules.best);
+    report_format(out, ",\"best\":%d", rules.best);
+    write_json_tie_breaks(out, rules);
+    report_text(out, "}");
 }
 
 void begin_season_json(std::FILE* out, const Rules& rules, const SeasonTable&) {

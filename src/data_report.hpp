@@ -23,8 +23,10 @@ extern const ReportSink CSV_SINK;
 
 /// The results with rules as JSON: "title", "rules", then the members of
 /// JSON_SINK with each course row's "status" (rank, time, ticks and date
-/// null without a result), each total row's "course_points" and "counted",
-/// and "problems" last; with an entrant list in force every row has its
+/// null without a result), each total row's "course_points" and "counted"
+/// (and with a tie-break in force "decided_by", the tie-break that put it
+/// below the row above or null), "rules" with its "tiebreak" list, and
+/// "problems" last; with an entrant list in force every row has its
 /// "display_name", "club", "number" and "category" after "name", and
 /// "categories" follows "total" (each {"category", "total"}, its rows as
 /// the total's, the season's entrant numbers; none when the run stopped).

@@ -147,18 +147,25 @@ int16_t run_season_as_data(const RunRequest& request, const SeasonSink& data) {
     const int16_t entrants =
         rank_season(entrant_table, season_table, season_files, rules, stdout, sink, discovered);
     write_category_standings(request, sink, entrants);
-    if (text.report != nullptr) write_text_adjustments(text.report, entrants);
     const int16_t found = entrant_table.count;
     if (text.report != nullptr) write_text_problems(text.problems, request, entrants);
     const ProblemScope scope = problem_scope(request);
     if (rules.missing == MissingRule::stop) examine_after_stop(entrant_table, season_table);
     const char* failure = season_folder_failure(season_files);
     sink.end(stdout, {found, entrants != -1, failure ? failure : held_console_text(), &scope});
+    if (text.report != nullptr) write_text_adjustments(text.report, entrants);
     hold_console_output(false);
     const char* diagnostic = held_console_text();
     if (!write_folder_failure(stderr, scope) && diagnostic[0] != '\0')
         write_message(stderr, "%s\n", diagnostic);
     return entrants;
+}
+
+// What the text report writes after the standings and the categories.
+void end_text_report(const RunRequest& request, const SeasonSink& sink, int16_t entrants) {
+    if (entrants == -1) return;
+    const ProblemScope scope = problem_scope(request);
+    sink.end(stdout, {entrant_table.count, true, "", &scope});
 }
 
 // The report first, then the problems of a season ranked without the
@@ -170,6 +177,7 @@ ProgramResult run_season_as_text(const RunRequest& request) {
     const int16_t entrants =
         rank_season(entrant_table, season_table, season_files, rules, stdout, sink, discovered);
     write_category_standings(request, sink, entrants);
+    end_text_report(request, sink, entrants);
     write_text_adjustments(stdout, entrants);
     const int16_t written = finish_report(stdout);
     if (entrants == -1 && !write_folder_failure(stderr, problem_scope(request)))

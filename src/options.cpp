@@ -280,7 +280,9 @@ void write_usage(std::FILE* out, bool slash_help) {
                 "  --categories=HOW overall (each category's rows of the total, the default)\n"
                 "                   or own (each category ranked as a season of its own)\n"
                 "  --adjustments=FILE  the corrections (time, dsq, void, points, each with its\n"
-                "                   reason), by default the folder's adjustments.csv\n");
+                "                   reason), by default the folder's adjustments.csv\n"
+                "  --tiebreak=LIST  none (equal totals share their rank, the default) or\n"
+                "                   countback, last or both in the order to try them\n");
     report_text(out, slash_help ? "  -h, --help, /?   show this help and exit\n"
                                 : "  -h, --help       show this help and exit\n");
     report_text(out,

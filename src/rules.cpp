@@ -302,6 +302,10 @@ int16_t check_line_ends(const char* text, std::size_t length, const char* first,
 
 }  // namespace
 
+const char* tie_break_name(TieBreak tie_break) {
+    return TIE_BREAK_NAMES[static_cast<std::size_t>(tie_break)];
+}
+
 bool find_rule_key(const char* name, RuleKey& key) {
     return find_key(name, std::strlen(name), key);
 }

@@ -87,6 +87,10 @@ bool find_rule_key(const char* name, RuleKey& key);
 /// Returns the name of key as the season file spells it; it cannot fail.
 const char* rule_key_name(RuleKey key);
 
+/// Returns the name of tie_break as the options and the outputs spell it
+/// ("countback", "last"); it cannot fail.
+const char* tie_break_name(TieBreak tie_break);
+
 /// Sets key in rules from value (a title keeps its control characters,
 /// U+2028 and U+2029 as U+FFFD); returns 0, or -1 with error holding what
 /// is wrong (naming the rule as label, "--best" or "best", the value shown

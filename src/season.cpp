@@ -9,6 +9,7 @@
 #include "ranking.hpp"
 #include "records.hpp"
 #include "sink.hpp"
+#include "tiebreak.hpp"
 
 namespace {
 
@@ -586,6 +587,7 @@ void rank_course(const Rules& rules, EntrantTable& table, SeasonTable& season, i
                  RankOrder& order) {
     order_results(table, season, course, order);
     award_points(table, season, rules, course, order);
+    note_places(table, season, course, order);
     void_course_points(table, season, course);
     rank_standings(rules, table, season, course);
 }
@@ -594,6 +596,7 @@ void rank_total(const Rules& rules, EntrantTable& table, SeasonTable& season, Ra
     for (int16_t e = 0; e < table.count; ++e) total_of(rules, season, e, table.points[e]);
     add_adjusted_points(table, season);
     order_total(table, order);
+    break_ties(rules, table, season, order);
 }
 
 int16_t run_season(EntrantTable& table, SeasonTable& season, SeasonFiles& files, const Rules& rules,

@@ -73,6 +73,10 @@ struct SeasonTable {
     int16_t adjustment[MAX_ENTRANTS];             // points added to each total after best N
     int32_t penalty[MAX_ENTRANTS][COURSE_COUNT];  // seconds the corrections add to a result
     bool time_adjusted[MAX_ENTRANTS][COURSE_COUNT];  // a result with time lines, whatever their sum
+    int16_t place[MAX_ENTRANTS][COURSE_COUNT];  // the rank each course's table shows, 0 for none
+    int16_t total_rank[MAX_ENTRANTS];           // the rank the standings show, tie-breaks applied
+    int8_t decided_by[MAX_ENTRANTS];  // the tie-break that put the row below the one above, -1
+    bool tie_breaks;                  // a tie-break is in force
 };
 
 /// The longest time a result may show, in ticks: 127'59"13.

@@ -9,10 +9,63 @@
 #include "report.hpp"
 #include "sink.hpp"
 #include "text.hpp"
+#include "tiebreak.hpp"
 
 namespace {
 
+// The rows a tie-break put below the row above, as the lines after the
+// standings give them: the grids are written before the lines, and a
+// category's table is gone once the next one is ranked, so each line is
+// kept as shown.
+struct TieBreakLine {
+    const char* category;  // the category whose standings hold the rows, nullptr for the total
+    char text[2 * SHOWN_NAME_SIZE + 32];
+};
+
+TieBreakLine tie_break_lines[2 * MAX_ENTRANTS];
+int16_t tie_break_line_count = 0;
+
+void keep_tie_break_line(const EntrantTable& table, const SeasonTable& season, int16_t above,
+                         int16_t entrant, const char* category) {
+    if (tie_break_line_count == 2 * MAX_ENTRANTS) return;
+    TieBreakLine& line = tie_break_lines[tie_break_line_count++];
+    char ahead[SHOWN_NAME_SIZE];
+    char behind[SHOWN_NAME_SIZE];
+    shown_name(table, season, above, ahead);
+    shown_name(table, season, entrant, behind);
+    line.category = category;
+    std::snprintf(line.text, sizeof line.text, "%s ahead of %s: %s", ahead, behind,
+                  tie_break_name(static_cast<TieBreak>(season.decided_by[entrant])));
+}
+
+void keep_tie_break_lines(const EntrantTable& table, const SeasonTable& season,
+                          const RankOrder& order, const char* category) {
+    for (int16_t position = 1; position < table.count; ++position) {
+        if (season.decided_by[order[position]] >= 0)
+            keep_tie_break_line(table, season, order[position - 1], order[position], category);
+    }
+}
+
+// After the standings and the categories, under a heading of their own.
+void write_tie_break_lines(std::FILE* out) {
+    if (tie_break_line_count > 0) report_text(out, "\nTie-breaks\n");
+    for (int16_t i = 0; i < tie_break_line_count; ++i) {
+        const TieBreakLine& line = tie_break_lines[i];
+        if (line.category != nullptr) {
+            char shown[3 * LIST_FIELD_BYTES + 1];
+            shown_text(line.category, std::strlen(line.category), shown, sizeof shown);
+            report_text(out, "Category ");
+            report_text(out, shown);
+            report_text(out, ": ");
+        }
+        report_text(out, line.text);
+        report_text(out, "\n");
+    }
+    tie_break_line_count = 0;
+}
+
 void begin_text(std::FILE* out, const Rules& rules, const SeasonTable&) {
+    tie_break_line_count = 0;
     if (!rules.has_title) return;
     report_text(out, rules.title);
     report_text(out, "\n");
@@ -107,7 +160,7 @@ void write_standings_grid(std::FILE* out, const EntrantTable& table, const Seaso
     RankState state;
     for (int16_t position = 0; position < table.count; ++position) {
         const int16_t entrant = order[position];
-        write_rank_field(out, state, position, table.points[entrant]);
+        write_rank_field(out, state, position, season.total_rank[entrant]);
         write_entrant_name_column(out, table, season, entrant, width);
         for (int16_t course = 0; course < COURSE_COUNT; ++course)
             write_grid_cell(out, season, entrant, course);
@@ -119,6 +172,7 @@ void print_total_text(std::FILE* out, const EntrantTable& table, const SeasonTab
                       const RankOrder& order) {
     report_text(out, "\nTotal Ranking\n");
     write_standings_grid(out, table, season, order);
+    keep_tie_break_lines(table, season, order, nullptr);
 }
 
 // The list holds no control character, but a line separator would still
@@ -130,11 +184,16 @@ void print_category_text(std::FILE* out, const CategoryStandings& standings) {
     report_text(out, shown);
     report_text(out, "\n");
     write_standings_grid(out, standings.table, standings.season, standings.order);
+    keep_tie_break_lines(standings.table, standings.season, standings.order, standings.name);
 }
 
-void end_text(std::FILE*, const SeasonOutcome&) {}
+void end_text(std::FILE* out, const SeasonOutcome&) {
+    write_tie_break_lines(out);
+}
 
-void begin_plain(std::FILE*, const Rules&, const SeasonTable&) {}
+void begin_plain(std::FILE*, const Rules&, const SeasonTable&) {
+    tie_break_line_count = 0;
+}
 
 // An entrant list puts the rules in force, so with one the text run writes
 // the rules' report, display names and all.
@@ -147,10 +206,12 @@ void print_course_plain(std::FILE* out, EntrantTable& table, const SeasonTable& 
 }
 
 // Mid-season no run without rules gets this far: the rules' own grid
-// stands in, as the default rules given on the command line print it.
+// stands in, as the default rules given on the command line print it; so
+// it does when a tie-break ranks what the run without rules would share.
 void print_total_plain(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
                        const RankOrder& order) {
-    if (season.raced_count < COURSE_COUNT || season.list != nullptr || corrections_shown(season))
+    if (season.raced_count < COURSE_COUNT || season.list != nullptr || corrections_shown(season) ||
+        season.tie_breaks)
         return print_total_text(out, table, season, order);
     TEXT_SINK.total(out, table, order);
 }

@@ -14,13 +14,15 @@
 /// COURSE line and "Not raced yet"; then the standings grid: rank, name,
 /// each course's points ("(n)" when dropped, "-" without a result, blank
 /// when not raced) and the total, 80 columns; each category's standings
-/// after it as a line "Category NAME" and the same grid.  With an entrant
-/// list in force the name column shows display names and is as wide as the
-/// widest of the season's entrants (8 to 24 columns), the headings with it.
-/// With corrections shown a result with time lines has " *" after its
-/// date, a disqualified one's row reads "DSQ" in place of "DNS" (and its
-/// grid cell "DSQ"), and a void course has "Void: REASON" under its
-/// COURSE line and blank grid cells.
+/// after it as a line "Category NAME" and the same grid; at the end, under
+/// "Tie-breaks", a line "AHEAD ahead of BEHIND: countback" for each row of
+/// those standings a tie-break put below the row above ("Category NAME: "
+/// first for a category's).  With an entrant list in force the name column
+/// shows display names and is as wide as the widest of the season's
+/// entrants (8 to 24 columns), the headings with it.  With corrections shown
+/// a result with time lines has " *" after its date, a disqualified one's
+/// row reads "DSQ" in place of "DNS" (and its grid cell "DSQ"), and a void
+/// course has "Void: REASON" under its COURSE line and blank grid cells.
 extern const SeasonSink SEASON_TEXT_SINK;
 
 /// Writes the corrections in force after the standings: a blank line,
@@ -36,7 +38,7 @@ void write_adjustment_lines(std::FILE* out, const EntrantTable& table, const Sea
 /// The text report as the run without rules writes it (TEXT_SINK), for a
 /// season ranked by the rules' defaults with missing stop, which rank as
 /// that run ranks; mid-season, which that run cannot rank, and with an
-/// entrant list or corrections in force, as SEASON_TEXT_SINK writes it.
+/// entrant list, corrections or a tie-break in force, as SEASON_TEXT_SINK writes it.
 extern const SeasonSink PLAIN_TEXT_SINK;
 
 #endif

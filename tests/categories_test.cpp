@@ -12,6 +12,7 @@
 #include "data_report.hpp"
 #include "ranking.hpp"
 #include "record_files.hpp"
+#include "tiebreak.hpp"
 
 namespace {
 
@@ -99,6 +100,10 @@ TEST(Categories, OverallTheTotalsRowsAreRankedAnew) {
     auto files = std::make_unique<SeasonFiles>();
     MemoryStream out;
     const Rules rules{};
+    // The total ranked as the season's run ranks it, before its categories.
+    RankOrder total;
+    order_total(*f.table, total);
+    decide_rows(rules, *f.table, *f.season, total);
     write_categories(rules, *f.list, *f.table, *f.season, *files, nullptr, out.get(), GRID_SINK);
     EXPECT_EQ(out.text(),
               "1,A,A,,,M,10,0,0,0,0,0,0,0,10\r\n2,D,D,,,M,5,0,0,0,0,0,0,0,5\r\n"

@@ -40,11 +40,25 @@ CATEGORIES = {"M": [b"BEN", b"FRED", b"GUS"], "W": [b"ANNA", b"DORA", b"EVA"]}
 RULES = [(), ("--missing=dns", "--best=6"), ("--ties=share", "--points=10,6,4,3,2,1"),
          ("--missing=dns", "--ties=share", "--best=3")]
 LEFT_OUT = {b"ANNA": (6,), b"DORA": (6, 8), b"EVA": (6,), b"FRED": (3,), b"GUS": (2,)}
+# Under own each category breaks its ties by its own places, as the
+# folder of its files alone does.
+OWN_RULES = RULES + [("--tiebreak=countback,last",), ("--missing=dns", "--tiebreak=last"),
+                     ("--ties=share", "--points=1", "--tiebreak=countback")]
+
+
+def without_tie_breaks(text):
+    """A text report up to the tie-break lines after its standings."""
+    return text.split("\nTie-breaks\n", 1)[0]
+
+
+def tie_break_lines(report):
+    text = report.decode("utf-8")
+    return text.split("\nTie-breaks\n", 1)[1].splitlines() if "\nTie-breaks\n" in text else []
 
 
 def category_blocks(report):
     """Each 'Category NAME' block of a text report, heading to the next."""
-    text = report.decode("utf-8")
+    text = without_tie_breaks(report.decode("utf-8"))
     blocks = {}
     for part in text.split("\nCategory ")[1:]:
         name, _, rest = part.partition("\n")
@@ -53,7 +67,7 @@ def category_blocks(report):
 
 
 def total_block(report):
-    text = report.decode("utf-8")
+    text = without_tie_breaks(report.decode("utf-8"))
     return text.split("\nTotal Ranking\n", 1)[1].split("\nCategory ", 1)[0]
 
 
@@ -112,7 +126,8 @@ class Categories(unittest.TestCase):
 
     def test_own_is_the_total_of_a_folder_of_the_category_alone(self):
         differs = False
-        for rules in RULES:
+        decided = 0
+        for rules in OWN_RULES:
             leave_out = LEFT_OUT if "--missing=dns" in rules else None
             season = tempfile.mkdtemp(dir=self.root)
             self.write_season(season, ENTRANTS, leave_out)
@@ -129,6 +144,13 @@ class Categories(unittest.TestCase):
                 alone = self.own_folder(name, leave_out)
                 alone_text = self.run_ok(alone, *rules)
                 self.assertEqual(blocks[name], total_block(alone_text), (rules, name))
+                prefix = "Category %s: " % name
+                # The folder's own lines for its total, not for its category.
+                alone_lines = [line for line in tie_break_lines(alone_text)
+                               if not line.startswith("Category ")]
+                self.assertEqual([line[len(prefix):] for line in tie_break_lines(text)
+                                  if line.startswith(prefix)], alone_lines, (rules, name))
+                decided += len(alone_lines)
                 alone_json = json.loads(self.run_ok(alone, "--format=json", *rules))
                 # A row's entrant is the season's, its number there.
                 season_number = {r["name"]: r["entrant"] for r in results["total"]}
@@ -138,6 +160,7 @@ class Categories(unittest.TestCase):
                 self.assertEqual(grid, self.run_ok(alone, "--format=grid", *rules), (rules, name))
                 shutil.rmtree(alone)
         self.assertTrue(differs, "the season ranks a category differently on its own")
+        self.assertGreater(decided, 0, "a tie-break decides a category's rows")
 
     def test_category_option_shows_one_in_place_of_the_total(self):
         self.write_season(self.folder, ENTRANTS)

@@ -386,9 +386,9 @@ TEST(CommandLine, ACorrectionsFileAtFaultIsAUsageErrorHoweverItIsNamed) {
 #endif
 }
 
-// A corrections file with no line, and tie-breaks, rank the season as its
-// rules in force alone do: the file is read and checked, and puts the
-// rules in force.
+// A corrections file with no line ranks the season as its rules in force
+// alone do: the file is read and checked, and puts the rules in force.
+// Tie-breaks put the rules in force too, and decide the tie they leave.
 TEST(CommandLine, ASeasonWithAnEmptyCorrectionsFileRanksAsWithItsRulesInForce) {
     ScratchDir dir;
     write_season_in("season");
@@ -406,7 +406,9 @@ TEST(CommandLine, ASeasonWithAnEmptyCorrectionsFileRanksAsWithItsRulesInForce) {
         EXPECT_EQ(corrected.status, 0) << format << corrected.err;
         EXPECT_EQ(corrected.raw_out, ruled.raw_out) << format;
         EXPECT_EQ(corrected.err, "") << format;
-        EXPECT_EQ(tied.raw_out, ruled.raw_out) << format;
+        // The two entrants tie on points; the latest course puts slow ahead.
+        EXPECT_NE(tied.raw_out, ruled.raw_out) << format;
+        EXPECT_LT(tied.raw_out.find("slow"), tied.raw_out.rfind("quick")) << format;
         EXPECT_EQ(tied.status, 0) << format;
         if (format == "--format=json") {
             EXPECT_NE(corrected.raw_out, plain.raw_out) << "the rules are in force";

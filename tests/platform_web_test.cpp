@@ -241,7 +241,7 @@ TEST_F(WebFolder, TheSeasonFileHandedOverSetsTheRulesOfTheRunAndTheCheck) {
     SEASON_JSON_SINK.end(out.get(), {1, true, "", &scope});
     const std::string json = out.text();
     EXPECT_NE(json.find("\"rules\":{\"missing\":\"dns\",\"ties\":\"place\",\"points\":"
-                        "\"design\",\"best\":2}"),
+                        "\"design\",\"best\":2,\"tiebreak\":[]}"),
               std::string::npos);
     EXPECT_NE(json.find("{\"name\":\"solo\",\"course\":3,\"file\":\"solo.cd3\",\"problem\":"
                         "\"unreadable\",\"message\":\"cannot be opened: the browser could not "

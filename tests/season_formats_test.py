@@ -32,7 +32,7 @@ def season_tables(report):
             courses.append(current)
         elif line == "Total Ranking":
             current = grid = []
-        elif line.startswith("Category "):
+        elif line.startswith("Category ") or line == "Tie-breaks":
             current = None  # each category's grid is the categories' tests' to read
         elif line.startswith("  Rank"):
             width = 8 + (line.index("Time") - 20 if grid is None else line.index("1") - 22)
@@ -47,6 +47,16 @@ def season_tables(report):
             cells = [rest[7 * k:7 * k + 7].strip() for k in range(8)]
             grid.append((int(line[:8]), name, cells, int(rest[56:])))
     return courses, grid
+
+
+def tie_break_lines(report):
+    """The lines after the standings that say which tie-break put a row
+    below the row above."""
+    lines = report.decode("utf-8").split("\n")
+    if "Tie-breaks" not in lines:
+        return []
+    after = lines[lines.index("Tie-breaks") + 1:]
+    return after[:after.index("")]
 
 
 def shown_name(row):
@@ -118,6 +128,7 @@ class SeasonFormats(unittest.TestCase):
         self.assert_csv_agrees(self.read_csv(cout), results)
         self.assert_grid_agrees(self.read_csv(gout), results)
         self.assert_points_add_up(results)
+        self.assert_decisions_shown(tie_break_lines(text), results)
         lines = [problem_line(p) for p in results["problems"]]
         self.assertEqual(err.decode("utf-8").splitlines(), lines)
         return results
@@ -144,6 +155,27 @@ class SeasonFormats(unittest.TestCase):
             statuses = self.statuses_of(results, row["entrant"])
             self.assertEqual(cells, [grid_cell(p, c, s) or "-" for p, c, s in
                                      zip(row["course_points"], row["counted"], statuses)])
+
+    def assert_decisions_shown(self, lines, results):
+        """Each row a tie-break put below the row above has its own rank and
+        its line; a row equal on points without one shares the rank above;
+        decided_by is there only with a tie-break in force."""
+        total = results["total"]
+        ruled = bool(results["rules"]["tiebreak"])
+        expected = []
+        for above, row in zip(total, total[1:]):
+            self.assertEqual("decided_by" in row, ruled)
+            decided = row.get("decided_by")
+            if decided is not None:
+                self.assertIn(decided, results["rules"]["tiebreak"])
+                self.assertEqual(row["points"], above["points"])
+                expected.append("%s ahead of %s: %s" % (shown_name(above), shown_name(row),
+                                                        decided))
+            parted = decided is not None or row["points"] != above["points"]
+            self.assertEqual(row["rank"], total.index(row) + 1 if parted else above["rank"])
+        if total:
+            self.assertEqual(total[0].get("decided_by"), None)
+        self.assertEqual(lines, expected)
 
     def statuses_of(self, results, entrant):
         return [next(r["status"] for r in c["results"] if r["entrant"] == entrant)
@@ -184,10 +216,16 @@ class SeasonFormats(unittest.TestCase):
             dropped = [p for p, c in zip(row["course_points"], row["counted"]) if not c]
             kept = [p for p, c in zip(row["course_points"], row["counted"]) if c]
             self.assertTrue(not dropped or max(dropped) <= min(kept))
-        # After the last course the standing so far is the total's.
+        # After the last course the standing so far is the total's by
+        # points; the tie-breaks part only the total's rows.
         last = {r["entrant"]: (r["rank_so_far"], r["points_so_far"])
                 for r in results["courses"][-1]["results"]}
-        self.assertEqual(last, {r["entrant"]: (r["rank"], r["points"]) for r in results["total"]})
+        by_points = {r["entrant"]: (1 + sum(t["points"] > r["points"] for t in results["total"]),
+                                    r["points"]) for r in results["total"]}
+        self.assertEqual(last, by_points)
+        if not results["rules"]["tiebreak"]:
+            self.assertEqual(by_points, {r["entrant"]: (r["rank"], r["points"])
+                                         for r in results["total"]})
         for course in results["courses"]:
             so_far = [r["points_so_far"] for r in course["results"]]
             for r in course["results"]:
@@ -207,7 +245,8 @@ class SeasonFormats(unittest.TestCase):
         write(self.folder, b"ERIK.cd7", b"ROVA\0\0\0\xff\0\0\0\0", 7)
         results = self.check_season("--missing=dns")
         self.assertEqual(results["rules"], {"missing": "dns", "ties": "place",
-                                            "points": "design", "best": 8})
+                                            "points": "design", "best": 8,
+                                            "tiebreak": []})
         self.assertEqual([(p["name"], p["course"], p["problem"]) for p in results["problems"]],
                          [("ELSA", 5, "missing"), ("ERIK", 3, "empty"),
                           ("ERIK", 4, "not-record-data"), ("ERIK", 6, "short"),
@@ -242,6 +281,27 @@ class SeasonFormats(unittest.TestCase):
                 self.assertEqual(after[7], {0: 1, 1: 3, 2: 1}, rules)
                 self.assertEqual(after[5], {0: 1, 1: 2, 2: 2}, rules)
 
+    def test_tie_breaks_part_equal_totals(self):
+        # All three on 8 points over four courses: ANNA first twice and
+        # third twice, BEN second throughout, ELSA third twice then first
+        # twice; on the last four all share first place and its points.
+        self.entrant(b"ANNA", [900, 900, 990, 990] + [800] * 4)
+        self.entrant(b"BEN", [950] * 4 + [800] * 4)
+        self.entrant(b"ELSA", [990, 990, 900, 900] + [800] * 4)
+        expected = {
+            "none": [("ANNA", None), ("BEN", None), ("ELSA", None)],
+            "countback": [("ANNA", None), ("ELSA", None), ("BEN", "countback")],
+            "last": [("ELSA", None), ("BEN", "last"), ("ANNA", "last")],
+            "countback,last": [("ELSA", None), ("ANNA", "last"), ("BEN", "countback")],
+        }
+        for rule, rows in expected.items():
+            results = self.check_season("--ties=share", "--tiebreak=" + rule)
+            self.assertEqual(results["rules"]["tiebreak"], [] if rule == "none" else
+                             rule.split(","))
+            self.assertEqual([(r["name"], r.get("decided_by")) for r in results["total"]], rows,
+                             rule)
+            self.assertEqual({r["points"] for r in results["total"]}, {20}, rule)
+
     def test_a_title_with_wide_names(self):
         self.entrant("東京チーム".encode(), [1000] * 8)
         self.entrant("Zoë".encode(), [1001] * 8, leave_out=(2, 3))
@@ -256,7 +316,8 @@ class SeasonFormats(unittest.TestCase):
             ini.write("missing = dns\nties = share\npoints = 10,8,6\nbest = 7\n")
         results = self.check_season()
         self.assertEqual(results["rules"], {"missing": "dns", "ties": "share",
-                                            "points": [10, 8, 6], "best": 7})
+                                            "points": [10, 8, 6], "best": 7,
+                                            "tiebreak": []})
         self.assertEqual([r["points"] for r in results["total"]], [70, 70])
 
     def test_an_entrant_list_gives_every_row_its_fields_and_nothing_else(self):

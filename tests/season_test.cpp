@@ -429,7 +429,7 @@ TEST(Season, TheSeasonFileSetsTheRulesAndOptionsWinOverIt) {
     const RunResult run = run_program(".", {"--format=json"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("{\"title\":\"Autumn\",\"rules\":{\"missing\":\"dns\",\"ties\":"
-                           "\"share\",\"points\":[10,5],\"best\":7},\"courses\":"),
+                           "\"share\",\"points\":[10,5],\"best\":7,\"tiebreak\":[]},\"courses\":"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(grid_of({"--best=8", "--points=design"}),
@@ -1284,4 +1284,167 @@ TEST(Check, ACorrectionWithoutAResultIsAProblem) {
         << json.out;
     write_timed({});
     EXPECT_EQ(run_program(".", {"--check"}).out, "0 problems; 4 entrants\n");
+}
+
+namespace {
+
+// Entrants by the place each takes on each course, 0 for no file: place p
+// is a time of 60 + p seconds, every file dated alike.
+void write_places(const std::map<std::string, std::vector<int>>& places) {
+    for (const auto& [name, courses] : places) {
+        for (std::size_t k = 0; k < courses.size(); ++k) {
+            if (courses[k] > 0) write_dated(name + ".cd" + std::to_string(k + 1), 1, courses[k], 0);
+        }
+    }
+}
+
+// The text report's standings from first as "rank name total" rows, and
+// its tie-break lines after "=", each row and line ended by "|".
+std::string standings_and_ties(const std::string& text, const std::string& first) {
+    std::string shown;
+    const std::string grid = table_from(text, first);
+    std::size_t at = grid.find("\n---");
+    while (at != std::string::npos && (at = grid.find('\n', at + 1)) != std::string::npos &&
+           at + 1 < grid.size()) {
+        const std::string row = grid.substr(at + 1, grid.find('\n', at + 1) - at - 1);
+        const std::size_t total = row.find_last_not_of(' ', row.size() - 1);
+        const std::size_t start = row.find_last_of(' ', total);
+        shown += std::to_string(std::stoi(row.substr(0, 8))) + " " +
+                 row.substr(8, row.find(' ', 8) - 8) + " " + row.substr(start + 1) + "|";
+    }
+    const std::string ties = table_from(text, "Tie-breaks\n");
+    shown += "=";
+    for (std::size_t line = ties.find('\n'); line != std::string::npos && line + 1 < ties.size();
+         line = ties.find('\n', line + 1))
+        shown += ties.substr(line + 1, ties.find('\n', line + 1) - line - 1) + "|";
+    return shown;
+}
+
+// A: 1st twice and 3rd twice, B 2nd four times, C 3rd twice then 1st
+// twice: all three on 8 points; A and C alike by countback.
+const std::map<std::string, std::vector<int>> EVEN_FIELD = {
+    {"A", {1, 1, 3, 3}}, {"B", {2, 2, 2, 2}}, {"C", {3, 3, 1, 1}}};
+
+}  // namespace
+
+TEST(Season, TieBreaksDecideEqualTotalsInTheOrderListed) {
+    struct TieCase {
+        const char* what;
+        std::map<std::string, std::vector<int>> places;
+        std::vector<std::string> args;
+        std::string corrections;  // adjustments.csv, none when empty
+        std::string standings;
+    };
+    const std::vector<TieCase> cases = {
+        {"no tie-break: all share", EVEN_FIELD, {"--missing=stop"}, "", "1 A 8|1 B 8|1 C 8|="},
+        {"countback at first places; A and C still equal share, in entrant order",
+         EVEN_FIELD,
+         {"--tiebreak=countback"},
+         "",
+         "1 A 8|1 C 8|3 B 8|=C ahead of B: countback|"},
+        {"last: the latest course decides each",
+         EVEN_FIELD,
+         {"--tiebreak=last"},
+         "",
+         "1 C 8|2 B 8|3 A 8|=C ahead of B: last|B ahead of A: last|"},
+        {"countback, then last between those countback leaves equal",
+         EVEN_FIELD,
+         {"--tiebreak=countback,last"},
+         "",
+         "1 C 8|2 A 8|3 B 8|=C ahead of A: last|A ahead of B: countback|"},
+        {"last first leaves countback nothing to decide",
+         EVEN_FIELD,
+         {"--tiebreak=last,countback"},
+         "",
+         "1 C 8|2 B 8|3 A 8|=C ahead of B: last|B ahead of A: last|"},
+        {"countback at second places: A and B one first each, A a second",
+         {{"A", {1, 2, 4, 4}}, {"B", {4, 1, 3, 3}}, {"C", {2, 3, 1, 1}}, {"D", {3, 4, 2, 2}}},
+         {"--tiebreak=countback"},
+         "",
+         "1 C 13|2 A 9|3 B 9|4 D 9|=A ahead of B: countback|B ahead of D: countback|"},
+        {"the void course 3 counts for neither: countback leaves them equal, and last "
+         "goes by course 2",
+         {{"X", {1, 2, 1}}, {"Y", {2, 1, 2}}},
+         {"--tiebreak=countback,last"},
+         "entrant,course,action,reason\n*,3,void,storm\n",
+         "1 Y 3|2 X 3|=Y ahead of X: last|"},
+        {"any place beats no result on the latest course",
+         {{"X", {1, 1, 0}}, {"Y", {2, 2, 1}}, {"Z", {3, 3, 2}}},
+         {"--missing=dns", "--tiebreak=last"},
+         "",
+         "1 Y 6|2 X 6|3 Z 3|=Y ahead of X: last|"},
+        {"a shared place counts as the table shows it: P and Z both first on course 1",
+         {{"P", {1, 2}}, {"Q", {3, 1}}, {"Z", {1, 3}}},
+         {"--ties=share", "--points=1", "--tiebreak=countback"},
+         "",
+         "1 P 1|2 Q 1|2 Z 1|=P ahead of Q: countback|"},
+        {"countback counts places only: X's two firsts beat Y's one",
+         {{"X", {1, 1, 0}}, {"Y", {2, 2, 1}}, {"Z", {3, 3, 2}}},
+         {"--missing=dns", "--tiebreak=countback,last"},
+         "",
+         "1 X 6|2 Y 6|3 Z 3|=X ahead of Y: countback|"},
+    };
+    for (const TieCase& c : cases) {
+        ScratchDir dir;
+        write_places(c.places);
+        if (!c.corrections.empty()) write_file("adjustments.csv", c.corrections);
+        const RunResult run = run_program(".", c.args);
+        EXPECT_EQ(run.status, 0) << c.what << run.err;
+        EXPECT_EQ(standings_and_ties(run.out, "Total Ranking"), c.standings) << c.what;
+    }
+}
+
+// The lines follow the standings and each category's, by the names shown.
+TEST(Season, TieBreakLinesFollowTheStandingsAndTheCategories) {
+    ScratchDir dir;
+    write_places(EVEN_FIELD);
+    write_file("entrants.csv", "file,name,category\nA,Astrid,W\nB,Bjorn,M\nC,Carla Montoya,W\n");
+    const RunResult run = run_program(".", {"--tiebreak=countback,last"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::size_t total = run.out.find("\nTotal Ranking\n");
+    ASSERT_NE(total, std::string::npos) << run.out;
+    const std::string wide_heading =
+        "  Rank    Name             1      2      3      4      5      6      7      8   Total\n" +
+        std::string(85, '-') + "\n";
+    const std::string empty_cells(28, ' ');
+    EXPECT_EQ(
+        run.out.substr(total),
+        "\nTotal Ranking\n" + wide_heading + "     1  Carla Montoya      1      1      3      3" +
+            empty_cells + "       8\n" + "     2  Astrid             3      3      1      1" +
+            empty_cells + "       8\n" + "     3  Bjorn              2      2      2      2" +
+            empty_cells + "       8\n" + "\nCategory W\n" + wide_heading +
+            "     1  Carla Montoya      1      1      3      3" + empty_cells + "       8\n" +
+            "     2  Astrid             3      3      1      1" + empty_cells + "       8\n" +
+            "\nCategory M\n"
+            "  Rank    Name        1      2      3      4      5      6      7      8   Total\n" +
+            std::string(80, '-') + "\n" + "     1  Bjorn         2      2      2      2" +
+            empty_cells + "       8\n" +
+            "\nTie-breaks\n"
+            "Carla Montoya ahead of Astrid: last\n"
+            "Astrid ahead of Bjorn: countback\n"
+            "Category W: Carla Montoya ahead of Astrid: last\n");
+}
+
+// Under own a category is ranked on its own places: A and B tie on
+// points within W, where the season's totals part them, and A's two
+// firsts among W decide it.
+TEST(Season, ACategoryRankedOnItsOwnHasItsOwnTieBreaks) {
+    ScratchDir dir;
+    write_places(
+        {{"A", {1, 1, 2, 4}}, {"B", {2, 2, 1, 2}}, {"C", {3, 3, 3, 1}}, {"D", {4, 4, 4, 3}}});
+    write_file("entrants.csv", "file,category\nA,W\nB,W\nC,W\nD,M\n");
+    const struct {
+        const char* rule;
+        std::string standings;
+        bool lines;  // a tie-break decides a row
+    } cases[] = {
+        {"--categories=overall", "1 B 13|2 A 12|3 C 10|=", false},
+        {"--categories=own", "1 A 9|2 B 9|3 C 6|=Category W: A ahead of B: countback|", true},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = run_program(".", {c.rule, "--tiebreak=countback"});
+        EXPECT_EQ(run.status, 0) << c.rule << run.err;
+        EXPECT_EQ(standings_and_ties(run.out, "Category W"), c.standings) << c.rule;
+        EXPECT_EQ(run.out.find("Tie-breaks") != std::string::npos, c.lines) << c.rule;
+    }
 }

@@ -1,9 +1,10 @@
 // The Rules panel: the options the program ranks with (missing results,
-// ties, best N, the points table, how categories are ranked, the title), given to the module as the
+// ties, best N, the points table, how categories are ranked, the
+// tie-breaks, the title), given to the module as the
 // command line's options; what the user sets is kept in this browser for
 // the folder's name.
 
-const KEYS = ['missing', 'ties', 'best', 'points', 'categories', 'title'];
+const KEYS = ['missing', 'ties', 'best', 'points', 'categories', 'tiebreak', 'title'];
 const STORE = 'rovarank-rules:';
 const DESIGN_POINTS = 'design';
 
@@ -90,7 +91,9 @@ export function setupRules(onChange, getRules) {
   const custom = control('rule-custom-points');
   const title = control('rule-title');
   const categories = control('rule-categories');
+  const tiebreak = control('rule-tiebreak');
   categories.addEventListener('change', () => set('categories', categories.value));
+  tiebreak.addEventListener('change', () => set('tiebreak', tiebreak.value));
   const set = (key, value) => {
     getRules()[key] = value;
     onChange();
@@ -127,6 +130,7 @@ export function setupRules(onChange, getRules) {
   });
   return (rules, seasonTitle, categoryRule) => {
     categories.value = categoryRule;
+    tiebreak.value = (rules.tiebreak ?? []).length === 0 ? 'none' : rules.tiebreak.join(',');
     missing.value = rules.missing;
     ties.value = rules.ties;
     best.value = String(rules.best);

@@ -222,7 +222,7 @@ function setupPage() {
       reportLines.replaceChildren(...isolatedNames(run.diagnostic, season.names));
       finish(2, 'The rules could not be used, for the reason below: correct them in the Rules panel ' +
              `or in the folder's rovarank.ini${listNames(listing).length > 0 || listing.seasonFile
-               ? ' or its entrant list' : ''}, then ${again()}.`);
+               ? ' or its entrant list or corrections' : ''}, then ${again()}.`);
       return true;
     }
     const { text, exitStatus } = run;

@@ -41,14 +41,16 @@ export function rememberRules(name, rules) {
 
 const pointsText = (points) => (points === DESIGN_POINTS ? DESIGN_POINTS : points.join(','));
 
-/// One sentence on the rules the results were ranked with, from the
+/// A sentence on the rules the results were ranked with (and one on the
+/// tie-breaks, where there are any), from the
 /// module's JSON "rules".
 export function rulesSentence(rules) {
   const points = rules.points === DESIGN_POINTS ? '1 point per entrant beaten, plus one'
     : `points ${rules.points.join('-')}`;
   return `Ranked with these rules: a missing result ${rules.missing === 'dns' ? 'ranks as DNS' : 'stops the run'}; ` +
     `equal times ${rules.ties === 'share' ? 'share the best place\u2019s points' : 'earn their places\u2019 points'}; ` +
-    `${points}; ${rules.best === 8 ? 'all 8 courses count' : `the best ${rules.best} of 8 courses count`}.`;
+    `${points}; ${rules.best === 8 ? 'all 8 courses count' : `the best ${rules.best} of 8 courses count`}.` +
+    ((rules.tiebreak ?? []).length === 0 ? '' : ` Equal totals are told apart by ${rules.tiebreak.join(', then ')}.`);
 }
 
 // The season file's lines by their keys.

@@ -2291,6 +2291,9 @@ test('the folder\'s adjustments.csv in any letter case and the file its rovarank
   assert.equal(json.adjustments.length, 1);
   const shown = await rankInPage(browser, dir);
   await assertTablesAsJson(shown.page, json);
+  await shown.page.locator('#rules-panel summary').click();
+  const rules = (await download(shown.page, '#save-rules')).bytes.toString('utf8');
+  assert.match(rules, /^adjustments = fixes\.csv$/m);
   await shown.page.close();
 });
 
@@ -2351,6 +2354,8 @@ test('corrections show every mark and reason as the program gives them, on the s
     await assertTablesAsJson(page, ranked);
     const rules = (await download(page, '#save-rules')).bytes.toString('utf8');
     assert.equal(rules.match(/^tiebreak = .*$/m)?.[0] ?? null, rule === 'none' ? null : `tiebreak = ${rule}`, rule);
+    assert.equal((await page.locator('#rules-used').textContent()).match(/ Equal totals are told apart by (.*)\.$/)?.[1],
+                 rule === 'none' ? undefined : rule.replace(',', ', then '), rule);
   }
   await page.close();
 });

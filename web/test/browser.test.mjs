@@ -2325,6 +2325,8 @@ test('corrections show every mark and reason as the program gives them, on the s
   // The reason keeps to itself in a <bdi>, under its course's heading.
   assert.deepEqual(await page.locator('#course-3 .void-note bdi').allTextContents(), [hostile]);
   assert.deepEqual(await page.locator('table.adjustments-table td bdi', { hasText: 'RTL' }).allTextContents(), [hostile]);
+  // So it does in the text report, on each line that ends with it.
+  assert.deepEqual(await page.locator('#report bdi', { hasText: 'RTL' }).allTextContents(), [hostile, hostile]);
   // The print and the saved page carry the marks and the corrections.
   const pdf = pdfText(await printed(page, dir));
   for (const text of ['Adjustments', 'jump start', 'cut the course', 'DSQ', 'Void:'])

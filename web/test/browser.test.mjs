@@ -2350,7 +2350,11 @@ test('corrections show every mark and reason as the program gives them, on the s
   for (const rule of ['countback', 'last', 'countback,last', 'none']) {
     await page.getByLabel('Tie-breaks', { exact: true }).selectOption(rule);
     await page.locator('#status[data-exit]').waitFor({ state: 'attached' });
-    await shownResult(page);
+    const after = await shownResult(page);
+    // The text report lists the decisions, then the corrections, as the program's.
+    const told = runLinux(dir, [`--tiebreak=${rule}`]);
+    assert.equal(told.output.includes('\nTie-breaks\n'), rule !== 'none', rule);
+    assertSameAsLinux(after, told, told.errors);
     const ranked = linuxResults(dir, [`--tiebreak=${rule}`]);
     assert.equal(ranked.total.some((row) => row.decided_by), rule !== 'none', rule);
     await assertTablesAsJson(page, ranked);

@@ -29,9 +29,9 @@
 // rovarank_text_buffer(size) (at most a byte past the 16 MiB the program
 // takes), 1 for none of that name, 2 for one the browser could not read;
 // rovarank_set_list_spellings(length) names, as the season file's
-// spellings are named, the folder's files named entrants.csv in any
-// letter case.  A run that looks for such a file not handed over takes it
-// for absent, and rovarank_wanted_text_count() and
+// spellings are named, the folder's files named entrants.csv or
+// adjustments.csv in any letter case.  A run that looks for such a file
+// not handed over takes it for absent, and rovarank_wanted_text_count() and
 // rovarank_wanted_text_name(i) name each for the page to hand over before
 // it runs again.  rovarank_season_file_text(count) settles the rules as a run
 // with the same arguments would and writes them on standard output as a
@@ -259,6 +259,10 @@ void write_season_file(const Rules& rules, std::FILE* out) {
     std::fprintf(out, "\nbest = %d\n", rules.best);
     if (rules.categories == CategoryRule::own) std::fputs("categories = own\n", out);
     if (rules.entrants[0] != '\0') std::fprintf(out, "entrants = %s\n", rules.entrants);
+    if (rules.adjustments[0] != '\0') std::fprintf(out, "adjustments = %s\n", rules.adjustments);
+    for (int8_t k = 0; k < rules.tiebreak_count; ++k)
+        std::fprintf(out, "%s%s", k == 0 ? "tiebreak = " : ",", tie_break_name(rules.tiebreak[k]));
+    if (rules.tiebreak_count > 0) std::fputs("\n", out);
     if (!rules.has_title) return;
     // A file's value loses its blanks at either end and one pair of quotes
     // around it, so a title that starts or ends so is put in quotes.

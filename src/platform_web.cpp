@@ -64,7 +64,8 @@ struct TextFile {
 
 std::vector<TextFile> text_files;
 
-// The names of the folder's entrants.csv, as spelt in the folder.
+// The names of the folder's entrants.csv and adjustments.csv, as spelt in
+// the folder.
 std::vector<std::string> list_spellings;
 
 // Where the page writes the next text file's bytes.
@@ -344,12 +345,13 @@ int16_t read_season_file(const char*, std::string& text, std::string& reason) {
     return 0;
 }
 
-// The page names the spellings of entrants.csv its folder holds; the one
-// spelling is read as any file the page holds whole.  It hands over no
-// corrections file yet, so a season on the page has none.
+// The page names the spellings of the folder's entrants.csv and
+// adjustments.csv together; each file is read from its own spellings, the
+// one spelling as any file the page holds whole.
 int16_t read_folder_list(const char* name, std::string& text, std::string& reason) {
-    if (std::strcmp(name, ENTRANT_LIST_FILE) != 0) return 1;
-    std::vector<std::string> spellings = list_spellings;
+    std::vector<std::string> spellings;
+    for (const std::string& spelling : list_spellings)
+        if (season_spelling(spelling.c_str(), name)) spellings.push_back(spelling);
     std::string held;
     const int16_t chosen = choose_season_spelling(spellings, held, reason);
     if (chosen != 0) return chosen;

@@ -56,8 +56,9 @@ char* web_text_buffer(std::size_t size);
 /// replacing a file of that name handed over before; it cannot fail.
 void web_add_text_file(const char* name, WebTextState state);
 
-/// Makes spellings the names the folder holds its entrants.csv under (two
-/// or more are the usage error the other systems give); it cannot fail.
+/// Makes spellings the names the folder holds its entrants.csv and its
+/// adjustments.csv under, in any order (two or more of one file are the
+/// usage error the other systems give); it cannot fail.
 void web_set_list_spellings(const std::vector<std::string>& spellings);
 
 /// Returns how many files, to be read whole, the runs since the last

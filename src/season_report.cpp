@@ -209,7 +209,8 @@ void print_course_plain(std::FILE* out, EntrantTable& table, const SeasonTable& 
 // stands in, as the default rules given on the command line print it.
 void print_total_plain(std::FILE* out, const EntrantTable& table, const SeasonTable& season,
                        const RankOrder& order) {
-    if (season.raced_count < COURSE_COUNT || season.list != nullptr || corrections_shown(season))
+    if (season.raced_count < COURSE_COUNT || season.list != nullptr || corrections_shown(season) ||
+        season.tie_breaks)
         return print_total_text(out, table, season, order);
     TEXT_SINK.total(out, table, order);
 }

@@ -38,7 +38,7 @@ void write_adjustment_lines(std::FILE* out, const EntrantTable& table, const Sea
 /// The text report as the run without rules writes it (TEXT_SINK), for a
 /// season ranked by the rules' defaults with missing stop, which rank as
 /// that run ranks; mid-season, which that run cannot rank, and with an
-/// entrant list or corrections in force, as SEASON_TEXT_SINK writes it.
+/// entrant list, corrections or a tie-break in force, as SEASON_TEXT_SINK writes it.
 extern const SeasonSink PLAIN_TEXT_SINK;
 
 #endif

@@ -349,11 +349,11 @@ TEST_F(WebFolder, FilesNotReadYetOpenOnAStandInAndAreNamedOnceForThePageToRead) 
     EXPECT_STREQ(web_console_text(), "");
 }
 
-// The folder's entrants.csv, in any letter case, and a file named by its
-// path are read whole from what the page handed over, with the other
-// systems' words for a list that cannot be had; a file not handed over yet
-// is named, once, for the page to read.  (The list's limit is the page's
-// test: a 16 MiB module memory outlives Node's WASI at its exit.)
+// The folder's entrants.csv and adjustments.csv, each in any letter case
+// among the spellings of both, and a file named by its path are read whole from what the page
+// handed over, with the other systems' words for a list that cannot be had; a file not handed over
+// yet is named, once, for the page to read.  (The list's limit is the page's test: a 16 MiB module
+// memory outlives Node's WASI at its exit.)
 TEST_F(WebFolder, FilesReadWholeComeFromThePageWithTheOtherSystemsWords) {
     struct Case {
         const char* what;
@@ -362,9 +362,32 @@ TEST_F(WebFolder, FilesReadWholeComeFromThePageWithTheOtherSystemsWords) {
         std::string bytes;
         int16_t got;
         const char* reason;
+        const char* file = ENTRANT_LIST_FILE;  // the one read: its spellings among the others
     };
     const Case cases[] = {
         {"none", {}, WebTextState::readable, "", 1, ""},
+        {"corrections, no list", {"adjustments.csv"}, WebTextState::readable, "entrant\n", 1, ""},
+        {"a list, no corrections",
+         {"entrants.csv"},
+         WebTextState::readable,
+         "file\n",
+         1,
+         "",
+         ADJUSTMENTS_FILE},
+        {"corrections beside two lists",
+         {"entrants.csv", "Adjustments.CSV", "ENTRANTS.CSV"},
+         WebTextState::readable,
+         "entrant\n",
+         0,
+         "",
+         ADJUSTMENTS_FILE},
+        {"two spellings of corrections",
+         {"adjustments.csv", "entrants.csv", "ADJUSTMENTS.CSV"},
+         WebTextState::readable,
+         "",
+         -1,
+         "found as both ADJUSTMENTS.CSV and adjustments.csv",
+         ADJUSTMENTS_FILE},
         {"one spelling", {"Entrants.CSV"}, WebTextState::readable, "file\nASTRID\n", 0, ""},
         {"unreadable",
          {"ENTRANTS.csv"},
@@ -389,7 +412,7 @@ TEST_F(WebFolder, FilesReadWholeComeFromThePageWithTheOtherSystemsWords) {
         }
         std::string text;
         std::string reason;
-        EXPECT_EQ(read_folder_list(ENTRANT_LIST_FILE, text, reason), c.got) << c.what;
+        EXPECT_EQ(read_folder_list(c.file, text, reason), c.got) << c.what;
         EXPECT_EQ(reason, c.reason) << c.what;
         if (c.got == 0) EXPECT_EQ(text, c.bytes) << c.what;
         EXPECT_EQ(web_wanted_text_count(), 0u) << c.what;

@@ -46,7 +46,8 @@ export function nameNode(name) {
 }
 
 // A table in its own scrolling box; columns are [heading, class] pairs
-// and each row [entrant or null, cell texts...], the name being the cell
+// and each row [entrant or null, cells...], each a text or a list of
+// nodes and texts, the name being the cell
 // of class "name", and rowAttributes those of each row, if any.  In a table of buttons each name is a button, for the
 // keyboard; in the others a click on a name does the same.
 export function resultTable(attributes, caption, columns, rows, buttons = false, rowAttributes = []) {
@@ -75,8 +76,10 @@ export function resultTable(attributes, caption, columns, rows, buttons = false,
         } else {
           cell.append(name);
         }
-      } else {
+      } else if (typeof text === 'string') {
         cell.textContent = text;
+      } else {
+        cell.append(...text);
       }
       row.append(cell);
     });
@@ -118,6 +121,16 @@ export function namesIn(results) {
 }
 
 const bdi = (text) => element('bdi', {}, text);
+
+/// A mark the module's results set on a row or a cell ("DSQ", "*"), with
+/// what it means as its title.
+export const markNode = (text, meaning) => element('abbr', { class: 'mark', title: meaning }, text);
+
+/// Whether the module's results (their "adjustments") hold a line of
+/// action for entrant (on course, where one is given): a time or points
+/// line marks its result or total whatever the lines add up to.
+export const correctedBy = (results, entrant, action, course = null) => (results.adjustments ?? [])
+  .some((line) => line.entrant === entrant && line.action === action && (course === null || line.course === course));
 
 /// One problem of the module's check (its JSON "problems" entry) in plain
 /// words, as nodes, each name and file name in a <bdi> of its own.

@@ -101,12 +101,15 @@ export const SEASON_FILE = 'rovarank.ini';
 // sign for a k, too).
 const isSeasonName = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase()) === SEASON_FILE;
 
-// The entrant list's name, matched as the season file's is.
-const isListName = (name) => name.replace(/[A-Z]/g, (c) => c.toLowerCase()) === 'entrants.csv';
+// The entrant list's and the corrections' names, matched as the season
+// file's is.
+const LIST_FILES = ['entrants.csv', 'adjustments.csv'];
+const isListName = (name) => LIST_FILES.includes(name.replace(/[A-Z]/g, (c) => c.toLowerCase()));
 
-/// The names of the folder's entrant list (of listing, as the functions
-/// here list a folder), in any letter case: none, one, or several, which
-/// the program refuses as it refuses two spellings of the season file.
+/// The names of the folder's entrant list and corrections file (of
+/// listing, as the functions here list a folder), in any letter case:
+/// none, one, or several of each, which the program refuses as it refuses
+/// two spellings of the season file.
 export const listNames = (listing) => [...(listing.otherFiles ?? new Map()).keys()].filter(isListName);
 
 // Notepad's hidden extension: the program says it reads no such file.

@@ -1,6 +1,6 @@
 // The standings grid: the total ranking with each course's points, the
 // first table of the results, sortable by any column.
-import { diagnosticNode, element, nameNode, section } from './rovarank-dom.js';
+import { correctedBy, diagnosticNode, element, markNode, nameNode, section } from './rovarank-dom.js';
 
 const COURSES = 8;
 const FIRST_ROWS = 40;
@@ -18,6 +18,10 @@ function courseStatus(results) {
       status.get(row.entrant)[course.course - 1] = row.status ?? 'ok';
     }
   }
+  // A void course counts for no one: its cells are left empty.
+  for (const course of results.courses.filter((made) => made.void)) {
+    for (const row of course.results) status.get(row.entrant)[course.course - 1] = 'not-raced';
+  }
   const notRaced = results.courses.filter((course) => course.raced === false);
   for (const row of results.total ?? []) {
     if (!status.has(row.entrant)) status.set(row.entrant, []);
@@ -29,11 +33,14 @@ function courseStatus(results) {
 const hidden = (text) => element('span', { class: 'visually-hidden' }, text);
 
 // A course's cell: its points, struck through when they do not count (in
-// parentheses for a screen reader), or DNS where the entrant has no result.
+// parentheses for a screen reader), or DNS where the entrant has no result
+// (DSQ where it was taken away).
 function courseCell(points, counted, status) {
   const cell = element('td', { class: 'number', 'data-sort': String(status === 'ok' ? points : -1) });
   if (status === 'not-raced') {
     cell.setAttribute('data-sort', '-2');
+  } else if (status === 'dsq') {
+    cell.append(markNode('DSQ', 'disqualified'));
   } else if (status !== 'ok') {
     cell.append(element('abbr', { title: 'did not start' }, 'DNS'));
   } else if (!counted) {
@@ -63,9 +70,27 @@ const columns = (withList) => [['Rank', 'number'], ['Name', 'name'],
                                ...Array.from({ length: COURSES }, (_, k) => [String(k + 1), 'number']),
                                ['Total', 'number']];
 
-function gridRow(row, order, status) {
+// The rank's cell, and the tie-break that put the row below the one above.
+function rankCell(row) {
+  const cell = element('td', { class: 'number', 'data-sort': String(row.rank) }, String(row.rank));
+  if (row.decided_by) {
+    cell.append(' ', element('span', { class: 'decided', title: `ranked below the row above by ${row.decided_by}` },
+                             row.decided_by));
+  }
+  return cell;
+}
+
+// The total's cell, marked where a points line changed it.
+function totalCell(results, row) {
+  const cell = element('td', { class: 'number', 'data-sort': String(row.points) }, String(row.points));
+  if (correctedBy(results, row.entrant, 'points'))
+    cell.append(' ', markNode('*', `total adjusted by ${row.adjustment} points: see Adjustments`));
+  return cell;
+}
+
+function gridRow(results, row, order, status) {
   const made = element('tr', { 'data-entrant': String(row.entrant), 'data-order': String(order), ...fileTitle(row) });
-  made.append(element('td', { class: 'number', 'data-sort': String(row.rank) }, String(row.rank)));
+  made.append(rankCell(row));
   const name = element('td', { class: 'name', 'data-sort': shownNameOf(row) });
   const button = element('button', { type: 'button', 'aria-pressed': 'false' });
   button.append(nameNode(shownNameOf(row)));
@@ -80,7 +105,7 @@ function gridRow(row, order, status) {
   }
   for (let k = 0; k < COURSES; ++k)
     made.append(courseCell(row.course_points[k], row.counted[k], status.get(row.entrant)?.[k] ?? 'ok'));
-  made.append(element('td', { class: 'number', 'data-sort': String(row.points) }, String(row.points)));
+  made.append(totalCell(results, row));
   return made;
 }
 
@@ -130,7 +155,7 @@ function gridTable(results, standings, later, id, what) {
   thead.append(head);
   table.append(thead);
   const status = courseStatus(results);
-  const rows = (from, to) => standings.slice(from, to).map((row, i) => gridRow(row, from + i, status));
+  const rows = (from, to) => standings.slice(from, to).map((row, i) => gridRow(results, row, from + i, status));
   const body = element('tbody');
   body.append(...rows(0, FIRST_ROWS));
   table.append(body);

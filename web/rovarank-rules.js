@@ -1,9 +1,10 @@
 // The Rules panel: the options the program ranks with (missing results,
-// ties, best N, the points table, how categories are ranked, the title), given to the module as the
+// ties, best N, the points table, how categories are ranked, the
+// tie-breaks, the title), given to the module as the
 // command line's options; what the user sets is kept in this browser for
 // the folder's name.
 
-const KEYS = ['missing', 'ties', 'best', 'points', 'categories', 'title'];
+const KEYS = ['missing', 'ties', 'best', 'points', 'categories', 'tiebreak', 'title'];
 const STORE = 'rovarank-rules:';
 const DESIGN_POINTS = 'design';
 
@@ -40,14 +41,16 @@ export function rememberRules(name, rules) {
 
 const pointsText = (points) => (points === DESIGN_POINTS ? DESIGN_POINTS : points.join(','));
 
-/// One sentence on the rules the results were ranked with, from the
+/// A sentence on the rules the results were ranked with (and one on the
+/// tie-breaks, where there are any), from the
 /// module's JSON "rules".
 export function rulesSentence(rules) {
   const points = rules.points === DESIGN_POINTS ? '1 point per entrant beaten, plus one'
     : `points ${rules.points.join('-')}`;
   return `Ranked with these rules: a missing result ${rules.missing === 'dns' ? 'ranks as DNS' : 'stops the run'}; ` +
     `equal times ${rules.ties === 'share' ? 'share the best place\u2019s points' : 'earn their places\u2019 points'}; ` +
-    `${points}; ${rules.best === 8 ? 'all 8 courses count' : `the best ${rules.best} of 8 courses count`}.`;
+    `${points}; ${rules.best === 8 ? 'all 8 courses count' : `the best ${rules.best} of 8 courses count`}.` +
+    ((rules.tiebreak ?? []).length === 0 ? '' : ` Equal totals are told apart by ${rules.tiebreak.join(', then ')}.`);
 }
 
 // The season file's lines by their keys.
@@ -90,7 +93,9 @@ export function setupRules(onChange, getRules) {
   const custom = control('rule-custom-points');
   const title = control('rule-title');
   const categories = control('rule-categories');
+  const tiebreak = control('rule-tiebreak');
   categories.addEventListener('change', () => set('categories', categories.value));
+  tiebreak.addEventListener('change', () => set('tiebreak', tiebreak.value));
   const set = (key, value) => {
     getRules()[key] = value;
     onChange();
@@ -127,6 +132,7 @@ export function setupRules(onChange, getRules) {
   });
   return (rules, seasonTitle, categoryRule) => {
     categories.value = categoryRule;
+    tiebreak.value = (rules.tiebreak ?? []).length === 0 ? 'none' : rules.tiebreak.join(',');
     missing.value = rules.missing;
     ties.value = rules.ties;
     best.value = String(rules.best);

@@ -2,7 +2,7 @@
 // from the module's JSON results.
 import { drawChart } from './rovarank-chart.js';
 import {
-  TURNING, diagnosticNode, element, escapeRegExp, nameNode, plural, resultTable, section,
+  TURNING, correctedBy, diagnosticNode, element, escapeRegExp, markNode, nameNode, plural, resultTable, section,
 } from './rovarank-dom.js';
 import {
   categorySections, fileTitle, shownNameOf, stoppedCourse, totalSection,
@@ -66,17 +66,22 @@ export function showResults(results, container, nav, kept = new Map()) {
       parts.push(part);
       continue;
     }
+    if (course.void) {
+      part.append(element('p', { class: 'void-note' }, 'Void: '));
+      part.lastChild.append(element('bdi', {}, course.void));
+    }
     builders.push(() => {
       part.append(resultTable(
         { class: 'course-table', 'data-course': String(k) }, `Course ${k}, by time`,
         [['Rank', 'number'], ['Name', 'name'], ['Time', 'time'], ['Points', 'number'], ['Date', 'date']],
         course.results.map((row) => [row.entrant, row.rank === null ? '' : String(row.rank), shownNameOf(row),
-                                     row.time ?? 'DNS', String(row.points), row.date ?? '']),
+                                     timeCell(results, k, row), String(row.points), row.date ?? '']),
         buttons, course.results.map(fileTitle)));
       builtFrom.set(part, from);
     });
     parts.push(part);
   }
+  if ((results.adjustments ?? []).length > 0) parts.push(adjustmentsSection(results, builders));
   pending.set(container, builders);
   if (!results.complete && results.courses.length > 0) {
     const after = section(`stopped`, `Course ${stoppedCourse(results)}`);
@@ -99,6 +104,32 @@ export function showResults(results, container, nav, kept = new Map()) {
     .map((part) => element('a', { href: `#${part.id}` }, part.querySelector('h2').textContent));
   links.push(element('a', { href: '#report-view' }, 'Text report'));
   nav.replaceChildren(...links);
+}
+
+// A course result's time: DSQ for a result taken away, DNS for none, and
+// a time that time lines changed marked so.
+function timeCell(results, course, row) {
+  if (row.status === 'dsq') return [markNode('DSQ', 'disqualified: see Adjustments')];
+  if (row.time === null) return 'DNS';
+  if (!correctedBy(results, row.entrant, 'time', course)) return row.time;
+  return [row.time, ' ', markNode('*', `time adjusted by ${row.penalty} s: see Adjustments`)];
+}
+
+// The corrections in force, one row each in the file's order, each entrant
+// by the name the tables show, "*" standing for everyone.
+function adjustmentsSection(results, builders) {
+  const part = section('adjustments', 'Adjustments');
+  const names = new Map([...(results.total ?? []), ...results.courses.flatMap((course) => course.results)]
+    .map((row) => [row.entrant, shownNameOf(row)]));
+  const rows = results.adjustments.map((line) => [
+    line.entrant, line.entrant === null ? 'everyone' : names.get(line.entrant) ?? line.name,
+    line.course === null ? 'total' : String(line.course), line.action,
+    line.value === null ? '' : String(line.value), [element('bdi', {}, line.reason)]]);
+  builders.push(() => part.append(resultTable(
+    { class: 'adjustments-table' }, 'Each correction and its reason, in the order of the corrections file',
+    [['Entrant', 'name'], ['Course', 'number'], ['Action', 'text'], ['Value', 'number'], ['Reason', 'text']],
+    rows)));
+  return part;
 }
 
 // The category picked in each results view, by its name, so that the

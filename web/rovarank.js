@@ -222,7 +222,7 @@ function setupPage() {
       reportLines.replaceChildren(...isolatedNames(run.diagnostic, season.names));
       finish(2, 'The rules could not be used, for the reason below: correct them in the Rules panel ' +
              `or in the folder's rovarank.ini${listNames(listing).length > 0 || listing.seasonFile
-               ? ' or its entrant list' : ''}, then ${again()}.`);
+               ? ' or its entrant list or corrections' : ''}, then ${again()}.`);
       return true;
     }
     const { text, exitStatus } = run;
@@ -233,7 +233,10 @@ function setupPage() {
     latestResult = { results, csv: async () => (await season.run(['--format=csv', ...given])).out };
     for (const course of results.courses)
       for (const row of course.results) names.set(row.entrant, row.display_name ?? row.name);
-    report.replaceChildren(...reportNodes(new TextDecoder().decode(text.out), names));
+    // The corrections' reasons end their lines of the report, and keep to
+    // themselves there as the names do.
+    const reasons = (results.adjustments ?? []).map((line, i) => [`reason ${i}`, line.reason]);
+    report.replaceChildren(...reportNodes(new TextDecoder().decode(text.out), new Map([...names, ...reasons])));
     // The console's lines stand in the text report; the page says each
     // problem once, in its own words, in the list.
     reportLines.replaceChildren(...isolatedNames(text.diagnostic, [...season.names, ...namesIn(results)]));

@@ -53,21 +53,32 @@ function tableRows(page, selector) {
       .map((row) => [...row.cells].map((cell) => cell.textContent))));
 }
 
-// A course table's row as the page shows the JSON's row: a DNS row has no
-// rank, time or date.
-const courseCells = (row) => [row.rank === null ? '' : String(row.rank), row.name, row.time ?? 'DNS',
-                              String(row.points), row.date ?? ''];
+// Whether the JSON's corrections hold a line of action for entrant (on
+// course, where one is given).
+const correctedIn = (json, entrant, action, course = null) => (json.adjustments ?? [])
+  .some((line) => line.entrant === entrant && line.action === action && (course === null || line.course === course));
+
+// A course table's row as the page shows the JSON's row: a DNS or DSQ row
+// has no rank, time or date, and a time that time lines changed is marked.
+const courseCells = (row, json = {}, course = 0) => [
+  row.rank === null ? '' : String(row.rank), row.name,
+  row.status === 'dsq' ? 'DSQ' : row.time === null ? 'DNS'
+    : correctedIn(json, row.entrant, 'time', course) ? `${row.time} *` : row.time,
+  String(row.points), row.date ?? ''];
 
 // The grid's row: each course's points, in parentheses where they do not
-// count, DNS where the entrant has no result there, nothing where the
-// course is not raced yet.
+// count, DNS where the entrant has no result there (DSQ where it was taken
+// away), nothing where the course is not raced yet or void; the tie-break
+// that placed the row after its rank, and a total points lines changed
+// marked.
 function gridCells(row, json) {
-  const status = (k) => (json.courses[k]?.raced === false ? 'not-raced'
+  const status = (k) => (json.courses[k]?.raced === false || json.courses[k]?.void ? 'not-raced'
     : json.courses[k]?.results.find((r) => r.entrant === row.entrant)?.status);
-  return [String(row.rank), row.name,
+  return [row.decided_by ? `${row.rank} ${row.decided_by}` : String(row.rank), row.name,
           ...row.course_points.map((points, k) => (status(k) === 'not-raced' ? ''
-            : status(k) !== 'ok' ? 'DNS' : row.counted[k] ? String(points) : `(${points})`)),
-          String(row.points)];
+            : status(k) === 'dsq' ? 'DSQ' : status(k) !== 'ok' ? 'DNS'
+              : row.counted[k] ? String(points) : `(${points})`)),
+          correctedIn(json, row.entrant, 'points') ? `${row.points} *` : String(row.points)];
 }
 
 // The grid's row with an entrant list: the display name, club and number
@@ -100,9 +111,18 @@ async function assertTablesAsJson(page, json) {
   const raced = json.courses.filter((course) => course.raced !== false);
   assert.deepEqual(shownCourses, raced.map((course) => course.course));
   for (const course of raced) {
+    const note = page.locator(`#course-${course.course} .void-note`);
+    assert.deepEqual(await note.allTextContents(), course.void ? [`Void: ${course.void}`] : [], `course ${course.course}`);
+  }
+  const names = new Map([...json.total ?? [], ...json.courses.flatMap((course) => course.results)]
+    .map((row) => [row.entrant, row.display_name ?? row.name]));
+  assert.deepEqual(await tableRows(page, 'table.adjustments-table'), (json.adjustments ?? []).map((line) =>
+    [line.entrant === null ? 'everyone' : names.get(line.entrant), line.course === null ? 'total' : String(line.course),
+     line.action, line.value === null ? '' : String(line.value), line.reason]));
+  for (const course of raced) {
     assert.deepEqual(
       await tableRows(page, `table.course-table[data-course="${course.course}"]`),
-      course.results.map((row) => courseCells({ ...row, name: row.display_name ?? row.name })),
+      course.results.map((row) => courseCells({ ...row, name: row.display_name ?? row.name }, json, course.course)),
       `course ${course.course}`);
   }
 }
@@ -2229,5 +2249,119 @@ test('an entrant list shows its names, clubs and numbers, and a picker switches 
   assert.deepEqual(await chartLabels(), own.categories[1].total.map((row) => row.display_name));
   const rules = (await download(page, '#save-rules')).bytes.toString('utf8');
   assert.match(rules, /^categories = own$/m);
+  await page.close();
+});
+
+test('the folder\'s adjustments.csv in any letter case and the file its rovarank.ini names are read as the ' +
+     'program reads them, and their faults are its usage errors', async (t) => {
+  const HEAD = 'entrant,course,action,value,reason\n';
+  const cases = [
+    { what: 'an unknown entrant', files: { 'Adjustments.CSV': `${HEAD}BJORN,4,time,+10,x\nBJRON,4,time,+10,x\n` },
+      said: /^rovarank: adjustments\.csv:3: no entrant 'BJRON'\n/ },
+    { what: 'two spellings', files: { 'adjustments.csv': HEAD, 'ADJUSTMENTS.csv': HEAD },
+      said: /^rovarank: adjustments\.csv: found as both ADJUSTMENTS\.csv and adjustments\.csv\n/ },
+    { what: 'the key\'s file', files: { 'rovarank.ini': 'adjustments = fixes.csv\n',
+                                        'fixes.csv': `${HEAD}ERIK,9,dsq,,x\n` },
+      said: /^rovarank: fixes\.csv:2: / },
+    { what: 'the key\'s file missing', files: { 'rovarank.ini': 'adjustments = gone.csv\n' },
+      said: /^rovarank: gone\.csv: no such file\n/ },
+  ];
+  for (const { what, files, said } of cases) {
+    const dir = scratchFolder(t);
+    makeSampleSeason(dir);
+    for (const [name, text] of Object.entries(files)) writeFile(dir, name, Buffer.from(text));
+    const linux = runLinux(dir);
+    assert.equal(linux.status, 2, what);
+    assert.match(linux.errors, said, what);
+    for (const how of ['input', 'drop']) {
+      const shown = await rankInPage(browser, dir, how);
+      assert.equal(shown.exit, 2, `${what}, ${how}`);
+      assert.equal(shown.diagnostic, linux.errors, `${what}, ${how}`);
+      assert.match(shown.status, /^The rules could not be used, for the reason below: correct them in the Rules panel /,
+                   `${what}, ${how}`);
+      await shown.page.close();
+    }
+  }
+  // The key's file, read, ranks as the program ranks with it.
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'rovarank.ini', Buffer.from('adjustments = fixes.csv\n'));
+  writeFile(dir, 'fixes.csv', Buffer.from(`${HEAD}ERIK,2,dsq,,cut the course\n`));
+  const json = linuxResults(dir, []);
+  assert.equal(json.adjustments.length, 1);
+  const shown = await rankInPage(browser, dir);
+  await assertTablesAsJson(shown.page, json);
+  await shown.page.locator('#rules-panel summary').click();
+  const rules = (await download(shown.page, '#save-rules')).bytes.toString('utf8');
+  assert.match(rules, /^adjustments = fixes\.csv$/m);
+  await shown.page.close();
+});
+
+test('corrections show every mark and reason as the program gives them, on the screen, the print, the saved ' +
+     'page and the board, and the tie-break picked ranks as --tiebreak', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const hostile = '\u202eRTL =HYPERLINK("x") \u2067the\u2069 end';
+  const quoted = `"${hostile.replace(/"/g, '""')}"`;
+  writeFile(dir, 'entrants.csv', Buffer.from('file,name\nASTRID,Astrid Berg\n'));
+  writeFile(dir, 'adjustments.csv', Buffer.from(
+    'entrant,course,action,value,reason\nBJORN,1,time,+10,jump start\nERIK,2,dsq,,cut the course\n' +
+    `*,3,void,,${quoted}\nASTRID,,points,-4,=SUM(A1) late entry\nclaudine,4,time,5,clock fast\n` +
+    'CLAUDINE,4,time,-5,clock slow\n'));
+  const json = linuxResults(dir, []);
+  // The season holds each mark: a DSQ, a void course, a penalty, time lines
+  // adding up to nothing, a points line making a tie.
+  assert.equal(json.courses[1].results.at(-1).status, 'dsq');
+  assert.equal(json.courses[2].void, hostile);
+  assert.equal(json.courses[0].results.find((row) => row.name === 'BJORN').penalty, 10);
+  assert.equal(json.courses[3].results.find((row) => row.name === 'CLAUDINE').penalty, 0);
+  assert.equal(json.total[0].rank, json.total[1].rank);
+  const shown = await rankInPage(browser, dir);
+  const { page } = shown;
+  const linux = runLinux(dir);
+  assertSameAsLinux(shown, linux, linux.errors);
+  await assertTablesAsJson(page, json);
+  assert.equal(await page.locator('table.adjustments-table td', { hasText: 'late' }).textContent(), '=SUM(A1) late entry');
+  // The reason keeps to itself in a <bdi>, under its course's heading.
+  assert.deepEqual(await page.locator('#course-3 .void-note bdi').allTextContents(), [hostile]);
+  assert.deepEqual(await page.locator('table.adjustments-table td bdi', { hasText: 'RTL' }).allTextContents(), [hostile]);
+  // So it does in the text report, on each line that ends with it.
+  assert.deepEqual(await page.locator('#report bdi', { hasText: 'RTL' }).allTextContents(), [hostile, hostile]);
+  // The print and the saved page carry the marks and the corrections.
+  const pdf = pdfText(await printed(page, dir));
+  for (const text of ['Adjustments', 'jump start', 'cut the course', 'DSQ', 'Void:'])
+    assert.ok(pdf.includes(text), `the print shows ${text}`);
+  const saved = (await download(page, '#save-page')).bytes.toString('utf8');
+  assert.match(saved, /<h2 id="adjustments-heading">Adjustments<\/h2>/);
+  assert.match(saved, /<p class="void-note">Void: <bdi>\u202eRTL =HYPERLINK\("x"\) \u2067the\u2069 end<\/bdi><\/p>/);
+  assert.match(saved, /<abbr class="mark" title="disqualified: see Adjustments">DSQ<\/abbr>/);
+  // The board pages through the corrections after the courses.
+  await page.click('#board');
+  const boardSections = [];
+  for (let step = 0; step < 10; ++step) {
+    boardSections.push(await page.locator('#results section.on-board h2').textContent());
+    await page.keyboard.press('ArrowRight');
+  }
+  assert.ok(boardSections.includes('Adjustments'), boardSections.join(', '));
+  await page.keyboard.press('Escape');
+  await assertAccessible(page, 'a season with corrections');
+  // Each tie-break of the Rules panel ranks as the program's option.
+  await page.locator('#rules-panel summary').click();
+  for (const rule of ['countback', 'last', 'countback,last', 'none']) {
+    await page.getByLabel('Tie-breaks', { exact: true }).selectOption(rule);
+    await page.locator('#status[data-exit]').waitFor({ state: 'attached' });
+    const after = await shownResult(page);
+    // The text report lists the decisions, then the corrections, as the program's.
+    const told = runLinux(dir, [`--tiebreak=${rule}`]);
+    assert.equal(told.output.includes('\nTie-breaks\n'), rule !== 'none', rule);
+    assertSameAsLinux(after, told, told.errors);
+    const ranked = linuxResults(dir, [`--tiebreak=${rule}`]);
+    assert.equal(ranked.total.some((row) => row.decided_by), rule !== 'none', rule);
+    await assertTablesAsJson(page, ranked);
+    const rules = (await download(page, '#save-rules')).bytes.toString('utf8');
+    assert.equal(rules.match(/^tiebreak = .*$/m)?.[0] ?? null, rule === 'none' ? null : `tiebreak = ${rule}`, rule);
+    assert.equal((await page.locator('#rules-used').textContent()).match(/ Equal totals are told apart by (.*)\.$/)?.[1],
+                 rule === 'none' ? undefined : rule.replace(',', ', then '), rule);
+  }
   await page.close();
 });

@@ -158,6 +158,12 @@ std::size_t clean_utf8(const char* text, std::size_t length, char* clean, std::s
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::size_t read = 0, written = 0;
     while (read < length) {
+        // Most names are ASCII, each byte a character of its own.
+        if (bytes[read] < 0x80) {
+            if (written + 1 >= room) break;
+            clean[written++] = text[read++];
+            continue;
+        }
         const TextCharacter next = next_character(bytes + read, length - read);
         const char* piece = next.valid ? text + read : REPLACEMENT;
         const std::size_t size = next.valid ? next.length : REPLACEMENT_SIZE;

@@ -32,25 +32,9 @@ int16_t fail(char* error, std::size_t room, int32_t line, const char* what, cons
     return -1;
 }
 
-// b is in small letters.
-bool equal_ignoring_case(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (fold_ascii(*a) != *b) return false;
-    }
-    return *a == *b;
-}
-
 int16_t read_header(const CsvRecord& header, Columns& columns, char* error, std::size_t room) {
     columns.count = header.field_count;
-    std::fill(columns.at, columns.at + COLUMNS, int16_t{-1});
-    for (int16_t f = 0; f < header.field_count; ++f) {
-        for (int c = 0; c < COLUMNS; ++c) {
-            if (!equal_ignoring_case(csv_field(header, f), COLUMN_NAMES[c])) continue;
-            if (columns.at[c] != -1)
-                return fail(error, room, header.line, "two ", COLUMN_NAMES[c], " columns");
-            columns.at[c] = f;
-        }
-    }
+    if (find_csv_columns(header, COLUMN_NAMES, COLUMNS, columns.at, error, room) != 0) return -1;
     for (int c = 0; c < COLUMNS; ++c) {
         if (REQUIRED[c] && columns.at[c] == -1)
             return fail(error, room, header.line, "no ", COLUMN_NAMES[c], " column");
@@ -60,22 +44,11 @@ int16_t read_header(const CsvRecord& header, Columns& columns, char* error, std:
 
 int16_t take_fields(const CsvRecord& record, const Columns& columns, Fields& fields, char* error,
                     std::size_t room) {
-    if (record.field_count > columns.count) {
-        char what[64];
-        std::snprintf(what, sizeof what, "%d fields, more than the header's %d",
-                      static_cast<int>(record.field_count), static_cast<int>(columns.count));
-        return fail(error, room, record.line, what);
-    }
+    if (check_csv_width(record, columns.count, error, room) != 0) return -1;
     for (int c = 0; c < COLUMNS; ++c) {
-        const int16_t f = columns.at[c];
-        fields[c][0] = '\0';
-        if (f < 0 || f >= record.field_count) continue;
-        const std::size_t length = record.field_length[f];
-        if (length > ADJUSTMENT_FIELD_BYTES)
-            return fail(error, room, record.line, COLUMN_NAMES[c], " longer than 200 bytes");
-        if (!csv_field_is_text(record, f))
-            return fail(error, room, record.line, COLUMN_NAMES[c], " not one line of UTF-8 text");
-        std::memcpy(fields[c], csv_field(record, f), length + 1);
+        if (take_csv_field(record, columns.at[c], COLUMN_NAMES[c], ADJUSTMENT_FIELD_BYTES,
+                           fields[c], error, room) != 0)
+            return -1;
     }
     return 0;
 }

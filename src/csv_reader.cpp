@@ -1,8 +1,10 @@
 #include "csv_reader.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "platform_internal.hpp"
 #include "text.hpp"
 
 namespace {
@@ -189,4 +191,56 @@ bool csv_field_is_text(const CsvRecord& record, int16_t field) {
         at += c.length;
     }
     return true;
+}
+
+bool equal_ignoring_case(const char* text, const char* name) {
+    for (; *text != '\0' && *name != '\0'; ++text, ++name) {
+        if (fold_ascii(*text) != *name) return false;
+    }
+    return *text == *name;
+}
+
+int16_t find_csv_columns(const CsvRecord& header, const char* const* names, int count, int16_t* at,
+                         char* error, std::size_t room) {
+    std::fill(at, at + count, int16_t{-1});
+    for (int16_t f = 0; f < header.field_count; ++f) {
+        for (int c = 0; c < count; ++c) {
+            if (!equal_ignoring_case(csv_field(header, f), names[c])) continue;
+            if (at[c] != -1) {
+                std::snprintf(error, room, "%d: two %s columns", static_cast<int>(header.line),
+                              names[c]);
+                return -1;
+            }
+            at[c] = f;
+        }
+    }
+    return 0;
+}
+
+int16_t check_csv_width(const CsvRecord& record, int16_t header_fields, char* error,
+                        std::size_t room) {
+    if (record.field_count <= header_fields) return 0;
+    std::snprintf(error, room, "%d: %d fields, more than the header's %d",
+                  static_cast<int>(record.line), static_cast<int>(record.field_count),
+                  static_cast<int>(header_fields));
+    return -1;
+}
+
+int16_t take_csv_field(const CsvRecord& record, int16_t field, const char* name, std::size_t limit,
+                       char* target, char* error, std::size_t room) {
+    target[0] = '\0';
+    if (field < 0 || field >= record.field_count) return 0;
+    const std::size_t length = record.field_length[field];
+    const int line = static_cast<int>(record.line);
+    if (length > limit) {
+        std::snprintf(error, room, "%d: %s longer than %d bytes", line, name,
+                      static_cast<int>(limit));
+        return -1;
+    }
+    if (!csv_field_is_text(record, field)) {
+        std::snprintf(error, room, "%d: %s not one line of UTF-8 text", line, name);
+        return -1;
+    }
+    std::memcpy(target, csv_field(record, field), length + 1);
+    return 0;
 }

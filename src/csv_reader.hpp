@@ -53,4 +53,27 @@ bool csv_field_is_text(const CsvRecord& record, int16_t field);
 /// wrong ("a quote left open") and record.line to the line it is on.
 int16_t read_csv_record(CsvReader& reader, CsvRecord& record, char* why, std::size_t room);
 
+/// Returns true when text equals name (in small letters) ignoring ASCII
+/// letter case; it cannot fail.
+bool equal_ignoring_case(const char* text, const char* name);
+
+/// Finds each of the count column names (in small letters) among header's
+/// fields, ignoring ASCII case, into at (-1 for a column absent); returns
+/// 0, or -1 with error (room bytes) set to "LINE: two NAME columns".
+int16_t find_csv_columns(const CsvRecord& header, const char* const* names, int count, int16_t* at,
+                         char* error, std::size_t room);
+
+/// Checks that record has no more fields than the header's header_fields;
+/// returns 0, or -1 with error (room bytes) set to "LINE: N fields, more
+/// than the header's M".
+int16_t check_csv_width(const CsvRecord& record, int16_t header_fields, char* error,
+                        std::size_t room);
+
+/// Copies field (empty when it is -1 or past record's fields) of the
+/// column called name into target (limit bytes and its NUL); returns 0, or
+/// -1 with error (room bytes) set to "LINE: NAME longer than LIMIT bytes"
+/// or "LINE: NAME not one line of UTF-8 text".
+int16_t take_csv_field(const CsvRecord& record, int16_t field, const char* name, std::size_t limit,
+                       char* target, char* error, std::size_t room);
+
 #endif

@@ -404,6 +404,20 @@ int16_t read_folder_list(const char* name, std::string& text, std::string& reaso
     return read_text_file(held.c_str(), LIST_FILE_LIMIT, text, reason);
 }
 
+namespace {
+
+// Whatever a name reaches that is no regular file (a folder, a FIFO, a
+// device) is closed at once and said so.
+bool keeps_regular_file(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return true;
+    open_failure = NOT_REGULAR_FILE;
+    close(fd);
+    return false;
+}
+
+}  // namespace
+
 int16_t RecordFile::open_path(const char* path) {
     constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     const int fd = retry_eintr([&] { return ::open(path, flags); });
@@ -412,12 +426,7 @@ int16_t RecordFile::open_path(const char* path) {
         open_failure = errno == ELOOP || errno == ENXIO ? NOT_REGULAR_FILE : std::strerror(errno);
         return -1;
     }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        open_failure = NOT_REGULAR_FILE;
-        close(fd);
-        return -1;
-    }
+    if (!keeps_regular_file(fd)) return -1;
     if (handle_ >= 0) close(static_cast<int>(handle_));
     handle_ = fd;
     return 0;
@@ -431,12 +440,7 @@ int16_t RecordFile::open(const char* name) {
         open_failure = errno == ELOOP ? NOT_REGULAR_FILE : std::strerror(errno);
         return -1;
     }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        open_failure = NOT_REGULAR_FILE;
-        close(fd);
-        return -1;
-    }
+    if (!keeps_regular_file(fd)) return -1;
     if (handle_ >= 0) close(static_cast<int>(handle_));
     handle_ = fd;
     return 0;

@@ -609,6 +609,18 @@ int16_t read_season_file(const char* name, std::string& text, std::string& reaso
 // name (CON, NUL, COM1, with any extension) stands for by the Win32 rules;
 // whatever else a handle reaches that is no disk file, a directory or a
 // pipe, is no record file either: only a disk file is kept.
+namespace {
+
+// A handle that reaches no disk file is closed at once and said so.
+bool keeps_disk_file(HANDLE file) {
+    if (is_disk_file(file)) return true;
+    open_failure = NOT_REGULAR_FILE;
+    CloseHandle(file);
+    return false;
+}
+
+}  // namespace
+
 // Windows tells no letter case apart: the name as spelled finds any
 // spelling.
 int16_t read_folder_list(const char* name, std::string& text, std::string& reason) {
@@ -631,11 +643,7 @@ int16_t RecordFile::open_path(const char* path) {
         open_failure = reaches_no_file(wide, error) ? NOT_REGULAR_FILE : system_message(error);
         return -1;
     }
-    if (!is_disk_file(file)) {
-        open_failure = NOT_REGULAR_FILE;
-        CloseHandle(file);
-        return -1;
-    }
+    if (!keeps_disk_file(file)) return -1;
     if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
     handle_ = reinterpret_cast<std::intptr_t>(file);
     return 0;
@@ -653,11 +661,7 @@ int16_t RecordFile::open(const char* name) {
         open_failure = reaches_no_file(path, error) ? NOT_REGULAR_FILE : system_message(error);
         return -1;
     }
-    if (!is_disk_file(file)) {
-        open_failure = NOT_REGULAR_FILE;
-        CloseHandle(file);
-        return -1;
-    }
+    if (!keeps_disk_file(file)) return -1;
     if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
     handle_ = reinterpret_cast<std::intptr_t>(file);
     return 0;

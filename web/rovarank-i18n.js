@@ -1,0 +1,79 @@
+// The page's words in the language it shows: the message catalog compiled
+// from lang/*.json (the same the module's results page is written from),
+// the language picked from the browser's or the user's choice, and each
+// message with its values put in.
+import { CATALOGS, PSEUDO_LANGUAGE } from './rovarank-messages.js';
+
+const DEFAULT_LANGUAGE = 'en';
+let current = DEFAULT_LANGUAGE;
+
+/// The languages the page offers, { code, name } each, in the catalog's
+/// order (English first); the pseudo-language is not among them.
+export const LANGUAGES = Object.keys(CATALOGS).filter((code) => code !== PSEUDO_LANGUAGE)
+  .map((code) => ({ code, name: CATALOGS[code]['@name'] }));
+
+/// The catalog's language for the first of wanted (such as
+/// navigator.languages) that it holds, by its primary subtag ("de-AT" is
+/// "de"), else English; the pseudo-language only by its own code.
+export function matchLanguage(wanted) {
+  for (const tag of wanted ?? []) {
+    const code = String(tag).toLowerCase();
+    if (code === PSEUDO_LANGUAGE) return code;
+    const primary = code.split('-')[0];
+    if (primary !== PSEUDO_LANGUAGE && Object.hasOwn(CATALOGS, primary)) return primary;
+  }
+  return DEFAULT_LANGUAGE;
+}
+
+/// Makes code (a language of the catalog) the one the messages below are
+/// in; returns false, changing nothing, for a code the catalog lacks.
+export function setLanguage(code) {
+  if (!Object.hasOwn(CATALOGS, code)) return false;
+  current = code;
+  return true;
+}
+
+/// The code of the language the messages are in.
+export const language = () => current;
+
+/// The text direction of the language the messages are in: "ltr" or "rtl".
+export const direction = () => CATALOGS[current]['@dir'];
+
+// CLDR's cardinal rules for whole numbers, by the catalog's @plural.
+function formOf(count) {
+  const n = Math.abs(count);
+  switch (CATALOGS[current]['@plural']) {
+    case 'fr': return n <= 1 ? 'one' : 'other';
+    case 'one-few-other': return n === 1 ? 'one' : n >= 2 && n <= 4 ? 'few' : 'other';
+    default: return n === 1 ? 'one' : 'other';
+  }
+}
+
+// The text of key (for a count, its form for count); a key the catalog
+// lacks is a fault of the page, shown as the key itself.
+function textOf(key, count) {
+  const message = CATALOGS[current][key];
+  if (message === undefined) return key;
+  return typeof message === 'string' ? message : message[formOf(count)];
+}
+
+/// The pieces of key's text with each {name} replaced by values[name] as
+/// it stands (a string, or a DOM node such as a name's <bdi>); a count's
+/// form follows values.count.  Returns an array for Element.append().
+export function pieces(key, values = {}) {
+  const text = textOf(key, values.count ?? 0);
+  const made = [];
+  let at = 0;
+  for (const match of text.matchAll(/\{([a-z][a-z0-9_]*)\}/g)) {
+    if (!Object.hasOwn(values, match[1])) continue;
+    if (match.index > at) made.push(text.slice(at, match.index));
+    made.push(values[match[1]]);
+    at = match.index + match[0].length;
+  }
+  if (at < text.length) made.push(text.slice(at));
+  return made;
+}
+
+/// Key's text with each {name} replaced by String(values[name]); a
+/// count's form follows values.count.
+export const t = (key, values = {}) => pieces(key, values).map(String).join('');

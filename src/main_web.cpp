@@ -45,6 +45,7 @@
 
 #include "driver.hpp"
 #include "list_source.hpp"
+#include "messages.hpp"
 #include "options.hpp"
 #include "platform.hpp"
 #include "platform_web.hpp"
@@ -314,4 +315,33 @@ ROVARANK_EXPORT(rovarank_wanted_text_count) uint32_t rovarank_wanted_text_count(
 
 ROVARANK_EXPORT(rovarank_wanted_text_name) const char* rovarank_wanted_text_name(uint32_t index) {
     return web_wanted_text_name(index);
+}
+
+namespace {
+
+const LanguageCatalog* shown_language = &default_language();
+char shown_buffer[SHOWN_SIZE];
+
+}  // namespace
+
+ROVARANK_EXPORT(rovarank_set_language) int32_t rovarank_set_language(int32_t length) {
+    if (!fits_arguments(length)) return -1;
+    argument_buffer[length] = '\0';
+    const LanguageCatalog* language = find_language(argument_buffer);
+    if (language == nullptr) return -1;
+    shown_language = language;
+    return 0;
+}
+
+ROVARANK_EXPORT(rovarank_shown_number) const char* rovarank_shown_number(int32_t count) {
+    return shown_number(*shown_language, count, shown_buffer);
+}
+
+ROVARANK_EXPORT(rovarank_shown_date)
+const char* rovarank_shown_date(int32_t year, int32_t month, int32_t day) {
+    return shown_date(*shown_language, year, month, day, shown_buffer);
+}
+
+ROVARANK_EXPORT(rovarank_shown_time) const char* rovarank_shown_time(int32_t hour, int32_t minute) {
+    return shown_time(*shown_language, hour, minute, shown_buffer);
 }

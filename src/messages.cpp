@@ -168,6 +168,13 @@ const char* shown_date_time(const LanguageCatalog& language, long long seconds, 
     return buffer;
 }
 
+const char* shown_time(const LanguageCatalog& language, int hour, int minute, char* buffer) {
+    std::size_t at = 0;
+    buffer[0] = '\0';
+    put_pattern(language, language.time, Moment{0, 0, 0, hour, minute}, buffer, at);
+    return buffer;
+}
+
 void expand_message(const char* text, const MessageValue* values, std::size_t count,
                     MessageWriter write, void* context) {
     const char* run = text;

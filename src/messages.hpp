@@ -67,6 +67,10 @@ const char* shown_date(const LanguageCatalog& language, int year, int month, int
 /// form; returns buffer.
 const char* shown_date_time(const LanguageCatalog& language, long long seconds, char* buffer);
 
+/// Writes the time hour:minute (0 to 23, 0 to 59) into buffer (SHOWN_SIZE
+/// bytes) in language's short form; returns buffer.
+const char* shown_time(const LanguageCatalog& language, int hour, int minute, char* buffer);
+
 /// One value of a message: what {name} in its text stands for.
 struct MessageValue {
     const char* name;

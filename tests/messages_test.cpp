@@ -81,6 +81,10 @@ TEST(Messages, TwelveHourTimesMarkMorningAndMidnight) {
     EXPECT_STREQ(shown_date_time(en, 43200 + 59, buffer), "1/1/70, 12:00 PM");
     EXPECT_STREQ(shown_date_time(en, 951782400 + 3600 * 9 + 60 * 7, buffer), "2/29/00, 9:07 AM");
     EXPECT_STREQ(shown_date_time(language("de"), -60, buffer), "31.12.69, 23:59");
+    EXPECT_STREQ(shown_time(en, 0, 5, buffer), "12:05 AM");
+    EXPECT_STREQ(shown_time(en, 13, 5, buffer), "1:05 PM");
+    EXPECT_STREQ(shown_time(language("cs"), 9, 5, buffer), "9:05");
+    EXPECT_STREQ(shown_time(language("sv"), 9, 5, buffer), "09:05");
 }
 
 struct Pieces {

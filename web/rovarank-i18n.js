@@ -77,3 +77,44 @@ export function pieces(key, values = {}) {
 /// Key's text with each {name} replaced by String(values[name]); a
 /// count's form follows values.count.
 export const t = (key, values = {}) => pieces(key, values).map(String).join('');
+
+// The module's formatter (makeFormatter in rovarank-module.js), and what it
+// gave in the language it was last set to.
+let formatter = null;
+let formatted = new Map();
+
+/// Has formatter, the module's, write the page's numbers and dates from
+/// now on; until it is given they show as the module's data give them.
+export function useFormatter(given) {
+  formatter = given;
+  formatted = new Map();
+}
+
+// The formatter's text for key, asked once per language.
+function formattedBy(key, make) {
+  if (formatter === null) return null;
+  const at = `${current}\u0000${key}`;
+  if (!formatted.has(at)) {
+    formatter.setLanguage(current);
+    formatted.set(at, make());
+  }
+  return formatted.get(at);
+}
+
+/// The whole number n in the language's short form (grouped digits).
+export const shownNumber = (n) => formattedBy(`n${n}`, () => formatter.number(n)) ?? String(n);
+
+/// The date of iso (YYYY-MM-DD, as the module's JSON gives it) in the
+/// language's short form; anything else as it stands.
+export function shownDate(iso) {
+  const parts = /^(\d{4})-(\d{2})-(\d{2})$/.exec(iso ?? '');
+  if (parts === null) return iso;
+  return formattedBy(`d${iso}`, () => formatter.date(Number(parts[1]), Number(parts[2]), Number(parts[3]))) ?? iso;
+}
+
+/// The local time of day of moment (a Date) in the language's short form.
+export function shownTime(moment) {
+  const [hour, minute] = [moment.getHours(), moment.getMinutes()];
+  return formattedBy(`t${hour}:${minute}`, () => formatter.time(hour, minute)) ??
+    `${String(hour).padStart(2, '0')}:${String(minute).padStart(2, '0')}`;
+}

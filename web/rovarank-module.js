@@ -317,3 +317,28 @@ export async function handSeason(listing, onProgress = () => {}) {
     names: records.map((file) => [file.name, file.name.replace(/\.cd[1-8]$/i, '')]).flat(),
   };
 }
+
+/// A formatter of the module's own, for the page's numbers and dates in a
+/// language's short form: { setLanguage(code), number(n), date(year, month,
+/// day), time(hour, minute) }, each giving the module's text (setLanguage
+/// false for a code the catalog lacks).  Rejects when the module cannot be
+/// loaded.
+export async function makeFormatter() {
+  const module = await modulePromise;
+  let memory;
+  const instance = await WebAssembly.instantiate(module, wasiImports(module, () => memory, { 1: [], 2: [] }));
+  const run = instance.exports;
+  memory = run.memory;
+  run._initialize();
+  return {
+    setLanguage(code) {
+      const bytes = new TextEncoder().encode(code);
+      if (bytes.length > run.rovarank_argument_buffer_size()) return false;
+      new Uint8Array(memory.buffer, run.rovarank_argument_buffer(), bytes.length).set(bytes);
+      return run.rovarank_set_language(bytes.length) === 0;
+    },
+    number: (n) => cString(memory, run.rovarank_shown_number(n)),
+    date: (year, month, day) => cString(memory, run.rovarank_shown_date(year, month, day)),
+    time: (hour, minute) => cString(memory, run.rovarank_shown_time(hour, minute)),
+  };
+}

@@ -37,7 +37,7 @@ function inlinable(text, tag, name) {
 // `export` before a top-level function, const or let.  Each module becomes
 // a function run once, after those it imports, in the order a browser
 // runs them; its exports are the object it returns.
-const IMPORT = /^import \{([^}]*)\} from '\.\/([a-z-]+\.js)';\n/gm;
+const IMPORT = /^import \{([^}]*)\} from '\.\/([a-z0-9-]+\.js)';\n/gm;
 const EXPORT = /^export (?:async function|function|const|let) ([A-Za-z_$][\w$]*)/gm;
 
 function bundle(entry) {

@@ -9,7 +9,8 @@ import {
   TURNING, element, isolatedNames, nameNode, namesIn, plural, problemNodes,
 } from './rovarank-dom.js';
 import { changedListing, dropped, handleFiles, listNames, pickedFolderFiles } from './rovarank-files.js';
-import { handSeason, modulePromise } from './rovarank-module.js';
+import { useFormatter } from './rovarank-i18n.js';
+import { handSeason, makeFormatter, modulePromise } from './rovarank-module.js';
 import {
   markDiffering, rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules,
 } from './rovarank-rules.js';
@@ -447,7 +448,9 @@ function setupPage() {
     }
   });
 
-  modulePromise.then(() => {
+  // The page is ready once the module writes its numbers and dates.
+  modulePromise.then(makeFormatter).then((formatter) => {
+    useFormatter(formatter);
     document.documentElement.dataset.module = 'ready';
   }, (error) => {
     document.documentElement.dataset.module = 'failed';

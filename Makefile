@@ -98,7 +98,7 @@ web-deps:
 test-web: web build web-deps
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(WEB_TEST) node --test test/browser.test.mjs
+	$(WEB_TEST) node --test test/browser.test.mjs test/results-page.test.mjs
 
 bench-web: web build web-deps
 	$(WEB_TEST) node test/bench.mjs

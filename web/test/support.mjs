@@ -1,8 +1,8 @@
 // What the browser test and the benchmark share: seasons written into fresh
-// temporary folders, runs of the Linux program on them, and the page in
-// headless Chromium, all in one time zone.
+// temporary folders, runs of the Linux program on them, the page in
+// headless Chromium, all in one time zone, and the Nu HTML Checker.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -18,6 +18,7 @@ export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
 const LINUX_PROGRAM = process.env.ROVARANK_LINUX ?? path.join(ROOT, 'build/rovarank');
 const SITE = process.env.ROVARANK_SITE ?? path.join(ROOT, 'build-web/site');
 export const PAGE = process.env.ROVARANK_PAGE ?? path.join(ROOT, 'build-web/rovarank.html');
+const VNU = path.join(ROOT, 'web/node_modules/vnu-jar/build/dist/vnu.jar');
 
 export function scratchFolder(t) {
   const dir = mkdtempSync(path.join(tmpdir(), 'rovarank-web-'));
@@ -217,4 +218,26 @@ export async function watchedRead(page) {
   while (!(await page.locator('#status[data-exit]').waitFor({ state: 'attached', timeout: 1000 })
     .then(() => true, () => false)));
   return shownResult(page);
+}
+
+/// The Nu HTML Checker's errors on the HTML files, each as "file:line:
+/// message" (none for valid HTML); throws where Java or the checker cannot
+/// run, or a file cannot be read.
+export function htmlErrors(...files) {
+  // The checker passes over a file it cannot find without a word.
+  for (const file of files) if (!statSync(file).isFile()) throw new Error(`${file} is not a file`);
+  const run = spawnSync('java', ['-jar', VNU, '--errors-only', '--format', 'json', ...files], { encoding: 'utf8' });
+  if (run.error) throw run.error;
+  let report;
+  try {
+    report = JSON.parse(run.stderr);
+  } catch {
+    throw new Error(`vnu ended with status ${run.status}: ${run.stderr}`);
+  }
+  const unread = report.messages.filter((m) => m.type === 'non-document-error');
+  if (unread.length > 0) throw new Error(`vnu: ${unread.map((m) => m.message).join('; ')}`);
+  const errors = report.messages.filter((m) => m.type === 'error')
+    .map((m) => `${path.basename(fileURLToPath(m.url))}:${m.lastLine}: ${m.message}`);
+  if ((errors.length > 0) !== (run.status !== 0)) throw new Error(`vnu ended with status ${run.status}: ${run.stderr}`);
+  return errors;
 }

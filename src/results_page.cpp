@@ -81,10 +81,12 @@ constexpr int MARK_COUNT = 6;
 
 // What the page keeps of each course for the end, where the course tables
 // follow the standings: its order, and each row's rank, time and date as
-// the course's files gave them.
+// the course's files gave them, and whether a row without a rank was
+// disqualified (the check after a stopped run judges each file anew).
 struct CourseRows {
     bool written;
     RankOrder order;
+    bool dsq[MAX_ENTRANTS];
     int16_t rank[MAX_ENTRANTS];
     int8_t time[MAX_ENTRANTS][3];
     uint16_t date[MAX_ENTRANTS];
@@ -344,6 +346,7 @@ void keep_course(std::FILE*, EntrantTable& table, const SeasonTable& season, int
     for (int16_t position = 0; position < table.count; ++position) {
         const int16_t entrant = order[position];
         rows.order[position] = entrant;
+        rows.dsq[position] = season.status[entrant][course] == CourseStatus::dsq;
         if (position >= season.ranked[course]) continue;
         refresh_date(table.entries[entrant], digit);
         const CourseRecord& record = table.records[entrant];
@@ -581,8 +584,9 @@ void add_ranked_row(Html& html, const EntrantTable& table, const SeasonTable& se
 }
 
 void add_unranked_row(Html& html, const EntrantTable& table, const SeasonTable& season,
-                      int16_t course, int16_t entrant) {
-    const bool dsq = season.status[entrant][course] == CourseStatus::dsq;
+                      int16_t course, int16_t position) {
+    const int16_t entrant = page.courses[course].order[position];
+    const bool dsq = page.courses[course].dsq[position];
     use_mark(dsq ? Mark::dsq : Mark::dns);
     add(html, "<tr><td></td>");
     add_name_cell(html, table, season, entrant, false);
@@ -633,7 +637,7 @@ void add_course_table(Html& html, const EntrantTable& table, const SeasonTable& 
     for (int16_t position = 0; position < ranked; ++position)
         add_ranked_row(html, table, season, course, position);
     for (int16_t position = ranked; position < table.count; ++position)
-        add_unranked_row(html, table, season, course, page.courses[course].order[position]);
+        add_unranked_row(html, table, season, course, position);
     add(html, "</tbody>\n</table>\n</section>\n");
 }
 

@@ -4,10 +4,14 @@
 // on A4 through Chromium's PDF (read back with poppler's tools) and the
 // narrow screen, light and dark.  Run with `make test-web`.
 import assert from 'node:assert/strict';
-import { test } from 'node:test';
-import { writeFileSync } from 'node:fs';
+import { after, before, test } from 'node:test';
+import { readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { htmlErrors, scratchFolder } from './support.mjs';
+import { pathToFileURL } from 'node:url';
+import {
+  ROOT, htmlErrors, linuxResults, makeCrowdedSeason, makeSampleSeason, recordHeader, runLinux, scratchFolder,
+  startBrowser, writeFile,
+} from './support.mjs';
 
 // A page the checker must pass, and the same page with one fault each,
 // which the checker finds on the line given.
@@ -46,4 +50,217 @@ test('the Nu HTML Checker passes a sound page and finds each fault of a broken o
               `${what}: ${mine.join('; ')}`);
   }
   assert.throws(() => htmlErrors(path.join(dir, 'missing.html')), /ENOENT/);
+});
+
+let browser;
+let scriptless;
+before(async () => {
+  browser = await startBrowser();
+  scriptless = await startBrowser({ javaScriptEnabled: false });
+});
+after(async () => {
+  await browser?.close();
+  await scriptless?.close();
+});
+
+// The moment every page here says it was made: 14 November 2023, 22:13 UTC.
+const MADE_ON = '1700000000';
+
+const catalogs = new Map();
+function catalog(code) {
+  if (!catalogs.has(code)) catalogs.set(code, JSON.parse(readFileSync(path.join(ROOT, `lang/${code}.json`), 'utf8')));
+  return catalogs.get(code);
+}
+
+// The form of a count that the language's rule picks.
+function pluralForm(words, count) {
+  const rule = words['@plural'];
+  if (rule === 'fr') return count <= 1 ? 'one' : 'other';
+  if (count === 1) return 'one';
+  return rule === 'one-few-other' && count >= 2 && count <= 4 ? 'few' : 'other';
+}
+
+function shownNumber(words, number) {
+  const digits = String(Math.abs(number));
+  const grouped = Math.abs(number) < words['@group-from'] ? digits
+    : digits.replace(/\B(?=(\d{3})+$)/g, words['@group']);
+  return (number < 0 ? '-' : '') + grouped;
+}
+
+// The message key in the language, its values put in (numbers as the
+// language writes them); a message with forms takes the one count picks.
+function said(words, key, values = {}, count = null) {
+  const text = words[key];
+  assert.ok(text !== undefined, `${key} is in the catalog`);
+  const form = typeof text === 'string' ? text : text[pluralForm(words, count)] ?? text.other;
+  return form.replace(/\{([a-z_]+)\}/g, (_, name) =>
+    (typeof values[name] === 'number' ? shownNumber(words, values[name]) : values[name]));
+}
+
+// An ISO date, as the JSON gives it, in the language's short form.
+function shownDate(words, iso) {
+  const [year, month, day] = iso.split('-');
+  const parts = { yyyy: year, yy: year.slice(2), MM: month, M: String(Number(month)), dd: day, d: String(Number(day)) };
+  return words['@date'].replace(/yyyy|yy|MM|M|dd|d/g, (token) => parts[token]);
+}
+
+const shownCorrections = (json) => (json.adjustments ?? []).length > 0;
+const correctedIn = (json, entrant, action, course) => (json.adjustments ?? [])
+  .some((line) => line.entrant === entrant && line.action === action && line.course === course);
+
+// A standings cell of the JSON's row for course k: blank where the course is
+// not raced or void, the marks of a disqualification and of no result, the
+// points, bracketed where they do not count.
+function gridCell(words, json, row, k) {
+  const course = json.courses[k];
+  if (course?.raced === false || course?.void || course === undefined) return '';
+  const status = course.results.find((result) => result.entrant === row.entrant)?.status;
+  if (status === 'dsq') return said(words, 'mark.dsq');
+  if (status !== 'ok') return '\u2013';
+  const points = row.course_points[k];
+  return row.counted[k] ? shownNumber(words, points) : said(words, 'results.dropped', { points });
+}
+
+// The name cell: the name, and a listed entrant's club, number and category.
+function nameCell(words, row, fields) {
+  const who = [row.club, row.number === null ? null : said(words, 'results.number', { number: row.number }),
+               row.category].filter((field) => field !== null && field !== undefined);
+  const name = row.display_name ?? row.name;
+  return fields && who.length > 0 ? `${name} (${who.join(', ')})` : name;
+}
+
+function gridRow(words, json, row) {
+  const tieBreak = { countback: 'results.tiebreak-countback', last: 'results.tiebreak-last' };
+  return [shownNumber(words, row.rank), nameCell(words, row, 'display_name' in row),
+          ...row.course_points.map((_, k) => gridCell(words, json, row, k)),
+          ...(shownCorrections(json) ? [shownNumber(words, row.adjustment)] : []),
+          shownNumber(words, row.points),
+          ...(json.rules.tiebreak.length > 0 ? [row.decided_by ? said(words, tieBreak[row.decided_by]) : ''] : [])];
+}
+
+function courseRow(words, json, course, row) {
+  const name = row.display_name ?? row.name;
+  if (row.rank === null) return ['', name, said(words, row.status === 'dsq' ? 'mark.dsq' : 'mark.dns'), '', ''];
+  const marked = shownCorrections(json) && correctedIn(json, row.entrant, 'time', course.course);
+  return [shownNumber(words, row.rank), name, marked ? `${row.time} *` : row.time, shownNumber(words, row.points),
+          shownDate(words, row.date)];
+}
+
+function adjustmentRow(words, json, line) {
+  const names = new Map([...json.total ?? [], ...json.courses.flatMap((course) => course.results)]
+    .map((row) => [row.entrant, row.display_name ?? row.name]));
+  const added = (line.value ?? 0) >= 0;
+  const value = Math.abs(line.value ?? 0);
+  const change = line.action === 'dsq' ? said(words, 'results.change-dsq')
+    : line.action === 'void' ? said(words, 'results.change-void')
+      : line.action === 'time' ? said(words, added ? 'results.change-time-added' : 'results.change-time-removed',
+                                      { seconds: value })
+        : said(words, added ? 'results.change-points-added' : 'results.change-points-removed', { count: value },
+               value);
+  return [line.entrant === null ? said(words, 'results.everyone') : names.get(line.entrant),
+          line.course === null ? said(words, 'table.total') : said(words, 'course.heading', { course: line.course }),
+          change, line.reason];
+}
+
+/// The cell texts of each body row of the tables in selector; a name cell
+/// with the list's fields as "name (club, number, category)".
+function tableRows(page, selector) {
+  return page.locator(selector).evaluateAll((tables) => tables.flatMap((table) =>
+    [...table.tBodies].flatMap((body) => [...body.rows]).map((row) => [...row.cells].map((cell) => {
+      const who = cell.querySelector('.who');
+      if (who === null) return cell.textContent;
+      const name = cell.textContent.slice(0, cell.textContent.length - who.textContent.length);
+      return `${name} (${[...who.children].map((field) => field.textContent).join(', ')})`;
+    }))));
+}
+
+// Every table of the results page holds the rows of the program's JSON for
+// the same folder and rules, in its order, in the words and forms of the
+// page's language: the standings, each category's under its heading, each
+// course raced (a void one under its reason) and the corrections.
+async function assertTablesAsJson(page, json, code) {
+  const words = catalog(code);
+  assert.equal(await page.locator('html').getAttribute('lang'), code);
+  assert.deepEqual(await tableRows(page, '#standings table'), json.total.map((row) => gridRow(words, json, row)));
+  const categories = json.categories ?? [];
+  assert.deepEqual(await page.locator('section.category h2').allTextContents(),
+                   categories.map(({ category }) => said(words, 'results.category', { category })));
+  for (const [i, { total }] of categories.entries()) {
+    assert.deepEqual(await tableRows(page, `section.category#category-${i + 1} table`),
+                     total.map((row) => gridRow(words, json, row)), `category ${i + 1}`);
+  }
+  assert.deepEqual(await page.locator('section.course h2').allTextContents(),
+                   json.courses.map(({ course }) => said(words, 'course.heading', { course })));
+  for (const course of json.courses) {
+    const section = `section.course#course-${course.course}`;
+    const raced = course.raced !== false;
+    assert.deepEqual(await page.locator(`${section} .void`).allTextContents(),
+                     course.void ? [said(words, 'results.void', { reason: course.void })] : [], `course ${course.course}`);
+    assert.equal(await page.locator(`${section} table`).count(), raced ? 1 : 0, `course ${course.course}`);
+    assert.deepEqual(await tableRows(page, `${section} table`),
+                     raced ? course.results.map((row) => courseRow(words, json, course, row)) : [],
+                     `course ${course.course}`);
+  }
+  assert.deepEqual(await tableRows(page, '#adjustments table'),
+                   shownCorrections(json) ? json.adjustments.map((line) => adjustmentRow(words, json, line)) : []);
+  assert.equal(await page.locator('#problems li').count(), json.problems.length);
+}
+
+const LIST = 'file,name,club,number,category\nASTRID,Astrid Berg,Oslo OK,7,W\nBJORN,Björn,Umeå,12,M\n' +
+  'CLAUDINE,Claudine,Aarhus,3,W\nDAGMAR,,Brno,5,W\nERIK,\u202eErik \u2067the\u2069 evil,,9,M\nZED,Zed,,,M\n';
+const CORRECTIONS = 'entrant,course,action,value,reason\nBJORN,1,time,+10,jump start\nERIK,2,dsq,,cut the course\n' +
+  '*,3,void,,"flooded <b>&amp; \u202ecut"\nASTRID,,points,-4,late entry\nCLAUDINE,4,time,-5,clock fast\n' +
+  'FREYA,,points,1,helped\n';
+
+// The seasons the results page is checked on, each in a language: a list
+// with categories and every kind of correction; wide and right-to-left
+// names, dates from 1980 to 2107 and tie-breaks; missing and broken files
+// ranked as DNS, and courses not raced yet.
+const SEASONS = [
+  { what: 'a list and corrections', lang: 'en', args: [], make(dir) {
+    makeSampleSeason(dir);
+    writeFile(dir, 'entrants.csv', Buffer.from(LIST));
+    writeFile(dir, 'adjustments.csv', Buffer.from(CORRECTIONS));
+  } },
+  { what: 'wide names, dates and tie-breaks', lang: 'de', args: ['--best=6', '--tiebreak=countback,last'],
+    make: (dir) => makeCrowdedSeason(dir, 40) },
+  { what: 'missing results as DNS and courses not raced', lang: 'cs', args: ['--missing=dns', '--ties=share'],
+    make(dir) {
+      makeSampleSeason(dir);
+      for (const name of readdirSync(dir)) if (/\.cd[78]$/.test(name)) rmSync(path.join(dir, name));
+      rmSync(path.join(dir, 'ERIK.cd5'));
+      writeFile(dir, 'FREYA.cd6', Buffer.alloc(0));
+      writeFile(dir, 'DAGMAR.cd4', Buffer.from('ROVA\0', 'latin1'));
+      for (let course = 2; course <= 6; ++course) writeFile(dir, `ZED.cd${course}`, recordHeader(2000 + course));
+    } },
+];
+
+/// The console's results page for dir with args, written to a file of its
+/// own in a fresh folder; returns its path and bytes.
+function resultsPage(t, dir, args) {
+  const run = runLinux(dir, ['--format=html', ...args], { SOURCE_DATE_EPOCH: MADE_ON });
+  assert.equal(run.status, 0, run.errors);
+  const file = path.join(scratchFolder(t), 'results.html');
+  writeFileSync(file, run.bytes);
+  return { file, html: run.output };
+}
+
+function madeSeasons(t) {
+  return SEASONS.map((season) => {
+    const dir = scratchFolder(t);
+    season.make(dir);
+    return { ...season, dir, ...resultsPage(t, dir, [`--lang=${season.lang}`, ...season.args]) };
+  });
+}
+
+test('the results page opened from disk with scripts off holds every table of the JSON, in the shown form ' +
+     'of its language', async (t) => {
+  for (const season of madeSeasons(t)) {
+    const json = linuxResults(season.dir, season.args);
+    const page = await scriptless.context.newPage();
+    await page.goto(pathToFileURL(season.file).href);
+    assert.doesNotMatch(season.html, /<script|\son[a-z]+=|javascript:/i, season.what);
+    await assertTablesAsJson(page, json, season.lang);
+    await page.close();
+  }
 });

@@ -103,11 +103,11 @@ export function makeCrowdedSeason(dir, count = 512) {
   }
 }
 
-/// Runs the Linux program in dir with args; its diagnostic stands somewhere
-/// in its text output, written past the buffered report, and goes to
-/// standard error in the data formats.
-export function runLinux(dir, args = []) {
-  const run = spawnSync(LINUX_PROGRAM, args, { cwd: dir, env: { TZ: ZONE, LC_ALL: 'C' } });
+/// Runs the Linux program in dir with args, and env's variables beside TZ
+/// and LC_ALL; its diagnostic stands somewhere in its text output, written
+/// past the buffered report, and goes to standard error in the data formats.
+export function runLinux(dir, args = [], env = {}) {
+  const run = spawnSync(LINUX_PROGRAM, args, { cwd: dir, env: { TZ: ZONE, LC_ALL: 'C', ...env } });
   if (run.error) throw run.error;
   return { output: run.stdout.toString('utf8'), bytes: run.stdout, errors: run.stderr.toString('utf8'),
            status: run.status };

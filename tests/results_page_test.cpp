@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "messages.hpp"
 #include "problems.hpp"
@@ -119,11 +120,26 @@ TEST(ResultsPage, ReadsSourceDateEpochAsDecimalSecondsOnly) {
 }
 
 // Hostile names, a hostile title: each only text, each name in <bdi>.
+// Windows holds no file name with a quote or an angle bracket.
 TEST(ResultsPage, HostileNamesAndTitleStayTextInBdi) {
     ScratchDir dir;
-    write_field({"A&B\"'", "<script>",
-                 "x\xE2\x80\xAE"
-                 "cba"});
+    const struct {
+        const char* file;
+        const char* html;
+    } names[] = {
+        {"A&B'", "<bdi>A&amp;B&#39;</bdi>"},
+        {"x\xE2\x80\xAE"
+         "cba",
+         "<bdi>x\xE2\x80\xAE"
+         "cba</bdi>"},
+#ifndef _WIN32
+        {"<script>", "<bdi>&lt;script&gt;</bdi>"},
+        {"say \"hi\"", "<bdi>say &quot;hi&quot;</bdi>"},
+#endif
+    };
+    std::vector<std::string> files;
+    for (const auto& name : names) files.push_back(name.file);
+    write_field(files);
     Rules rules;
     char error[RULE_ERROR_SIZE];
     ASSERT_EQ(apply_rule(rules, RuleKey::title, "<b>Spring</b> & \"co\"", "--title", error), 0);
@@ -136,12 +152,8 @@ TEST(ResultsPage, HostileNamesAndTitleStayTextInBdi) {
     EXPECT_NE(page.find("<h1><bdi>&lt;b&gt;Spring&lt;/b&gt; &amp; &quot;co&quot;</bdi></h1>"),
               std::string::npos);
     // Each name in the grid and in each of the eight course tables.
-    EXPECT_EQ(count_of(page, "<th scope=\"row\"><bdi>A&amp;B&quot;&#39;</bdi>"), 9);
-    EXPECT_EQ(count_of(page, "<th scope=\"row\"><bdi>&lt;script&gt;</bdi>"), 9);
-    EXPECT_EQ(count_of(page,
-                       "<th scope=\"row\"><bdi>x\xE2\x80\xAE"
-                       "cba</bdi>"),
-              9);
+    for (const auto& name : names)
+        EXPECT_EQ(count_of(page, std::string("<th scope=\"row\">") + name.html), 9) << name.file;
 }
 
 TEST(ResultsPage, TheLanguageOfTheRulesSetsLangDirAndWords) {

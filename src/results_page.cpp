@@ -138,8 +138,8 @@ void add_message(Html& html, Message message, const MessageValue* values = nullp
 }
 
 // The values of one message, each built in a slot of its own: a problem
-// names at most a file, an entrant and a course or a line.
-constexpr int VALUE_SLOTS = 4;
+// names at most an entrant, a file, a course, a line and two counts.
+constexpr int VALUE_SLOTS = 6;
 constexpr std::size_t VALUE_SIZE = HTML_BYTES_PER_BYTE * PROBLEM_MESSAGE_SIZE + 64;
 char value_text[VALUE_SLOTS][VALUE_SIZE];
 
@@ -733,28 +733,47 @@ Message problem_message(const Problem& problem, bool& known) {
             return Message::problem_not_in_entrants;
         case ProblemKind::no_record_files:
             return Message::problem_no_record_files;
-        default:
-            known = false;
-            return Message::problem_missing;
+        case ProblemKind::no_course_1:
+            return Message::results_problem_no_course_1;
+        case ProblemKind::beyond_512:
+            return Message::results_problem_beyond_512;
+        case ProblemKind::name_rule:
+            return Message::results_problem_name_rule;
+        case ProblemKind::unopenable:
+            return Message::results_problem_unopenable;
+        case ProblemKind::season_file_name:
+            return Message::results_problem_season_file_name;
+        case ProblemKind::adjustment_without_result:
+            return Message::results_problem_adjustment_without_result;
+        case ProblemKind::folder:
+            break;
     }
+    known = false;
+    return Message::problem_missing;
 }
 
-// The list's file a problem names: the message says "not in FILE", or
-// "FILE:LINE: NAME: no record files", whose line is taken from it too.
-const char* problem_file(const Problem& problem, std::size_t& length, long long& line) {
-    line = 0;
-    if (problem.kind == ProblemKind::not_in_entrants) {
-        const char* file = problem.message + std::strlen("not in ");
-        length = std::strlen(file);
-        return file;
-    }
+// The file a problem names; that of an entrant missing from the list is
+// in its message, "not in FILE".
+const char* problem_file(const Problem& problem, std::size_t& length) {
     const char* file = problem.file != nullptr ? problem.file : "";
+    if (problem.kind == ProblemKind::not_in_entrants)
+        file = problem.message + std::strlen("not in ");
     length = std::strlen(file);
-    if (problem.kind != ProblemKind::no_record_files) return file;
-    const char* at = problem.message + length;
-    if (*at == ':') ++at;
-    for (; *at >= '0' && *at <= '9'; ++at) line = line * 10 + (*at - '0');
     return file;
+}
+
+// The line of the list or of the corrections that a problem's message
+// names after the file as it shows it: "FILE:LINE: ...".
+long long problem_line(const Problem& problem) {
+    const bool lined = problem.kind == ProblemKind::no_record_files ||
+                       problem.kind == ProblemKind::adjustment_without_result;
+    if (!lined || problem.file == nullptr) return 0;
+    const std::size_t skip = shown_whole(problem.file).size();
+    if (std::strlen(problem.message) <= skip) return 0;
+    long long line = 0;
+    for (const char* at = problem.message + skip + 1; *at >= '0' && *at <= '9'; ++at)
+        line = line * 10 + (*at - '0');
+    return line;
 }
 
 void add_problem_words(Html& html, const Problem& problem) {
@@ -766,25 +785,38 @@ void add_problem_words(Html& html, const Problem& problem) {
     add_bdi(html, problem.message);
 }
 
-void add_problem(const Problem& problem, void* context) {
-    Html& html = *static_cast<Html*>(context);
-    bool known = false;
-    const Message message = problem_message(problem, known);
-    add(html, "<li>");
-    if (!known) {
-        add_problem_words(html, problem);
-        return add(html, "</li>\n");
-    }
+// Every value any problem's message may name; each message takes those
+// it names.
+void add_problem_message(Html& html, const Problem& problem, Message message,
+                         const ProblemScope& scope) {
     std::size_t length = 0;
-    long long line = 0;
-    const char* file = problem_file(problem, length, line);
+    const char* file = problem_file(problem, length);
     const char* name = problem.name != nullptr ? problem.name : "";
     const std::size_t name_length = problem.name != nullptr ? problem.name_length : 0;
     const MessageValue values[] = {{"name", bdi_value(0, name, name_length)},
                                    {"file", bdi_value(1, file, length)},
                                    {"course", number_value(2, problem.course)},
-                                   {"line", number_value(3, line)}};
-    add_message(html, message, values, 4);
+                                   {"line", number_value(3, problem_line(problem))},
+                                   {"count", number_value(4, MAX_ENTRANTS)},
+                                   {"total", number_value(5, scope.files.entrant_count)}};
+    add_message(html, message, values, sizeof values / sizeof values[0]);
+}
+
+struct ProblemList {
+    Html& html;
+    const ProblemScope& scope;
+};
+
+void add_problem(const Problem& problem, void* context) {
+    const ProblemList& list = *static_cast<const ProblemList*>(context);
+    Html& html = list.html;
+    bool known = false;
+    const Message message = problem_message(problem, known);
+    add(html, "<li>");
+    if (known)
+        add_problem_message(html, problem, message, list.scope);
+    else
+        add_problem_words(html, problem);
     add(html, "</li>\n");
 }
 
@@ -799,7 +831,8 @@ void add_problems(Html& html, const ProblemScope& scope) {
     add(html, "<section id=\"problems\">\n<h2>");
     add_message(html, Message::results_problems);
     add(html, "</h2>\n<ul>\n");
-    visit_problems(scope, add_problem, &html);
+    ProblemList list{html, scope};
+    visit_problems(scope, add_problem, &list);
     add(html, "</ul>\n</section>\n");
 }
 

@@ -4,6 +4,7 @@
 // on A4 through Chromium's PDF (read back with poppler's tools) and the
 // narrow screen, light and dark.  Run with `make test-web`.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 import { readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -263,4 +264,159 @@ test('the results page opened from disk with scripts off holds every table of th
     await assertTablesAsJson(page, json, season.lang);
     await page.close();
   }
+});
+
+const AXE = readFileSync(path.join(ROOT, 'web/node_modules/axe-core/axe.min.js'), 'utf8');
+
+// axe-core's rules on the page as it stands, evaluated through the
+// DevTools protocol past the page's policy (axe waits on timers, which run
+// only with scripts on).
+async function assertAccessible(page, what) {
+  await page.evaluate(AXE);
+  const violations = await page.evaluate(async () =>
+    (await globalThis.axe.run(document, { resultTypes: ['violations'] })).violations
+      .map((v) => `${v.id}: ${v.nodes.length} (${v.nodes[0].target.join(' ')})`));
+  assert.deepEqual(violations, [], `axe-core on ${what}`);
+}
+
+test('the results page is valid HTML to the Nu HTML Checker, and axe-core finds nothing on it, light and dark; ' +
+     'its policy refuses nothing and its style is in force', async (t) => {
+  const seasons = madeSeasons(t);
+  assert.deepEqual(htmlErrors(...seasons.map((season) => season.file)), []);
+  for (const season of seasons) {
+    const page = await browser.context.newPage();
+    await page.addInitScript(() => {
+      globalThis.refused = [];
+      document.addEventListener('securitypolicyviolation', (event) => globalThis.refused.push(event.violatedDirective));
+    });
+    await page.goto(pathToFileURL(season.file).href);
+    assert.deepEqual(await page.evaluate(() => globalThis.refused), [], season.what);
+    // The style sheet's own margin, which the browser's default is not.
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).marginTop), '0px', season.what);
+    for (const colorScheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme });
+      await assertAccessible(page, `${season.what}, ${colorScheme}`);
+    }
+    await page.close();
+  }
+});
+
+function poppler(program, args) {
+  const run = spawnSync(program, args, { encoding: 'utf8' });
+  assert.equal(run.status, 0, `${program}: ${run.stderr}`);
+  return run.stdout;
+}
+
+/// The results page at file printed on A4 by Chromium with scripts off:
+/// the text of each page as pdftotext lays it out, each line trimmed and
+/// its runs of blanks made one, empty lines left out.
+async function printedPages(t, file) {
+  const page = await scriptless.context.newPage();
+  await page.goto(pathToFileURL(file).href);
+  const pdf = path.join(scratchFolder(t), 'print.pdf');
+  writeFileSync(pdf, await page.pdf({ format: 'A4', preferCSSPageSize: true }));
+  const headings = await page.locator('h2').allTextContents();
+  await page.close();
+  const pages = Number(poppler('pdfinfo', [pdf]).match(/^Pages:\s+(\d+)$/m)[1]);
+  const texts = Array.from({ length: pages }, (_, k) =>
+    poppler('pdftotext', ['-f', String(k + 1), '-l', String(k + 1), '-layout', pdf, '-']).split('\n')
+      .map((line) => line.trim().replace(/\s+/g, ' ')).filter(Boolean));
+  return { texts, headings };
+}
+
+// The headings a line of the print holds, side by side, or none where it
+// holds anything else.
+function headingsOf(line, headings) {
+  const found = [];
+  for (let rest = line; rest !== '';) {
+    const heading = headings.find((h) => rest === h || rest.startsWith(`${h} `));
+    if (heading === undefined) return [];
+    found.push(heading);
+    rest = rest.slice(heading.length + 1);
+  }
+  return found;
+}
+
+// Each heading stands on one page only, on a line of headings, and never
+// last on it: the line after it, on the same page, begins with its table's
+// column headings where it has a table (the first of those side by side).
+function assertHeadingsKept(texts, headings, tables) {
+  for (const heading of headings) {
+    const on = texts.flatMap((lines, k) => lines.map((line, at) => ({ k, at, line })))
+      .filter(({ line }) => headingsOf(line, headings).includes(heading));
+    assert.equal(on.length, 1, `${heading} is on one page`);
+    const { k, at, line } = on[0];
+    assert.ok(at + 1 < texts[k].length, `${heading} is not at the foot of page ${k + 1}`);
+    const first = headingsOf(line, headings)[0];
+    if (tables.has(first)) assert.ok(texts[k][at + 1].startsWith(tables.get(first)), `${heading}: ${texts[k][at + 1]}`);
+  }
+}
+
+const escaped = (text) => text.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&');
+
+test('the results page prints 30 entrants on at most 4 A4 pages, every table whole under its heading', async (t) => {
+  const dir = scratchFolder(t);
+  makeCrowdedSeason(dir, 30);
+  const { file } = resultsPage(t, dir, []);
+  const { texts, headings } = await printedPages(t, file);
+  assert.ok(texts.length <= 4, `${texts.length} pages`);
+  for (const [k, lines] of texts.entries()) assert.ok(lines.length > 0, `page ${k + 1} is blank`);
+  const words = catalog('en');
+  const courseColumns = ['table.rank', 'table.name', 'table.time'].map((key) => said(words, key)).join(' ');
+  const gridColumns = [said(words, 'table.rank'), said(words, 'table.name'), '1 2 3 4 5 6 7 8'].join(' ');
+  const json = linuxResults(dir, []);
+  const tables = new Map([[said(words, 'results.standings'), gridColumns],
+    ...json.courses.map(({ course }) => [said(words, 'course.heading', { course }), courseColumns])]);
+  assert.deepEqual(headings.filter((heading) => tables.has(heading)), [...tables.keys()]);
+  assertHeadingsKept(texts, headings, tables);
+  // Every row a Latin name makes plain to find stands on its table's page.
+  const pageOf = (heading) => texts.findIndex((lines) => lines.some((line) => headingsOf(line, headings).includes(heading)));
+  const latin = (row) => /^(racer|x|Åsa|Jörg|Zoë|Ğül)\d+$/.test(row.name);
+  assert.ok(json.total.filter(latin).length >= 10);
+  for (const row of json.total.filter(latin)) {
+    const line = new RegExp(`^${row.rank} ${escaped(row.name)} .* ${row.points}$`);
+    assert.ok(texts[pageOf(said(words, 'results.standings'))].some((text) => line.test(text)), row.name);
+  }
+  for (const course of json.courses) {
+    const lines = texts[pageOf(said(words, 'course.heading', { course: course.course }))];
+    for (const row of course.results.filter(latin)) {
+      const line = new RegExp(`(^| )${row.rank} ${escaped(row.name)} ${escaped(row.time)} ${row.points} `);
+      assert.ok(lines.some((text) => line.test(text)), `course ${course.course}, ${row.name}`);
+    }
+  }
+});
+
+test('the results page prints each category on pages of its own, each table under its heading', async (t) => {
+  const [season] = madeSeasons(t);
+  const { texts, headings } = await printedPages(t, season.file);
+  const words = catalog(season.lang);
+  const json = linuxResults(season.dir, season.args);
+  const categories = json.categories.map(({ category }) => said(words, 'results.category', { category }));
+  assert.deepEqual(headings.filter((heading) => categories.includes(heading)), categories);
+  const gridColumns = [said(words, 'table.rank'), said(words, 'table.name')].join(' ');
+  assertHeadingsKept(texts, headings, new Map([[said(words, 'results.standings'), gridColumns],
+    ...categories.map((heading) => [heading, gridColumns])]));
+  for (const category of categories) {
+    const k = texts.findIndex((lines) => lines.includes(category));
+    assert.equal(texts[k][0], category, `${category} begins its page`);
+    const others = headings.filter((heading) => heading !== category && texts[k].includes(heading));
+    assert.deepEqual(others, [], `${category} has its page to itself`);
+  }
+});
+
+test('at 375 px the results page does not scroll sideways, light and dark', async (t) => {
+  const narrow = scratchFolder(t);
+  makeCrowdedSeason(narrow, 30);
+  const pages = [...madeSeasons(t), { what: '30 entrants', ...resultsPage(t, narrow, ['--lang=fr']) }];
+  const page = await scriptless.context.newPage();
+  await page.setViewportSize({ width: 375, height: 800 });
+  for (const { what, file } of pages) {
+    await page.goto(pathToFileURL(file).href);
+    for (const colorScheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme });
+      const width = await page.evaluate(() => document.documentElement.scrollWidth);
+      assert.ok(width <= 375, `${what}, ${colorScheme}: ${width} px wide`);
+    }
+  }
+  await page.close();
 });

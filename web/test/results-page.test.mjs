@@ -404,19 +404,30 @@ test('the results page prints each category on pages of its own, each table unde
   }
 });
 
-test('at 375 px the results page does not scroll sideways, light and dark', async (t) => {
+// Where a table is too wide for a phone it scrolls in its section, which
+// axe-core finds: no key reaches it.
+test('at 375 px the results page does not scroll sideways, nor any table in it, and axe-core finds nothing, ' +
+     'light and dark', async (t) => {
   const narrow = scratchFolder(t);
   makeCrowdedSeason(narrow, 30);
   const pages = [...madeSeasons(t), { what: '30 entrants', ...resultsPage(t, narrow, ['--lang=fr']) }];
   const page = await scriptless.context.newPage();
-  await page.setViewportSize({ width: 375, height: 800 });
+  const checked = await browser.context.newPage();
+  for (const shown of [page, checked]) await shown.setViewportSize({ width: 375, height: 800 });
   for (const { what, file } of pages) {
     await page.goto(pathToFileURL(file).href);
+    await checked.goto(pathToFileURL(file).href);
     for (const colorScheme of ['light', 'dark']) {
       await page.emulateMedia({ colorScheme });
       const width = await page.evaluate(() => document.documentElement.scrollWidth);
       assert.ok(width <= 375, `${what}, ${colorScheme}: ${width} px wide`);
+      const scrolled = await page.locator('main > section').evaluateAll((parts) =>
+        parts.filter((part) => part.scrollWidth > part.clientWidth).map((part) => part.id));
+      assert.deepEqual(scrolled, [], `${what}, ${colorScheme}`);
+      await checked.emulateMedia({ colorScheme });
+      await assertAccessible(checked, `${what} at 375 px, ${colorScheme}`);
     }
   }
   await page.close();
+  await checked.close();
 });

@@ -431,3 +431,34 @@ test('at 375 px the results page does not scroll sideways, nor any table in it, 
   await page.close();
   await checked.close();
 });
+
+// No language the catalog holds is written right to left yet: the page
+// turned so shows whether its layout follows the direction.
+test('the results page turned right to left mirrors its layout, at 960 and at 375 px', async (t) => {
+  const [season] = madeSeasons(t);
+  const page = await browser.context.newPage();
+  await page.goto(pathToFileURL(season.file).href);
+  await page.evaluate(() => document.documentElement.setAttribute('dir', 'rtl'));
+  for (const width of [960, 375]) {
+    await page.setViewportSize({ width, height: 800 });
+    const [main, title, rank, name, total] = await page.evaluate(() => {
+      const box = (element) => {
+        const range = document.createRange();
+        range.selectNodeContents(element);
+        const { left, right } = range.getBoundingClientRect();
+        return { left, right };
+      };
+      const row = document.querySelector('#standings tbody tr');
+      return [document.querySelector('main').getBoundingClientRect(), box(document.querySelector('h1')),
+              row.cells[0].getBoundingClientRect(), { cell: row.cells[1].getBoundingClientRect(),
+                                                      text: box(row.cells[1].querySelector('bdi')) },
+              box(row.querySelector('td.total'))];
+    });
+    assert.ok(Math.abs(title.right - main.right) < 2, `${width} px: the title stands at the right`);
+    assert.ok(rank.left > name.cell.right - 1, `${width} px: the rank stands right of the name`);
+    assert.ok(name.cell.right - name.text.right < 8, `${width} px: the name begins at its cell's right`);
+    assert.ok(total.right < name.cell.left, `${width} px: the total stands left of the name`);
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, `${width} px wide`);
+  }
+  await page.close();
+});

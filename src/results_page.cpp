@@ -436,7 +436,11 @@ void add_grid_heading(Html& html, const SeasonTable& season) {
         add(html, "</abbr></th>");
     }
     add_column_heading(html, Message::table_total);
-    if (season.tie_breaks) add_column_heading(html, Message::results_decided_by);
+    if (season.tie_breaks) {
+        add(html, "<th scope=\"col\" class=\"decided\">");
+        add_message(html, Message::results_decided_by);
+        add(html, "</th>");
+    }
     add(html, "</tr></thead>\n<tbody>\n");
 }
 
@@ -464,7 +468,7 @@ void add_grid_cell(Html& html, const SeasonTable& season, int16_t entrant, int16
 }
 
 void add_decision_cell(Html& html, const SeasonTable& season, int16_t entrant) {
-    add(html, "<td>");
+    add(html, "<td class=\"decided\">");
     const int8_t decided_by = season.decided_by[entrant];
     if (decided_by >= 0) add_message(html, tie_break_message(static_cast<TieBreak>(decided_by)));
     add(html, "</td>");

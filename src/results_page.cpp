@@ -166,6 +166,24 @@ void add_number(Html& html, long long number) {
     add_text(html, shown_number(language(), number, shown));
 }
 
+// The five characters that could open an element or end an attribute.
+const char* html_reference(char c) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&#39;";
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
 std::size_t escape_html(const char* text, std::size_t length, char* html, std::size_t room) {
@@ -174,18 +192,9 @@ std::size_t escape_html(const char* text, std::size_t length, char* html, std::s
     for (std::size_t read = 0; read < length;) {
         const std::size_t taken = shown_text(text + read, length - read, shown, sizeof shown);
         for (const char* c = shown; *c != '\0' && used + 7 <= room; ++c) {
-            const char* reference = *c == '&'    ? "&amp;"
-                                    : *c == '<'  ? "&lt;"
-                                    : *c == '>'  ? "&gt;"
-                                    : *c == '"'  ? "&quot;"
-                                    : *c == '\'' ? "&#39;"
-                                                 : nullptr;
-            if (reference == nullptr) {
-                html[used++] = *c;
-                continue;
-            }
-            const std::size_t bytes = std::strlen(reference);
-            std::memcpy(html + used, reference, bytes);
+            const char* reference = html_reference(*c);
+            const std::size_t bytes = reference != nullptr ? std::strlen(reference) : 1;
+            std::memcpy(html + used, reference != nullptr ? reference : c, bytes);
             used += bytes;
         }
         if (taken == 0) break;
@@ -281,6 +290,12 @@ void add_best_clause(Html& html, const Rules& rules) {
                      1);
 }
 
+void add_points_clause(Html& html, const Rules& rules) {
+    if (rules.points_count == 0) return add_message(html, Message::results_rule_points_design);
+    const MessageValue value{"points", points_list(rules)};
+    add_message(html, Message::results_rule_points_table, &value, 1);
+}
+
 void add_rule_clauses(Html& html, const Rules& rules, const SeasonTable& season) {
     add_message(html, rules.missing == MissingRule::dns ? Message::results_rule_missing_dns
                                                         : Message::results_rule_missing_stop);
@@ -288,12 +303,7 @@ void add_rule_clauses(Html& html, const Rules& rules, const SeasonTable& season)
     add_message(html, rules.ties == TieRule::share ? Message::results_rule_ties_share
                                                    : Message::results_rule_ties_place);
     add(html, "; ");
-    if (rules.points_count == 0) {
-        add_message(html, Message::results_rule_points_design);
-    } else {
-        const MessageValue value{"points", points_list(rules)};
-        add_message(html, Message::results_rule_points_table, &value, 1);
-    }
+    add_points_clause(html, rules);
     add(html, "; ");
     add_best_clause(html, rules);
     add(html, "; ");
@@ -368,6 +378,12 @@ void add_entrant_name(Html& html, const EntrantTable& table, const SeasonTable& 
     add_bdi(html, file, base_name_length(file));
 }
 
+void add_field(Html& html, const char* field) {
+    add(html, "<li>");
+    add_bdi(html, field);
+    add(html, "</li>");
+}
+
 // The list's other fields under the name, those it gives.
 void add_entrant_fields(Html& html, const SeasonTable& season, int16_t entrant) {
     const char* club = entrant_field(season, entrant, ListColumn::club);
@@ -375,22 +391,14 @@ void add_entrant_fields(Html& html, const SeasonTable& season, int16_t entrant) 
     const char* category = entrant_field(season, entrant, ListColumn::category);
     if (club[0] == '\0' && number[0] == '\0' && category[0] == '\0') return;
     add(html, "<ul class=\"who\">");
-    if (club[0] != '\0') {
-        add(html, "<li>");
-        add_bdi(html, club);
-        add(html, "</li>");
-    }
+    if (club[0] != '\0') add_field(html, club);
     if (number[0] != '\0') {
         const MessageValue value{"number", bdi_value(0, number, std::strlen(number))};
         add(html, "<li>");
         add_message(html, Message::results_number, &value, 1);
         add(html, "</li>");
     }
-    if (category[0] != '\0') {
-        add(html, "<li>");
-        add_bdi(html, category);
-        add(html, "</li>");
-    }
+    if (category[0] != '\0') add_field(html, category);
     add(html, "</ul>");
 }
 
@@ -431,7 +439,11 @@ void add_grid_heading(Html& html, const SeasonTable& season) {
         add(html, "</abbr></th>");
     }
     add_column_heading(html, Message::table_total);
-    if (season.tie_breaks) add_column_heading(html, Message::results_decided_by);
+    if (season.tie_breaks) {
+        add(html, "<th scope=\"col\" class=\"decided\">");
+        add_message(html, Message::results_decided_by);
+        add(html, "</th>");
+    }
     add(html, "</tr></thead>\n<tbody>\n");
 }
 
@@ -459,7 +471,7 @@ void add_grid_cell(Html& html, const SeasonTable& season, int16_t entrant, int16
 }
 
 void add_decision_cell(Html& html, const SeasonTable& season, int16_t entrant) {
-    add(html, "<td>");
+    add(html, "<td class=\"decided\">");
     const int8_t decided_by = season.decided_by[entrant];
     if (decided_by >= 0) add_message(html, tie_break_message(static_cast<TieBreak>(decided_by)));
     add(html, "</td>");

@@ -1,8 +1,9 @@
 // The console's results page (`--format=html`) opened from disk in headless
 // Chromium with scripts turned off, against the Linux program's JSON for the
 // same folder: every table's rows, axe-core, the Nu HTML Checker, the print
-// on A4 through Chromium's PDF (read back with poppler's tools) and the
-// narrow screen, light and dark.  Run with `make test-web`.
+// on A4 through Chromium's PDF (read back with poppler's tools), the
+// narrow screen, light and dark, and the layout turned right to left.  Run
+// with `make test-web`.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
@@ -21,15 +22,15 @@ const SOUND = '<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">
   '<tbody><tr><td>Astrid</td></tr></tbody>\n</table>\n</main>\n</body>\n</html>\n';
 const BROKEN = [
   { what: 'a block in a paragraph', from: '<h1 id="top">Results</h1>', to: '<p><div>Results</div></p>', line: 9,
-    said: /No “p” element in scope but a “p” end tag seen/ },
+    found: /No “p” element in scope but a “p” end tag seen/ },
   { what: 'two elements of one id', from: '<main>', to: '<main>\n<p id="top">x</p>', line: 10,
-    said: /Duplicate ID “top”/ },
+    found: /Duplicate ID “top”/ },
   { what: 'no title', from: '<title>Results</title>', to: '', line: 6,
-    said: /Element “head” is missing a required instance of child element “title”/ },
+    found: /Element “head” is missing a required instance of child element “title”/ },
   { what: 'a cell outside a row', from: '<tr><td>Astrid</td></tr>', to: '<td>Astrid</td>', line: 12,
-    said: /Stray start tag “td”|“td” start tag in table body/ },
+    found: /Stray start tag “td”|“td” start tag in table body/ },
   { what: 'an unknown attribute', from: '<main>', to: '<main colour="red">', line: 8,
-    said: /Attribute “colour” not allowed/ },
+    found: /Attribute “colour” not allowed/ },
 ];
 
 test('the Nu HTML Checker passes a sound page and finds each fault of a broken one, in its line', async (t) => {
@@ -44,10 +45,10 @@ test('the Nu HTML Checker passes a sound page and finds each fault of a broken o
     return file;
   });
   const errors = htmlErrors(...files);
-  for (const [i, { what, line, said }] of BROKEN.entries()) {
+  for (const [i, { what, line, found }] of BROKEN.entries()) {
     const mine = errors.filter((error) => error.startsWith(`broken-${i}.html:`));
     assert.ok(mine.length > 0, what);
-    assert.ok(mine.some((error) => error.startsWith(`broken-${i}.html:${line}: `) && said.test(error)),
+    assert.ok(mine.some((error) => error.startsWith(`broken-${i}.html:${line}: `) && found.test(error)),
               `${what}: ${mine.join('; ')}`);
   }
   assert.throws(() => htmlErrors(path.join(dir, 'missing.html')), /ENOENT/);

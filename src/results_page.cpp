@@ -191,9 +191,10 @@ std::size_t escape_html(const char* text, std::size_t length, char* html, std::s
     std::size_t used = 0;
     for (std::size_t read = 0; read < length;) {
         const std::size_t taken = shown_text(text + read, length - read, shown, sizeof shown);
-        for (const char* c = shown; *c != '\0' && used + 7 <= room; ++c) {
+        for (const char* c = shown; *c != '\0'; ++c) {
             const char* reference = html_reference(*c);
             const std::size_t bytes = reference != nullptr ? std::strlen(reference) : 1;
+            if (used + bytes + 1 > room) break;
             std::memcpy(html + used, reference != nullptr ? reference : c, bytes);
             used += bytes;
         }

@@ -38,9 +38,9 @@ constexpr long long LAST_EPOCH_SECOND = 253402300799LL;
 /// blank, a point) and seconds as they were.
 int16_t read_epoch_seconds(const char* text, long long& seconds);
 
-/// Most bytes of HTML that one byte of text becomes: U+FFFD's three bytes
-/// for a control, each as a reference of up to six.
-constexpr std::size_t HTML_BYTES_PER_BYTE = 18;
+/// Most bytes of HTML that one byte of text becomes: a quote's reference
+/// takes six, a control's U+FFFD three.
+constexpr std::size_t HTML_BYTES_PER_BYTE = 6;
 
 /// Writes length bytes of text into html (room bytes, at least
 /// HTML_BYTES_PER_BYTE * length + 1) as HTML text that is also an

@@ -86,6 +86,11 @@ TEST(ParseOptions, WrongCommandLinesSayWhatIsWrongAndPointAtHelp) {
         {{"--generate=\r"},
          "--generate: unknown value '\xEF\xBF\xBD' (complete-bash, complete-zsh or "
          "complete-fish)"},
+        {{"--lang=xx"}, "--lang: unknown language 'xx' (en, de, fr, es, sv or cs)"},
+        {{"--check", "--format=html"}, "--check writes text or json, not '--format=html'"},
+        {{"--format=html", "--category=W"},
+         "--category goes with --format=text or grid, not '--format=html'"},
+        {{"--format=html", "--bom"}, "--bom goes with --format=csv or grid, not '--format=html'"},
     };
     for (const auto& [arguments, what] : cases) {
         const Parsed parsed = parse(arguments);

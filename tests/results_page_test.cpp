@@ -80,6 +80,9 @@ TEST(ResultsPage, EscapesEveryTextAndKeepsItValidUtf8) {
         {"cut \xC3", "cut \xEF\xBF\xBD"},
         {"Bj\xC3\xB6rn", "Bj\xC3\xB6rn"},
         {"", ""},
+        // Each byte at its most: six bytes for a quote, three for a control.
+        {"\"\"\"", "&quot;&quot;&quot;"},
+        {"\x01\x02", "\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) EXPECT_EQ(escaped(c.text), c.html) << c.text;
     // A text longer than one pass of the escaping, with a character at

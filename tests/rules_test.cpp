@@ -79,6 +79,30 @@ TEST(Rules, ValuesAreTakenOrRefusedWithWhatIsWrong) {
     }
 }
 
+// A language is one of the catalog's, in any letter case, kept as the
+// catalog spells it; the pseudo-language is taken but not offered.
+TEST(Rules, ALanguageIsOneOfTheCatalogsAndKeptAsItSpellsIt) {
+    const struct {
+        const char* value;
+        const char* lang;
+        const char* error;
+    } cases[] = {
+        {"de", "de", ""},
+        {"CS", "cs", ""},
+        {"Sv", "sv", ""},
+        {"qps", "qps", ""},
+        {"xx", "", "--x: unknown language 'xx' (en, de, fr, es, sv or cs)"},
+        {"", "", "--x: unknown language '' (en, de, fr, es, sv or cs)"},
+        {"de-DE", "", "--x: unknown language 'de-DE' (en, de, fr, es, sv or cs)"},
+        {"\x1B[2J", "", "--x: unknown language '\xEF\xBF\xBD[2J' (en, de, fr, es, sv or cs)"},
+    };
+    for (const auto& c : cases) {
+        Rules rules;
+        EXPECT_EQ(applied_error(rules, RuleKey::lang, c.value), c.error) << c.value;
+        EXPECT_STREQ(rules.lang, c.lang) << c.value;
+    }
+}
+
 // A title keeps what it shows: every character a terminal acts on, or
 // takes for a line end, becomes U+FFFD, as in names; the rest is kept.
 TEST(Rules, ATitleShowsEachControlAsAReplacementMark) {

@@ -2,6 +2,8 @@
 // picked or dropped, however the browser hands them over, and the first
 // bytes of each.
 
+import { pageError } from './rovarank-i18n.js';
+
 export const RECORD_NAME = /\.cd[1-8]$/i;
 
 // Files are read in groups, each as one blob: Chromium's cost is per file
@@ -331,7 +333,7 @@ export function dropped(items, fileList) {
   const byEntry = () => directoryFiles(entries[0]);
   const byHandle = async () => {
     const h = await handle;
-    if (!h) throw new Error('the browser gave no access to the dropped folder');
+    if (!h) throw pageError('page.error.no-folder-access');
     return handleFiles(h);
   };
   const listing = byEntry().then((listed) => ({ listed, relist: byEntry }),

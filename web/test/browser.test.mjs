@@ -476,7 +476,7 @@ test(`Watch this folder reads it every 10 seconds while the page is shown and ma
   await page.waitForTimeout(200);
   assert.equal(await page.locator('#status').textContent(), '6 entrants, complete.');
   await page.clock.runFor(1000);
-  await page.locator('#watch-note', { hasText: /^8 new results at \d\d:\d\d, marked in the course tables\.$/ }).waitFor();
+  await page.locator('#watch-note', { hasText: /^8 new results at \d{1,2}:\d\d [AP]M, marked in the course tables\.$/ }).waitFor();
   assertSameAsLinux(await shownResult(page), runLinux(dir), '');
   await assertTablesAsJson(page, linuxResults(dir));
   assert.deepEqual(await page.locator('tr.new td.name').allTextContents(), Array(8).fill('GUNNAR'));
@@ -562,7 +562,7 @@ test('the board view fills the screen and pages through every row of the standin
     let shown = first;
     for (let pages = 0; pages < 40; ++pages) {
       const what = `${width}x${height}, ${shown.id}`;
-      assert.match(shown.head, /^Club League \u00b7 results read at \d\d:\d\d( \u00b7 page \d of \d)?$/, what);
+      assert.match(shown.head, /^Club League \u00b7 results read at \d{1,2}:\d\d [AP]M( \u00b7 page \d of \d)?$/, what);
       assert.deepEqual(shown.board.slice(0, 2), [width, height], `${what}: the board does not fill the screen`);
       assert.ok(shown.board[2] <= shown.board[3] && !shown.documentScrolls, `${what}: a scroll bar`);
       assert.ok(shown.tableWidth >= 0.9 * width, `${what}: the table is ${shown.tableWidth} px wide`);
@@ -664,7 +664,7 @@ test('a watched folder ranks each kind of change as the program does, reading on
   // Nothing changed: nothing read, and the note says when it looked.
   const before = await page.evaluate(() => ({ ...globalThis.reads }));
   await page.clock.runFor(10000);
-  await page.locator('#watch-note', { hasText: /^No change in the folder at \d\d:\d\d; it is looked at every 10 seconds\.$/ })
+  await page.locator('#watch-note', { hasText: /^No change in the folder at \d{1,2}:\d\d [AP]M; it is looked at every 10 seconds\.$/ })
     .waitFor();
   assert.deepEqual(await page.evaluate(() => globalThis.reads), before);
   // A read while the board view shows a table keeps that table on show.
@@ -1766,8 +1766,12 @@ test('the print: the title and date on top, the grid whole on page 1, all in at 
   const text = (k) => poppler('pdftotext', ['-f', String(k), '-l', String(k), '-layout', pdf, '-']);
   const first = text(1).split('\n').map((line) => line.trim()).filter(Boolean);
   assert.equal(first[0], 'Spring League 2024');
-  const today = new Date().toLocaleDateString('en-GB', { day: 'numeric', month: 'long', year: 'numeric' });
-  assert.equal(first[1], `Ranked on ${today} from 30 entrants\u2019 files.`);
+  // The day of the ranking in English's short form, month/day/year.
+  const [year, month, day] = await page.evaluate(() => {
+    const now = new Date();
+    return [now.getFullYear(), now.getMonth() + 1, now.getDate()];
+  });
+  assert.equal(first[1], `Ranked on ${month}/${day}/${String(year % 100).padStart(2, '0')} from 30 entrants\u2019 files.`);
   assert.match(first[2], /^Ranked with these rules: /);
   for (const control of ['Choose season folder', 'Save as', 'Copy text report', 'Missing results', 'Pick a name'])
     assert.ok(!text(1).includes(control), control);

@@ -159,13 +159,14 @@ function translateText(made) {
 }
 
 /// Puts the language's words into the document: the text of each element
-/// marked data-i18n="KEY", each attribute ATTR of one marked
-/// data-i18n-ATTR="KEY", and lang and dir on the root.
+/// marked data-i18n="KEY" (but one that shows a text of say()'s), each
+/// attribute ATTR of one marked data-i18n-ATTR="KEY", and lang and dir on
+/// the root.
 export function translateDocument(page) {
   page.documentElement.lang = language();
   page.documentElement.dir = direction();
   for (const made of page.querySelectorAll('*')) {
-    if (made.hasAttribute('data-i18n')) translateText(made);
+    if (made.hasAttribute('data-i18n') && !shownBy.has(made)) translateText(made);
     for (const { name, value } of [...made.attributes]) {
       if (name.startsWith(ATTRIBUTE_MARK) && name !== PART_MARK)
         made.setAttribute(name.slice(ATTRIBUTE_MARK.length), t(value));

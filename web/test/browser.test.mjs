@@ -2369,3 +2369,202 @@ test('corrections show every mark and reason as the program gives them, on the s
   }
   await page.close();
 });
+
+// The page in each language: the one picked, its words, its counts and its
+// dates.  Each test starts a browser of its own, so that the language it
+// keeps stays out of the other tests.
+
+// A browser whose languages are locale's, closed after the test t.
+async function browserIn(t, locale) {
+  const started = await startBrowser({ locale });
+  t.after(() => started.close());
+  return started;
+}
+
+// Opens the page in started, in the language code kept as the user's
+// choice (none: the browser's).
+async function openIn(started, code = null) {
+  const page = await started.context.newPage();
+  await page.goto(started.url);
+  if (code !== null) {
+    await page.evaluate((kept) => localStorage.setItem('rovarank-language', kept), code);
+    await page.reload();
+  }
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  return page;
+}
+
+const rootLanguage = (page) => page.evaluate(() => [document.documentElement.lang, document.documentElement.dir]);
+
+// The day of the browser's clock as a language's short date writes it.
+async function shortToday(page, format) {
+  const [year, month, day] = await page.evaluate(() => {
+    const now = new Date();
+    return [now.getFullYear(), now.getMonth() + 1, now.getDate()];
+  });
+  const parts = { yyyy: String(year), yy: String(year % 100).padStart(2, '0'), MM: String(month).padStart(2, '0'),
+                  M: String(month), dd: String(day).padStart(2, '0'), d: String(day) };
+  return format.replace(/yyyy|yy|MM|M|dd|d/g, (part) => parts[part]);
+}
+
+const catalogFile = (code) => JSON.parse(readFileSync(path.join(ROOT, `lang/${code}.json`), 'utf8'));
+
+test('the browser\'s languages pick the page\'s, by their main part, else English; lang and dir follow',
+     async (t) => {
+  for (const [locale, code] of [['de-AT', 'de'], ['sv-SE', 'sv'], ['pt-BR', 'en'], ['cs', 'cs']]) {
+    const started = await startBrowser({ locale });
+    try {
+      const page = await openIn(started);
+      assert.deepEqual(await rootLanguage(page), [code, 'ltr'], locale);
+      assert.equal(await page.locator('#language').inputValue(), code, locale);
+    } finally {
+      await started.close();
+    }
+  }
+  void t;
+});
+
+test('the language picker shows the results already ranked in the new language at once, and is kept ' +
+     'over the browser\'s', async (t) => {
+  const started = await browserIn(t, 'de-AT');
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const json = linuxResults(dir);
+  const page = await openIn(started);
+  const picker = page.getByLabel('Language');
+  assert.deepEqual(await picker.locator('option').evaluateAll((options) =>
+    options.map((option) => [option.value, option.lang, option.textContent])),
+  [['en', 'en', 'English'], ['de', 'de', 'Deutsch'], ['fr', 'fr', 'Français'], ['es', 'es', 'Español'],
+   ['sv', 'sv', 'Svenska'], ['cs', 'cs', 'Čeština']]);
+  await page.setInputFiles('#folder', dir);
+  await shownResult(page);
+  const entrants = `${json.entrants}`;
+  assert.match(await page.locator('#print-head').textContent(),
+               new RegExp(` ${await shortToday(page, catalogFile('de')['@date'])} .*${entrants}`));
+  // The files gone, a new read would rank nothing: the tables stay those
+  // ranked, in the language picked by keyboard.
+  rmSync(dir, { recursive: true });
+  await picker.focus();
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await picker.inputValue(), 'fr');
+  assert.deepEqual(await rootLanguage(page), ['fr', 'ltr']);
+  assert.match(await page.locator('#print-head').textContent(),
+               new RegExp(` ${await shortToday(page, catalogFile('fr')['@date'])} `));
+  assert.equal(await page.locator('#status').getAttribute('data-exit'), '0');
+  await assertTablesAsJson(page, json);
+  await page.reload();
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  assert.deepEqual(await rootLanguage(page), ['fr', 'ltr']);
+  assert.equal(await page.getByLabel('Language').inputValue(), 'fr');
+});
+
+// A few of the page's words in each language: a button, a label of the
+// Rules panel, the status line after a ranking and the title of the tab.
+// A row for each language goes in as its words are written.
+const WORDS = [
+  { code: 'en', save: 'Save as web page', board: 'Board view', missing: 'Missing results',
+    status: '6 entrants, complete.', title: 'rovarank: race rankings from a folder of record files' },
+  { code: 'qps', save: '\u27e6Save as web page\u27e7', board: '\u27e6Board view\u27e7',
+    missing: '\u27e6Missing results\u27e7', status: '\u27e66 entrants, complete.\u27e7',
+    title: '\u27e6rovarank: race rankings from a folder of record files\u27e7' },
+];
+
+test('the page\'s buttons, Rules panel, status line and title are in the language picked', async (t) => {
+  const started = await browserIn(t, 'en-US');
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  for (const words of WORDS) {
+    const page = await openIn(started, words.code);
+    assert.deepEqual(await rootLanguage(page), [words.code, 'ltr']);
+    await page.setInputFiles('#folder', dir);
+    await shownResult(page);
+    assert.equal(await page.locator('#save-page').textContent(), words.save, words.code);
+    assert.equal(await page.locator('#board').textContent(), words.board, words.code);
+    assert.equal(await page.locator('label[for="rule-missing"]').textContent(), words.missing, words.code);
+    assert.equal(await page.locator('#status').textContent(), words.status, words.code);
+    assert.equal(await page.title(), words.title, words.code);
+    await page.close();
+  }
+});
+
+// A season of count entrants, each with all eight results.
+function seasonOf(dir, count) {
+  for (let entrant = 0; entrant < count; ++entrant)
+    for (let course = 1; course <= 8; ++course) writeFile(dir, `E${entrant}.cd${course}`, recordHeader(900 + entrant));
+}
+
+test('Czech counts take the form of one, of two to four, and of five and more', async (t) => {
+  const forms = catalogFile('cs')['page.status.complete'];
+  assert.equal(new Set([forms.one, forms.few, forms.other]).size, 3, 'the three Czech forms differ');
+  const started = await browserIn(t, 'cs-CZ');
+  const page = await openIn(started);
+  for (const [count, form] of [[1, 'one'], [2, 'few'], [5, 'other'], [22, 'other']]) {
+    const dir = scratchFolder(t);
+    seasonOf(dir, count);
+    await page.setInputFiles('#folder', dir);
+    const shown = await shownResult(page);
+    assert.equal(shown.status, forms[form].replace('{count}', String(count)), `${count} entrants`);
+  }
+});
+
+// The text of the page's own controls and notes that is not marked as the
+// pseudo-language marks each message, with every marked part (and the
+// marked parts within it) taken out, outside what the page shows of the
+// data; and each attribute a user meets that is not marked.
+function unmarkedWords(page) {
+  return page.evaluate(() => {
+    const DATA = '#results, #jump, #report, #report-lines, #diagnostic, #problems, #season-title, #language, h1';
+    const strip = (text) => {
+      let left = text;
+      for (let before = null; before !== left;) [before, left] = [left, left.replace(/\u27e6[^\u27e6\u27e7]*\u27e7/g, '')];
+      return left;
+    };
+    const words = (text) => (/\p{L}/u.test(strip(text)) ? [strip(text).replace(/\s+/g, ' ').trim()] : []);
+    const main = document.querySelector('main').cloneNode(true);
+    for (const data of main.querySelectorAll(DATA)) data.remove();
+    const attributes = [...document.querySelectorAll('main, main *')]
+      .filter((made) => !made.closest('#results *, #jump *, #language'))
+      .flatMap((made) => ['aria-label', 'title', 'placeholder', 'alt', 'aria-description']
+        .filter((name) => made.hasAttribute(name))
+        .flatMap((name) => words(made.getAttribute(name)).map((text) => `${made.id || made.tagName} ${name}: ${text}`)));
+    return { text: words(main.textContent), title: words(document.title), attributes };
+  });
+}
+
+test('in the pseudo-language every word of the page\'s controls and notes is marked as the catalog\'s',
+     async (t) => {
+  const started = await browserIn(t, 'en-US');
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  rmSync(path.join(dir, 'ERIK.cd5'));
+  const page = await openIn(started, 'qps');
+  assert.deepEqual(await unmarkedWords(page), { text: [], title: [], attributes: [] }, 'before a pick');
+  await page.setInputFiles('#folder', dir);
+  await shownResult(page);
+  await page.locator('#rules-panel summary').click();
+  await page.locator('#rank-anyway').click();
+  await shownResult(page);
+  await page.locator('#rule-title').fill('Spring League 2024');
+  await page.locator('#rule-title').press('Enter');
+  await page.locator('#season-title', { hasText: 'Spring League 2024' }).waitFor();
+  await page.locator('#total-table button', { hasText: 'FREYA' }).click();
+  await page.locator('#following', { hasText: 'FREYA' }).waitFor();
+  assert.deepEqual(await unmarkedWords(page), { text: [], title: [], attributes: [] }, 'after a ranking');
+  assert.match(await page.locator('#status').textContent(), /^\u27e6.*\u27e7$/);
+  assert.match(await page.locator('#rules-used').textContent(), /^\u27e6.*\u27e7$/);
+});
+
+test('axe-core finds no violation with the page in Czech, before and after a run', async (t) => {
+  const started = await browserIn(t, 'cs-CZ');
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const page = await openIn(started);
+  assert.deepEqual(await rootLanguage(page), ['cs', 'ltr']);
+  await assertAccessible(page, 'the page in Czech');
+  await page.setInputFiles('#folder', dir);
+  await shownResult(page);
+  await page.locator('#rules-panel summary').click();
+  await assertAccessible(page, 'the page in Czech, ranked');
+});

@@ -121,8 +121,9 @@ export function linuxResults(dir, args = ['--missing=stop']) {
 
 /// Starts headless Chromium (Debian's, from PATH) with a fresh profile, and
 /// the page's server for the tests of the served site; close() ends both.
-/// url is the single-file page opened from disk, siteUrl the served site.
-export async function startBrowser() {
+/// url is the single-file page opened from disk, siteUrl the served site;
+/// options go to the browser's context, such as its locale.
+export async function startBrowser(options = {}) {
   const found = spawnSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' });
   const executablePath = found.stdout.trim();
   if (!executablePath) throw new Error('chromium is not on PATH');
@@ -138,6 +139,7 @@ export async function startBrowser() {
     env: { ...process.env, TZ: ZONE },
     viewport: { width: 960, height: 900 },
     acceptDownloads: true,
+    ...options,
   });
   return {
     context,

@@ -3,7 +3,8 @@
 # 64-entrant seasons in each letter-case mix and times rovarank against
 # the I/O floor on them: medians, the median of the per-pair ratios, the
 # 512/64 cost growth of rovarank and its peak resident memory.  Then, on the
-# 512-entrant seasons, rovarank --format=json and the run with rules
+# 512-entrant seasons, rovarank --format=json, the results page
+# (--format=html) and the run with rules
 # (--missing=dns --best=6 --format=json) and the categories of a 512-line
 # entrant list ranked on their own (--categories=own --format=json) and
 # 512 correction lines with both tie-breaks (--tiebreak=countback,last
@@ -48,6 +49,8 @@ head_to_head() {
 }
 
 head_to_head "--format=json beside the text report" json text "$bin/rovarank --format=json" \
+    "$bin/rovarank"
+head_to_head "--format=html beside the text report" html text "$bin/rovarank --format=html" \
     "$bin/rovarank"
 head_to_head "--missing=dns --best=6 --format=json beside the text report" rules text \
     "$bin/rovarank --missing=dns --best=6 --format=json" "$bin/rovarank"

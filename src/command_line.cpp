@@ -1,6 +1,7 @@
 #include "command_line.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "list_source.hpp"
 #include "options.hpp"
 #include "platform.hpp"
+#include "results_page.hpp"
 #include "sink.hpp"
 #include "text.hpp"
 
@@ -40,6 +42,25 @@ int16_t enter_named_folder(const char* folder) {
     return -1;
 }
 
+// The results page says when it was made: at SOURCE_DATE_EPOCH when the
+// environment sets it, so that a build or a script gives the same bytes
+// for the same input.
+int16_t settle_made_on(const Options& options) {
+    if (options.format != ReportFormat::html) return 0;
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch == nullptr) return 0;
+    long long seconds = 0;
+    if (read_epoch_seconds(epoch, seconds) != 0) {
+        write_message(stderr,
+                      "rovarank: SOURCE_DATE_EPOCH: not a number of seconds since 1970: "
+                      "'%s'\nTry 'rovarank --help'.\n",
+                      shown_whole(epoch).c_str());
+        return -1;
+    }
+    set_made_on(seconds);
+    return 0;
+}
+
 }  // namespace
 
 int run_command_line(int argc, char** argv) {
@@ -56,6 +77,7 @@ int run_command_line(int argc, char** argv) {
         write_completion_script(stdout, options.generate);
         return finish_report(stdout) == 0 ? 0 : 1;
     }
+    if (settle_made_on(options) != 0) return USAGE_EXIT_STATUS;
     ListSource list;
     ListSource adjustments;
     if (read_option_source(options, RuleKey::entrants, list) != 0 ||

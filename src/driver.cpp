@@ -8,6 +8,7 @@
 #include "ranking.hpp"
 #include "records.hpp"
 #include "report.hpp"
+#include "results_page.hpp"
 #include "season_report.hpp"
 #include "text.hpp"
 
@@ -43,6 +44,8 @@ const SeasonSink& season_sink(ReportFormat format) {
             return SEASON_CSV_SINK;
         case ReportFormat::grid:
             return GRID_SINK;
+        case ReportFormat::html:
+            return RESULTS_PAGE_SINK;
         case ReportFormat::text:
             break;
     }

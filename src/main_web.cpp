@@ -264,6 +264,7 @@ void write_season_file(const Rules& rules, std::FILE* out) {
     for (int8_t k = 0; k < rules.tiebreak_count; ++k)
         std::fprintf(out, "%s%s", k == 0 ? "tiebreak = " : ",", tie_break_name(rules.tiebreak[k]));
     if (rules.tiebreak_count > 0) std::fputs("\n", out);
+    if (rules.lang[0] != '\0') std::fprintf(out, "lang = %s\n", rules.lang);
     if (!rules.has_title) return;
     // A file's value loses its blanks at either end and one pair of quotes
     // around it, so a title that starts or ends so is put in quotes.

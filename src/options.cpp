@@ -10,7 +10,13 @@
 const LongOption LONG_OPTIONS[LONG_OPTION_COUNT] = {
     {"help", OptionId::help, false, {}, 'h', "", "show the usage text and exit"},
     {"version", OptionId::version, false, {}, 'V', "", "show the version and exit"},
-    {"format", OptionId::format, true, {}, '\0', "text json csv grid", "how to write the results"},
+    {"format",
+     OptionId::format,
+     true,
+     {},
+     '\0',
+     "text json csv grid html",
+     "how to write the results"},
     {"check", OptionId::check, false, {}, '\0', "", "list the season's problems, rank nothing"},
     {"missing", OptionId::rule, true, RuleKey::missing, '\0', "stop dns",
      "what a missing or bad course file does"},
@@ -28,6 +34,8 @@ const LongOption LONG_OPTIONS[LONG_OPTION_COUNT] = {
      "the corrections file (default: the folder's adjustments.csv)"},
     {"tiebreak", OptionId::rule, true, RuleKey::tiebreak, '\0',
      "none countback last countback,last last,countback", "how equal totals are ordered"},
+    {"lang", OptionId::rule, true, RuleKey::lang, '\0', "en de fr es sv cs",
+     "the results page's language"},
     {"category", OptionId::category, true, {}, '\0', "", "show one category's standings"},
     {"bom", OptionId::bom, false, {}, '\0', "", "a byte-order mark before CSV, for Excel"},
     {"generate",
@@ -208,7 +216,7 @@ int16_t check_combination(const Parse& parse) {
     const bool data = format == ReportFormat::csv || format == ReportFormat::grid;
     const std::string name =
         value_at(option_of(OptionId::format), static_cast<std::size_t>(format));
-    if (parse.options.check && data) {
+    if (parse.options.check && (data || format == ReportFormat::html)) {
         fail(parse, "--check writes text or json, not '--format=", name.c_str());
         return -1;
     }
@@ -258,8 +266,8 @@ void write_usage(std::FILE* out, bool slash_help) {
                 "Rank the season of record files (NAME.cd1 to NAME.cd8) in FOLDER, or in the\n"
                 "current folder: a table for each of the eight courses, then the total ranking.\n"
                 "\n"
-                "  --format=FORMAT  text (the report, the default), json, csv, or grid (the\n"
-                "                   standings as CSV)\n"
+                "  --format=FORMAT  text (the report, the default), json, csv, grid (the\n"
+                "                   standings as CSV), or html (the results page)\n"
                 "  --check          list every problem of the season's files, rank nothing\n"
                 "  --category=NAME  the standings of the entrant list's category NAME in place\n"
                 "                   of the total's (text and grid)\n"
@@ -282,7 +290,9 @@ void write_usage(std::FILE* out, bool slash_help) {
                 "  --adjustments=FILE  the corrections (time, dsq, void, points, each with its\n"
                 "                   reason), by default the folder's adjustments.csv\n"
                 "  --tiebreak=LIST  none (equal totals share their rank, the default) or\n"
-                "                   countback, last or both in the order to try them\n");
+                "                   countback, last or both in the order to try them\n"
+                "  --lang=CODE      the results page's language: en (the default), de, fr,\n"
+                "                   es, sv or cs\n");
     report_text(out, slash_help ? "  -h, --help, /?   show this help and exit\n"
                                 : "  -h, --help       show this help and exit\n");
     report_text(out,
@@ -316,11 +326,14 @@ int16_t settle_rules(const Options& options, RunRules& run, std::FILE* err) {
     char error[RULE_ERROR_SIZE];
     if (found == 0 && read_season_rules(text.data(), text.size(), run.rules, error) != 0)
         return season_file_fail(err, error);
-    run.in_force = found == 0 || options.format == ReportFormat::grid;
+    run.in_force =
+        found == 0 || options.format == ReportFormat::grid || options.format == ReportFormat::html;
+    // The language is the results page's alone: the other formats stay as
+    // the plain run writes them.
     for (std::size_t key = 0; key < RULE_KEY_COUNT; ++key) {
         if (options.rules[key] == nullptr) continue;
         apply_rule(run.rules, static_cast<RuleKey>(key), options.rules[key], "", error);
-        run.in_force = true;
+        if (static_cast<RuleKey>(key) != RuleKey::lang) run.in_force = true;
     }
     return 0;
 }

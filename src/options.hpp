@@ -9,7 +9,7 @@
 #include "rules.hpp"
 
 /// How the results are written.
-enum class ReportFormat { text, json, csv, grid };
+enum class ReportFormat { text, json, csv, grid, html };
 
 /// What --generate writes in place of a run: nothing, or the completion
 /// script of bash, zsh or fish.
@@ -31,7 +31,7 @@ struct LongOption {
 };
 
 /// How many options the command line has.
-constexpr std::size_t LONG_OPTION_COUNT = 16;
+constexpr std::size_t LONG_OPTION_COUNT = 17;
 
 /// The command line's options, the one list the parse and the completion
 /// scripts read.

@@ -167,6 +167,10 @@ int16_t read_folder_list(const char* name, std::string& text, std::string& reaso
 /// fail.
 const std::vector<std::string>& misnamed_season_files();
 
+/// Returns the seconds since 1970-01-01 00:00 UTC by the system's clock
+/// (the page's, on the web); it cannot fail.
+long long current_time_seconds();
+
 /// A record file open for reading; closed when the object goes away.
 class RecordFile {
 public:

@@ -272,6 +272,12 @@ bool write_message_stream(std::FILE* err, const char* text, std::size_t length) 
     return std::fwrite(text, 1, length, err) == length;
 }
 
+long long current_time_seconds() {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<long long>(now.tv_sec);
+}
+
 bool error_is_terminal() {
     return isatty(STDERR_FILENO) == 1;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -266,6 +267,11 @@ bool write_report_stream(std::FILE* out, const char* text, std::size_t length) {
 
 bool write_message_stream(std::FILE* err, const char* text, std::size_t length) {
     return std::fwrite(text, 1, length, err) == length;
+}
+
+// The C library asks the page's clock_time_get, which reads Date.now().
+long long current_time_seconds() {
+    return static_cast<long long>(std::time(nullptr));
 }
 
 bool error_is_terminal() {

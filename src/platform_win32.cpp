@@ -446,6 +446,15 @@ bool write_message_stream(std::FILE* err, const char* text, std::size_t length) 
     return std::fwrite(text, 1, length, err) == length || note_write_error();
 }
 
+// A FILETIME counts 100 ns from 1601; 1970 is 11644473600 s later.
+long long current_time_seconds() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return static_cast<long long>(ticks / 10000000ULL) - 11644473600LL;
+}
+
 bool error_is_terminal() {
     return error_on_console();
 }

@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "messages.hpp"
 #include "text.hpp"
 
 namespace {
 
-constexpr const char* KEY_NAMES[RULE_KEY_COUNT] = {"title",      "missing",     "ties",
-                                                   "points",     "best",        "entrants",
-                                                   "categories", "adjustments", "tiebreak"};
+constexpr const char* KEY_NAMES[RULE_KEY_COUNT] = {
+    "title",    "missing",    "ties",        "points",   "best",
+    "entrants", "categories", "adjustments", "tiebreak", "lang"};
 
 using Error = char[RULE_ERROR_SIZE];
 
@@ -101,6 +102,32 @@ int16_t apply_choice(Value& target, const char* value, const char* first, const 
         std::snprintf(hint, sizeof hint, " (%s or %s)", first, second);
         return fail(error, label, "unknown value ", value, hint);
     }
+    return 0;
+}
+
+// The codes a user is offered, "en, de, fr, es, sv or cs": every language
+// of the catalog but the pseudo-language, which is for the tests.
+void language_list(char* list, std::size_t room) {
+    std::size_t used = 0;
+    const std::size_t shown = static_cast<std::size_t>(LANGUAGE_COUNT) - 1;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const char* joint = i == 0 ? "" : i + 1 == shown ? " or " : ", ";
+        used += static_cast<std::size_t>(
+            std::snprintf(list + used, room - used, "%s%s", joint, LANGUAGE_CATALOGS[i].code));
+    }
+}
+
+// The catalog's own spelling of the code is kept, whatever case it was
+// given in.
+int16_t apply_language(Rules& rules, const char* value, const char* label, Error& error) {
+    const LanguageCatalog* language = find_language(value);
+    if (language == nullptr) {
+        char hint[64] = " (";
+        language_list(hint + 2, sizeof hint - 3);
+        std::strcat(hint, ")");
+        return fail(error, label, "unknown language ", value, hint);
+    }
+    std::snprintf(rules.lang, sizeof rules.lang, "%s", language->code);
     return 0;
 }
 
@@ -335,6 +362,8 @@ int16_t apply_rule(Rules& rules, RuleKey key, const char* value, const char* lab
             return apply_file_name(rules.adjustments, value, label, error);
         case RuleKey::tiebreak:
             return apply_tiebreak(rules, value, label, error);
+        case RuleKey::lang:
+            return apply_language(rules, value, label, error);
     }
     return -1;
 }

@@ -29,11 +29,12 @@ enum class RuleKey : uint8_t {
     entrants,
     categories,
     adjustments,
-    tiebreak
+    tiebreak,
+    lang
 };
 
 /// How many rule keys there are.
-constexpr std::size_t RULE_KEY_COUNT = 9;
+constexpr std::size_t RULE_KEY_COUNT = 10;
 
 /// Bytes of the entrant list's or the corrections file's name as given,
 /// its NUL included.
@@ -64,6 +65,9 @@ constexpr std::size_t SEASON_FILE_LIMIT = 65536;
 /// Bytes of the words that say what is wrong with a rule, with the NUL.
 constexpr std::size_t RULE_ERROR_SIZE = 192;
 
+/// Bytes of a language's code as kept, its NUL included.
+constexpr std::size_t LANGUAGE_CODE_SIZE = 8;
+
 /// The rules of a run; the defaults are the plain run's.
 struct Rules {
     MissingRule missing = MissingRule::stop;
@@ -78,6 +82,7 @@ struct Rules {
     char adjustments[LIST_NAME_SIZE] = {};   // the corrections file as named, empty for the default
     TieBreak tiebreak[MAX_TIE_BREAKS] = {};  // in the order they are tried
     int8_t tiebreak_count = 0;               // none: equal totals share their rank
+    char lang[LANGUAGE_CODE_SIZE] = {};      // the results page's language, empty for English
 };
 
 /// Returns the rule key named name (exactly, as the season file spells it),

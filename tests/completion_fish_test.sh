@@ -18,11 +18,12 @@ expect() {
     [ "$offered" = "$2" ] || { echo "'$1' offers '$offered', not '$2'"; status=1; }
 }
 
-expect 'rovarank --format=' '--format=csv --format=grid --format=json --format=text'
-expect 'rovarank --format ' 'csv grid json text'
+expect 'rovarank --format=' '--format=csv --format=grid --format=html --format=json --format=text'
+expect 'rovarank --format ' 'csv grid html json text'
 expect 'rovarank --format=j' '--format=json'
 expect 'rovarank --missing=' '--missing=dns --missing=stop'
 expect 'rovarank --ties=' '--ties=place --ties=share'
+expect 'rovarank --lang=' '--lang=cs --lang=de --lang=en --lang=es --lang=fr --lang=sv'
 expect 'rovarank --points=' '--points=design'
 expect 'rovarank --best=' "$(printf -- '--best=%s ' 1 2 3 4 5 6 7 8 | sed 's/ $//')"
 expect 'rovarank --generate=complete-' \
@@ -32,7 +33,7 @@ expect 'rovarank --entrants=' '--entrants=rovarank.fish --entrants=season/ --ent
 expect 'rovarank --entrants seasons' 'seasons-old/ seasons.txt'
 expect 'rovarank --mi' '--missing'
 expect 'rovarank --b' '--best --bom'
-expect 'rovarank -' '--adjustments --best --bom --categories --category --check --entrants --format --generate --help --missing --points --tiebreak --ties --title --version -V -h'
+expect 'rovarank -' '--adjustments --best --bom --categories --category --check --entrants --format --generate --help --lang --missing --points --tiebreak --ties --title --version -V -h'
 expect 'rovarank --tiebreak=' '--tiebreak=countback --tiebreak=countback,last --tiebreak=last --tiebreak=last,countback --tiebreak=none'
 expect 'rovarank sea' 'season/ seasons-old/'
 expect 'rovarank --check s' 'season/ seasons-old/'

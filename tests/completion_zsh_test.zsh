@@ -68,11 +68,12 @@ expect_matches() {
         { print -r "'$typed' + tabs: '${(j: :)found}', not '${(j: :)@}'"; failed=1; }
 }
 
-expect_matches 'rovarank --format=' csv grid json text
+expect_matches 'rovarank --format=' csv grid html json text
 expect_line 'rovarank --format=j' 'rovarank --format=json '
-expect_matches 'rovarank --format ' csv grid json text
+expect_matches 'rovarank --format ' csv grid html json text
 expect_line 'rovarank --mi' 'rovarank --missing='
 expect_matches 'rovarank --missing=' dns stop
+expect_matches 'rovarank --lang=' cs de en es fr sv
 expect_matches 'rovarank --ties=' place share
 expect_matches 'rovarank --tiebreak=' countback countback,last last last,countback none
 expect_line 'rovarank --points=' 'rovarank --points=design '

@@ -59,6 +59,12 @@ function wasiImports(module, getMemory, outputs) {
       view.setBigUint64(statOut + 16, 0xffffffffffffffffn, true);
       return ERRNO_SUCCESS;
     },
+    // The page's clock, in nanoseconds: the results page's date of saving.
+    clock_time_get(id, precision, timeOut) {
+      const view = new DataView(getMemory().buffer);
+      view.setBigUint64(timeOut, BigInt(Date.now()) * 1000000n, true);
+      return ERRNO_SUCCESS;
+    },
     fd_seek: () => ERRNO_SPIPE,
     fd_close: () => ERRNO_SUCCESS,
   };

@@ -16,9 +16,9 @@ import {
   markDiffering, rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules,
 } from './rovarank-rules.js';
 import { stoppedCourse } from './rovarank-grid.js';
-import { download, resultsPage } from './rovarank-save.js';
+import { download } from './rovarank-save.js';
 import {
-  emptyFolderAdvice, reportNodes, showLater, showResults, summary, unfollow,
+  emptyFolderAdvice, reportNodes, showLater, showResults, unfollow,
 } from './rovarank-view.js';
 
 // Marks the page's script as started, for the loader's check at the page's
@@ -248,7 +248,9 @@ function setupPage() {
     const { problems } = results;
     if (!relabel) performance.mark('rovarank-ranked');
     readAt = read;
-    latestResult = { results, csv: async () => (await season.run(['--format=csv', ...given])).out };
+    // The saved results page is the program's own, in the language shown.
+    latestResult = { results, csv: async () => (await season.run(['--format=csv', ...given])).out,
+                     page: async () => (await season.run(['--format=html', `--lang=${language()}`, ...given])).out };
     for (const course of results.courses)
       for (const row of course.results) names.set(row.entrant, row.display_name ?? row.name);
     // The corrections' reasons end their lines of the report, and keep to
@@ -442,9 +444,8 @@ function setupPage() {
   save.addEventListener('click', () => download(fileName('report', 'txt'), 'text/plain;charset=utf-8', shown));
   saveCsv.addEventListener('click', async () => download(fileName('results', 'csv'), 'text/csv;charset=utf-8',
                                                          await latestResult.csv()));
-  savePage.addEventListener('click', () => download(
-    fileName('results', 'html'), 'text/html;charset=utf-8',
-    resultsPage(document, summary(latestResult.results))));
+  savePage.addEventListener('click', async () => download(fileName('results', 'html'), 'text/html;charset=utf-8',
+                                                          await latestResult.page()));
   copy.addEventListener('click', async () => {
     try {
       await navigator.clipboard.writeText(shown);

@@ -1691,62 +1691,36 @@ test('Save as CSV gives the command line\'s CSV, and Save as .txt and Copy the r
   await page.close();
 });
 
-test('Save as web page gives the tables and chart with no script, accessible', async (t) => {
+test('Save as web page gives the program\'s results page, with no script, accessible, in the page\'s language',
+     async (t) => {
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
+  const json = linuxResults(dir);
   const { page } = await rankInPage(browser, dir);
-  await page.locator('#total-table button', { hasText: 'FREYA' }).click();
-  const saved = await download(page, '#save-page');
+  const saved = await savedAsConsole(page, dir);
   assert.equal(saved.name, 'rovarank-results.html');
-  const html = saved.bytes.toString('utf8');
-  assert.doesNotMatch(html, /<script|javascript:|\son[a-z]+=/i);
-  // No hint that needs a script; the rules and the date it was ranked on.
-  assert.doesNotMatch(html, /Pick a name|pick a column/i);
-  for (const id of ['print-head', 'rules-used'])
-    assert.ok(html.includes(`<p id="${id}">${await page.locator(`#${id}`).textContent()}</p>`), id);
-  assert.ok(saved.bytes.length < 60000, `${saved.bytes.length} bytes`);
+  assert.doesNotMatch(saved.html, /<script|javascript:|\son[a-z]+=/i);
+  assert.match(saved.html, /^<!DOCTYPE html>\n<html lang="en" dir="ltr">\n/);
+  assert.match(saved.html, /<p class="rules">Rules: [^<]+<\/p>/);
   const file = path.join(scratchFolder(t), 'results.html');
-  writeFileSync(file, saved.bytes);
+  writeFileSync(file, saved.html);
   const copy = await browser.context.newPage();
   await copy.goto(pathToFileURL(file).href);
-  for (const selector of ['#total-table', '#chart-table', 'table.course-table'])
-    assert.deepEqual(await tableRows(copy, selector), await tableRows(page, selector), selector);
-  assert.equal(await copy.locator('svg.chart polyline').count(), 6);
-  assert.equal(await copy.locator('.picked, button').count(), 0);
-  assert.equal(await copy.evaluate(() => getComputedStyle(document.querySelector('th')).fontWeight),
-               await page.evaluate(() => getComputedStyle(document.querySelector('th')).fontWeight));
+  assert.deepEqual((await tableRows(copy, '#standings table')).map((row) => row[1]),
+                   json.total.map((row) => row.name));
   for (const scheme of ['light', 'dark']) {
     await copy.emulateMedia({ colorScheme: scheme });
     await assertAccessible(copy, `the saved page, ${scheme}`);
   }
-  // The chart's control for the entrants past the top ten stays behind.
-  const twelve = scratchFolder(t);
-  makeCrowdedSeason(twelve, 12);
-  const crowded = await rankInPage(browser, twelve);
-  assert.equal(await crowded.page.locator('#chart-others').count(), 1);
-  const savedTwelve = (await download(crowded.page, '#save-page')).bytes.toString('utf8');
-  assert.match(savedTwelve, /<svg class="chart"/);
-  assert.doesNotMatch(savedTwelve, /<input|Show the other entrants/);
-  await crowded.page.close();
-  // It prints as the page prints.
-  const prints = scratchFolder(t);
-  mkdirSync(path.join(prints, 'copy'));
-  const pagePdf = await printed(page, prints);
-  const copyPdf = await printed(copy, path.join(prints, 'copy'));
-  assert.equal(pageCount(copyPdf), pageCount(pagePdf));
-  const body = (pdf) => {
-    const text = poppler('pdftotext', ['-layout', pdf, '-']);
-    return text.slice(text.indexOf('Total ranking')).replace(/ +/g, ' ');
-  };
-  assert.equal(body(copyPdf), body(pagePdf));
   await copy.close();
   // A season's title heads the saved page and names it.
   await page.locator('#rules-panel summary').click();
   await page.getByLabel('Title', { exact: true }).fill('Spring League 2024');
   await page.getByLabel('Title', { exact: true }).press('Enter');
-  const titled = await download(page, '#save-page');
+  await page.locator('#season-title', { hasText: 'Spring League 2024' }).waitFor();
+  const titled = await savedAsConsole(page, dir, ['--title=Spring League 2024']);
   assert.equal(titled.name, 'spring-league-2024-results.html');
-  assert.match(titled.bytes.toString('utf8'), /<title>Spring League 2024<\/title>[^]*<h1 id="season-title">Spring League 2024<\/h1>/);
+  assert.match(titled.html, /<title>Spring League 2024<\/title>[^]*<h1><bdi>Spring League 2024<\/bdi><\/h1>/);
   await page.close();
 });
 
@@ -2011,11 +1985,11 @@ test('the page works by keyboard, names its controls and follows the dark scheme
   assert.equal(await page.getByLabel('Choose season folder').getAttribute('id'), 'folder');
   await page.locator('body').focus();
   const order = [];
-  for (let i = 0; i < 7; ++i) {
+  for (let i = 0; i < 8; ++i) {
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.textContent));
   }
-  assert.deepEqual(order, ['folder', 'save', 'save-csv', 'save-page', 'copy', 'board', 'Rules']);
+  assert.deepEqual(order, ['folder', 'language', 'save', 'save-csv', 'save-page', 'copy', 'board', 'Rules']);
   // The report's disclosure opens by keyboard, and the report takes focus.
   await page.locator('#report-view summary').focus();
   await page.keyboard.press('Enter');
@@ -2219,15 +2193,14 @@ test('an entrant list shows its names, clubs and numbers, and a picker switches 
   assert.ok(pageOf('Total ranking') >= 0 && pageOf('Total ranking') < pageOf('Category W') &&
             pageOf('Category W') < pageOf('Category M'), 'the print\'s pages');
   // The saved page holds every standings grid under its heading, linked from the top.
-  const saved = (await download(page, '#save-page')).bytes.toString('utf8');
-  const links = [...saved.matchAll(/<li><a href="#([^"]+)">([^<]+)<\/a><\/li>/g)].map((m) => [m[1], m[2]]);
-  assert.deepEqual(links, [['total', 'Total ranking'], ['category-1', 'Category W'], ['category-2', 'Category M']]);
+  const saved = (await savedAsConsole(page, dir)).html;
+  const links = [...saved.matchAll(/<li><a href="#([^"]+)">(.*?)<\/a><\/li>/g)]
+    .map((m) => [m[1], m[2].replace(/<[^>]*>/g, '')]);
+  assert.deepEqual(links, [['standings', 'Standings'], ['category-1', 'Category W'], ['category-2', 'Category M']]);
   for (const [id, heading] of links) {
-    const h2 = saved.match(new RegExp(`<h2 id="${id}-heading">(.*?)</h2>`))?.[1];
+    const h2 = saved.match(new RegExp(`<section[^>]* id="${id}">\n<h2>(.*?)</h2>`))?.[1];
     assert.equal(h2?.replace(/<[^>]*>/g, ''), heading);
   }
-  const body = saved.slice(saved.indexOf('<body>'));
-  assert.ok(!body.includes('unpicked') && !body.includes('category-pick'));
   // The board: the total's pages, then each category's, then the courses.
   await page.click('#board');
   const boardSections = [];
@@ -2335,10 +2308,10 @@ test('corrections show every mark and reason as the program gives them, on the s
   const pdf = pdfText(await printed(page, dir));
   for (const text of ['Adjustments', 'jump start', 'cut the course', 'DSQ', 'Void:'])
     assert.ok(pdf.includes(text), `the print shows ${text}`);
-  const saved = (await download(page, '#save-page')).bytes.toString('utf8');
-  assert.match(saved, /<h2 id="adjustments-heading">Adjustments<\/h2>/);
-  assert.match(saved, /<p class="void-note">Void: <bdi>\u202eRTL =HYPERLINK\("x"\) \u2067the\u2069 end<\/bdi><\/p>/);
-  assert.match(saved, /<abbr class="mark" title="disqualified: see Adjustments">DSQ<\/abbr>/);
+  const saved = (await savedAsConsole(page, dir)).html;
+  assert.match(saved, /<section id="adjustments">\n<h2>Adjustments<\/h2>/);
+  assert.match(saved, /<p class="void">Void: <bdi>\u202eRTL =HYPERLINK\(&quot;x&quot;\) \u2067the\u2069 end<\/bdi><\/p>/);
+  assert.match(saved, /<dt>DSQ<\/dt><dd>disqualified<\/dd>/);
   // The board pages through the corrections after the courses.
   await page.click('#board');
   const boardSections = [];
@@ -2567,4 +2540,40 @@ test('axe-core finds no violation with the page in Czech, before and after a run
   await shownResult(page);
   await page.locator('#rules-panel summary').click();
   await assertAccessible(page, 'the page in Czech, ranked');
+});
+
+// The moment the page's clock is set to for a save, and the console's
+// SOURCE_DATE_EPOCH: a Sunday evening in March, UTC.
+const SAVED_AT = Date.UTC(2025, 2, 9, 17, 45, 30);
+
+// Saves the results page with the page's clock at SAVED_AT; its bytes
+// must be the console's --format=html --lang=CODE (the page's language)
+// with args for dir, SOURCE_DATE_EPOCH set to the same moment.  Returns
+// the saved file's name and text.
+async function savedAsConsole(page, dir, args = []) {
+  await page.clock.setFixedTime(SAVED_AT);
+  const saved = await download(page, '#save-page');
+  const code = await page.evaluate(() => document.documentElement.lang);
+  const made = runLinux(dir, ['--format=html', `--lang=${code}`, ...args], { SOURCE_DATE_EPOCH: String(SAVED_AT / 1000) });
+  assert.equal(made.errors.includes('rovarank:'), false, made.errors);
+  assert.ok(saved.bytes.equals(made.bytes), `the saved page is not the console's --format=html --lang=${code}`);
+  return { name: saved.name, html: saved.bytes.toString('utf8') };
+}
+
+test('Save as web page saves the results page in the language the page shows', async (t) => {
+  const started = await browserIn(t, 'en-US');
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'rovarank.ini', Buffer.from('lang = sv\ntitle = Vårcupen\n'));
+  const page = await openIn(started, 'cs');
+  await page.setInputFiles('#folder', dir);
+  await shownResult(page);
+  assert.match((await savedAsConsole(page, dir)).html, /^<!DOCTYPE html>\n<html lang="cs" dir="ltr">/);
+  await page.getByLabel('Language').selectOption('fr');
+  assert.match((await savedAsConsole(page, dir)).html, /^<!DOCTYPE html>\n<html lang="fr" dir="ltr">/);
+  await page.close();
+  const pseudo = await openIn(started, 'qps');
+  await pseudo.setInputFiles('#folder', dir);
+  await shownResult(pseudo);
+  assert.match((await savedAsConsole(pseudo, dir)).html, /<html lang="qps" dir="ltr">[^]*<title>V\u00e5rcupen<\/title>/);
 });

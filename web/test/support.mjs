@@ -104,9 +104,9 @@ export function makeCrowdedSeason(dir, count = 512) {
 
 /// Runs the Linux program in dir with args; its diagnostic stands somewhere
 /// in its text output, written past the buffered report, and goes to
-/// standard error in the data formats.
-export function runLinux(dir, args = []) {
-  const run = spawnSync(LINUX_PROGRAM, args, { cwd: dir, env: { TZ: ZONE, LC_ALL: 'C' } });
+/// standard error in the data formats.  env adds to its environment.
+export function runLinux(dir, args = [], env = {}) {
+  const run = spawnSync(LINUX_PROGRAM, args, { cwd: dir, env: { TZ: ZONE, LC_ALL: 'C', ...env } });
   if (run.error) throw run.error;
   return { output: run.stdout.toString('utf8'), bytes: run.stdout, errors: run.stderr.toString('utf8'),
            status: run.status };

@@ -295,7 +295,8 @@ function setupPage() {
     } else if (exitStatus === 0) {
       finish(0, () => t('page.status.complete', { count: results.entrants }));
     } else if (ranked) {
-      finish(exitStatus, () => t(`page.status.stopped${anyway}`, { course: stoppedCourse(results), again: again() }));
+      finish(exitStatus, () => t(`page.status.stopped${anyway}`,
+                                 { course: shownNumber(stoppedCourse(results)), again: again() }));
     } else {
       const advice = listing.files.length === 0 ? () => emptyFolderAdvice(listing) : null;
       if (!advice && problems.length === 0) say(diagnostic, () => isolatedNames(text.diagnostic, season.names));

@@ -2433,21 +2433,31 @@ test('the language picker shows the results already ranked in the new language a
   assert.equal(await page.getByLabel('Language').inputValue(), 'fr');
 });
 
-// A few of the page's words in each language: a button, a label of the
-// Rules panel, the status line after a ranking and the title of the tab.
-// A row for each language goes in as its words are written.
+// A few of the page's words in each language, on a season that stops on
+// course 5: a button, a label of the Rules panel, the status line, the
+// problems' heading, a problem and the title of the tab.  A row for each
+// language goes in as its words are written; the pseudo-language's
+// problem goes in with the results view's words.
 const WORDS = [
   { code: 'en', save: 'Save as web page', board: 'Board view', missing: 'Missing results',
-    status: '6 entrants, complete.', title: 'rovarank: race rankings from a folder of record files' },
+    status: 'The run stopped on course 5, for the reason below; the courses before it are shown. Put that ' +
+      'right and pick the folder again, or rank anyway, with missing results as DNS.',
+    problems: 'Problems in the season\u2019s files', problem: 'ERIK has no course 5 file (ERIK.cd5).',
+    title: 'rovarank: race rankings from a folder of record files' },
   { code: 'qps', save: '\u27e6Save as web page\u27e7', board: '\u27e6Board view\u27e7',
-    missing: '\u27e6Missing results\u27e7', status: '\u27e66 entrants, complete.\u27e7',
+    missing: '\u27e6Missing results\u27e7',
+    status: '\u27e6The run stopped on course 5, for the reason below; the courses before it are shown. Put ' +
+      'that right and \u27e6pick the folder again\u27e7, or rank anyway, with missing results as DNS.\u27e7',
+    problems: '\u27e6Problems in the season\u2019s files\u27e7',
     title: '\u27e6rovarank: race rankings from a folder of record files\u27e7' },
 ];
 
-test('the page\'s buttons, Rules panel, status line and title are in the language picked', async (t) => {
+test('the page\'s buttons, Rules panel, status line, problems and title are in the language picked',
+     async (t) => {
   const started = await browserIn(t, 'en-US');
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
+  rmSync(path.join(dir, 'ERIK.cd5'));
   for (const words of WORDS) {
     const page = await openIn(started, words.code);
     assert.deepEqual(await rootLanguage(page), [words.code, 'ltr']);
@@ -2457,6 +2467,8 @@ test('the page\'s buttons, Rules panel, status line and title are in the languag
     assert.equal(await page.locator('#board').textContent(), words.board, words.code);
     assert.equal(await page.locator('label[for="rule-missing"]').textContent(), words.missing, words.code);
     assert.equal(await page.locator('#status').textContent(), words.status, words.code);
+    assert.equal(await page.locator('#problems-heading').textContent(), words.problems, words.code);
+    if (words.problem) assert.deepEqual(await page.locator('#problems li').allTextContents(), [words.problem]);
     assert.equal(await page.title(), words.title, words.code);
     await page.close();
   }

@@ -2,8 +2,6 @@
 // picked or dropped, however the browser hands them over, and the first
 // bytes of each.
 
-import { pageError } from './rovarank-i18n.js';
-
 export const RECORD_NAME = /\.cd[1-8]$/i;
 
 // Files are read in groups, each as one blob: Chromium's cost is per file
@@ -333,7 +331,12 @@ export function dropped(items, fileList) {
   const byEntry = () => directoryFiles(entries[0]);
   const byHandle = async () => {
     const h = await handle;
-    if (!h) throw pageError('page.error.no-folder-access');
+    // Said in the page's language by its message key; this module imports
+    // nothing, so that the benchmark's floor can run it alone.
+    if (!h) {
+      throw Object.assign(new Error('the browser gave no access to the dropped folder'),
+                          { messageKey: 'page.error.no-folder-access' });
+    }
     return handleFiles(h);
   };
   const listing = byEntry().then((listed) => ({ listed, relist: byEntry }),

@@ -331,7 +331,12 @@ export function dropped(items, fileList) {
   const byEntry = () => directoryFiles(entries[0]);
   const byHandle = async () => {
     const h = await handle;
-    if (!h) throw new Error('the browser gave no access to the dropped folder');
+    // Said in the page's language by its message key; this module imports
+    // nothing, so that the benchmark's floor can run it alone.
+    if (!h) {
+      throw Object.assign(new Error('the browser gave no access to the dropped folder'),
+                          { messageKey: 'page.error.no-folder-access' });
+    }
     return handleFiles(h);
   };
   const listing = byEntry().then((listed) => ({ listed, relist: byEntry }),

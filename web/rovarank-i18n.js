@@ -58,8 +58,9 @@ function textOf(key, count) {
 }
 
 /// The pieces of key's text with each {name} replaced by values[name] as
-/// it stands (a string, or a DOM node such as a name's <bdi>); a count's
-/// form follows values.count.  Returns an array for Element.append().
+/// it stands (a string, or a DOM node such as a name's <bdi>), a number
+/// given as values.count in the language's short form; a count's form
+/// follows values.count.  Returns an array for Element.append().
 export function pieces(key, values = {}) {
   const text = textOf(key, values.count ?? 0);
   const made = [];
@@ -67,7 +68,8 @@ export function pieces(key, values = {}) {
   for (const match of text.matchAll(/\{([a-z][a-z0-9_]*)\}/g)) {
     if (!Object.hasOwn(values, match[1])) continue;
     if (match.index > at) made.push(text.slice(at, match.index));
-    made.push(values[match[1]]);
+    const value = values[match[1]];
+    made.push(match[1] === 'count' && typeof value === 'number' ? shownNumber(value) : value);
     at = match.index + match[0].length;
   }
   if (at < text.length) made.push(text.slice(at));
@@ -118,3 +120,90 @@ export function shownTime(moment) {
   return formattedBy(`t${hour}:${minute}`, () => formatter.time(hour, minute)) ??
     `${String(hour).padStart(2, '0')}:${String(minute).padStart(2, '0')}`;
 }
+
+// Where the user's choice of language is kept in this browser.
+const CHOICE = 'rovarank-language';
+
+/// The language the page starts in: the one chosen here before (the
+/// pseudo-language too), else the first of the browser's it holds, else
+/// English.
+export function startingLanguage() {
+  let chosen = null;
+  try {
+    chosen = localStorage.getItem(CHOICE);
+  } catch {
+    // a browser that keeps nothing for a page from disk
+  }
+  return chosen !== null && Object.hasOwn(CATALOGS, chosen) ? chosen : matchLanguage(navigator.languages);
+}
+
+/// Keeps code as the user's choice of language in this browser; it cannot
+/// fail (a browser that keeps nothing keeps nothing).
+export function rememberLanguage(code) {
+  try {
+    localStorage.setItem(CHOICE, code);
+  } catch {
+    // the choice holds for this visit
+  }
+}
+
+const ATTRIBUTE_MARK = 'data-i18n-';
+const PART_MARK = 'data-i18n-part';
+
+// An element's own text from the catalog: its children marked as parts
+// stand where the text puts them, by their names.
+function translateText(made) {
+  const parts = Object.fromEntries([...made.children].filter((child) => child.hasAttribute(PART_MARK))
+    .map((child) => [child.getAttribute(PART_MARK), child]));
+  made.replaceChildren(...pieces(made.dataset.i18n, parts));
+}
+
+/// Puts the language's words into the document: the text of each element
+/// marked data-i18n="KEY" (but one that shows a text of say()'s), each
+/// attribute ATTR of one marked data-i18n-ATTR="KEY", and lang and dir on
+/// the root.
+export function translateDocument(page) {
+  page.documentElement.lang = language();
+  page.documentElement.dir = direction();
+  for (const made of page.querySelectorAll('*')) {
+    if (made.hasAttribute('data-i18n') && !shownBy.has(made)) translateText(made);
+    for (const { name, value } of [...made.attributes]) {
+      if (name.startsWith(ATTRIBUTE_MARK) && name !== PART_MARK)
+        made.setAttribute(name.slice(ATTRIBUTE_MARK.length), t(value));
+    }
+  }
+}
+
+// The makers of the texts the page shows, by the element showing each, and
+// the text each made, for a change of language.
+const shownBy = new Map();
+
+/// Shows in shown the pieces make() gives (an array for append(), or a
+/// string), now and anew in each language set later, for as long as shown
+/// keeps the text it made; make null empties shown.
+export function say(shown, make) {
+  if (make === null) {
+    shownBy.delete(shown);
+    shown.textContent = '';
+    return;
+  }
+  shown.replaceChildren(...[make()].flat());
+  shownBy.set(shown, { make, text: shown.textContent });
+}
+
+/// Says anew, in the language now set, each text say() shows that its
+/// element still holds.
+export function sayAgain() {
+  for (const [shown, { make, text }] of [...shownBy]) {
+    if (shown.textContent === text) say(shown, make);
+    else shownBy.delete(shown);
+  }
+}
+
+/// An Error of the page's own, its message key's text, said anew in each
+/// language by errorText().
+export const pageError = (key) => Object.assign(new Error(t(key)), { messageKey: key });
+
+/// The text of error in the language now set: the page's own errors in
+/// it, any other (the browser's) as it gave it.
+export const errorText = (error) => (error?.messageKey ? t(error.messageKey) : String(error?.message ?? error));

@@ -3,6 +3,7 @@
 // with any options; its standard output and standard error are collected
 // here.
 import { listNames, readHeads } from './rovarank-files.js';
+import { pageError, t } from './rovarank-i18n.js';
 
 // WASI error numbers the module may see.
 const ERRNO_SUCCESS = 0;
@@ -15,7 +16,7 @@ const FILETYPE_REGULAR_FILE = 4;
 // site beside its files fetches it.
 function compileModule() {
   if (typeof WebAssembly !== 'object')
-    return Promise.reject(new Error('this browser cannot run WebAssembly'));
+    return Promise.reject(pageError('page.error.no-webassembly'));
   const inlined = typeof document !== 'undefined' && document.getElementById('rovarank-wasm');
   if (inlined) {
     const text = atob(inlined.textContent.trim());
@@ -107,7 +108,7 @@ function runArguments(running, args, withText, plainText = false) {
   const encoded = args.map((arg) => encoder.encode(`${arg}\0`));
   const length = encoded.reduce((sum, bytes) => sum + bytes.length, 0);
   if (length > run.rovarank_argument_buffer_size())
-    return { exitStatus: 2, out: new Uint8Array(0), diagnostic: 'The rules are too long for the program.' };
+    return { exitStatus: 2, out: new Uint8Array(0), diagnostic: t('page.error.rules-too-long') };
   const bytes = new Uint8Array(run.memory.buffer, run.rovarank_argument_buffer(), length);
   let at = 0;
   for (const arg of encoded) {

@@ -4,6 +4,8 @@
 // command line's options; what the user sets is kept in this browser for
 // the folder's name.
 
+import { shownNumber, t } from './rovarank-i18n.js';
+
 const KEYS = ['missing', 'ties', 'best', 'points', 'categories', 'tiebreak', 'title'];
 const STORE = 'rovarank-rules:';
 const DESIGN_POINTS = 'design';
@@ -41,16 +43,24 @@ export function rememberRules(name, rules) {
 
 const pointsText = (points) => (points === DESIGN_POINTS ? DESIGN_POINTS : points.join(','));
 
+// The tie-breaks, in the order they apply, as the page names them.
+const tiebreakNames = (tiebreak) => tiebreak.map((name) => t(`page.rules.tiebreak-${name}`))
+  .reduce((first, second) => t('page.rules.then', { first, second }));
+
 /// A sentence on the rules the results were ranked with (and one on the
-/// tie-breaks, where there are any), from the
-/// module's JSON "rules".
+/// tie-breaks, where there are any), from the module's JSON "rules", in
+/// the language shown.
 export function rulesSentence(rules) {
-  const points = rules.points === DESIGN_POINTS ? '1 point per entrant beaten, plus one'
-    : `points ${rules.points.join('-')}`;
-  return `Ranked with these rules: a missing result ${rules.missing === 'dns' ? 'ranks as DNS' : 'stops the run'}; ` +
-    `equal times ${rules.ties === 'share' ? 'share the best place\u2019s points' : 'earn their places\u2019 points'}; ` +
-    `${points}; ${rules.best === 8 ? 'all 8 courses count' : `the best ${rules.best} of 8 courses count`}.` +
-    ((rules.tiebreak ?? []).length === 0 ? '' : ` Equal totals are told apart by ${rules.tiebreak.join(', then ')}.`);
+  const points = rules.points === DESIGN_POINTS ? t('page.rules.points-design')
+    : t('page.rules.line-points', { points: rules.points.map(shownNumber).join('-') });
+  const line = t('page.rules.line', {
+    missing: t(rules.missing === 'dns' ? 'page.rules.line-dns' : 'page.rules.line-stop'),
+    ties: t(rules.ties === 'share' ? 'page.rules.line-share' : 'page.rules.line-place'),
+    points,
+    best: rules.best === 8 ? t('page.rules.line-best-all') : t('page.rules.line-best', { count: rules.best }),
+  });
+  return (rules.tiebreak ?? []).length === 0 ? line
+    : `${line} ${t('page.rules.line-tiebreak', { tiebreaks: tiebreakNames(rules.tiebreak) })}`;
 }
 
 // The season file's lines by their keys.
@@ -72,8 +82,8 @@ export function markDiffering(folderText, pageText) {
     const note = document.getElementById(`rule-${key}-folder`);
     const differs = marked.includes(key);
     note.hidden = !differs;
-    note.textContent = differs ? `Not the folder\u2019s rule: its rovarank.ini says ` +
-      `${folder.has(key) ? `\u201c${folder.get(key)}\u201d` : `no ${key}`}.` : '';
+    note.textContent = !differs ? '' : folder.has(key) ? t('page.rules.folder-line', { line: folder.get(key) })
+      : t('page.rules.folder-none', { key });
     note.parentElement.classList.toggle('differs', differs);
   }
   return marked;

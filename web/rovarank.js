@@ -5,24 +5,30 @@
 // module ties the page's controls to the others.
 
 import { boardView, markNew, newResults, watch } from './rovarank-board.js';
-import {
-  TURNING, element, isolatedNames, nameNode, namesIn, plural, problemNodes,
-} from './rovarank-dom.js';
+import { TURNING, element, isolatedNames, nameNode, namesIn, problemNodes } from './rovarank-dom.js';
 import { changedListing, dropped, handleFiles, listNames, pickedFolderFiles } from './rovarank-files.js';
-import { useFormatter } from './rovarank-i18n.js';
+import {
+  LANGUAGES, errorText, language, pieces, rememberLanguage, say, sayAgain, setLanguage, shownDate, shownNumber,
+  shownTime, startingLanguage, t, translateDocument, useFormatter,
+} from './rovarank-i18n.js';
 import { handSeason, makeFormatter, modulePromise } from './rovarank-module.js';
 import {
   markDiffering, rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules,
 } from './rovarank-rules.js';
 import { stoppedCourse } from './rovarank-grid.js';
-import { download, resultsPage } from './rovarank-save.js';
+import { download } from './rovarank-save.js';
 import {
-  emptyFolderAdvice, reportNodes, showLater, showResults, summary, unfollow,
+  emptyFolderAdvice, reportNodes, showLater, showResults, unfollow,
 } from './rovarank-view.js';
 
 // Marks the page's script as started, for the loader's check at the page's
 // load; modules run after those they import, so this runs last of all.
 document.documentElement.dataset.module = 'started';
+
+// The day of moment in the browser's zone, written as the module's JSON
+// writes its dates, for shownDate.
+const localDay = (moment) => [moment.getFullYear(), moment.getMonth() + 1, moment.getDate()]
+  .map((part, i) => String(part).padStart(i === 0 ? 4 : 2, '0')).join('-');
 
 function setupPage() {
   const input = document.getElementById('folder');
@@ -54,29 +60,38 @@ function setupPage() {
   const hiddenNames = document.getElementById('hidden-names');
   const title = document.getElementById('season-title');
   const printHead = document.getElementById('print-head');
-  const pageTitle = document.title;
-  const count = new Intl.NumberFormat('en');
   const decoder = new TextDecoder();
   let current = null;
   let ranking = 0;
   let shown = '';
   let latest = 0;
   let latestResult = null;
-  let readAt = '';
+  let readAt = null; // the moment the results shown were read
   let folderHandle = null;
   let relistFolder = null; // lists the folder read again, the way it was listed
   let listOnce = false;
   let picked = null;
   let names = new Map();
-  const DATE_STYLE = { day: 'numeric', month: 'long', year: 'numeric' };
+  let shownRun = null; // what the latest ranking gave, to show it anew in another language
+  let seasonTitle = null;
 
-  status.textContent = 'No folder picked yet: choose the season folder, or drop it on this page.';
+  say(status, () => t('page.status.none'));
+  showTitle();
+  say(watchButton, () => t('page.watch'));
 
   // What to do once the reason for a stop is put right.
-  const again = () => (folderHandle ? 'press Read again' : 'pick the folder again');
+  const again = () => t(folderHandle ? 'page.again-read' : 'page.again-pick');
 
-  function finish(exitStatus, ...statusText) {
-    status.replaceChildren(...statusText);
+  // The tab's title: the season's, isolated where it could turn the text
+  // around it so that it turns no more of the tab's title than itself.
+  function showTitle() {
+    const isolated = TURNING.test(seasonTitle ?? '') ? `\u2068${seasonTitle}\u2069` : seasonTitle;
+    document.title = seasonTitle ? t('page.title-with', { title: isolated, page: t('page.title') }) : t('page.title');
+  }
+
+  // The status line says makeStatus()'s text, in the language shown.
+  function finish(exitStatus, makeStatus) {
+    say(status, makeStatus);
     status.dataset.exit = String(exitStatus);
     // After the frame with the results is painted, for the benchmark; then
     // the rest of the results.
@@ -89,9 +104,8 @@ function setupPage() {
   }
 
   function clear() {
-    diagnostic.textContent = report.textContent = reportLines.textContent = note.textContent = '';
-    following.textContent = '';
-    rulesUsed.textContent = printHead.textContent = '';
+    report.textContent = reportLines.textContent = '';
+    for (const shown of [diagnostic, note, following, rulesUsed, printHead]) say(shown, null);
     problemList.replaceChildren();
     problemsView.hidden = rankAnyway.hidden = hiddenNames.hidden = rulesDiffer.hidden = true;
     saveRules.disabled = true;
@@ -104,8 +118,6 @@ function setupPage() {
     names = new Map();
   }
 
-  const clock = () => new Date().toLocaleTimeString('en-GB', { hour: '2-digit', minute: '2-digit' });
-
   // A watched folder's read again keeps the page as it is until the new
   // results are there, and says what changed.  Resolves to true once the
   // folder's files are ranked.
@@ -115,10 +127,10 @@ function setupPage() {
     if (!watched) {
       performance.mark('rovarank-picked');
       status.removeAttribute('data-exit');
-      status.textContent = 'Listing the folder…';
+      say(status, () => t('page.status.listing'));
       clear();
       endWatch();
-      current = null;
+      current = shownRun = null;
     }
     let shownAt = 0;
     const progress = (done, total) => {
@@ -127,7 +139,7 @@ function setupPage() {
       const now = performance.now();
       if (done < total && now - shownAt < 16) return;
       shownAt = now;
-      status.textContent = `Reading ${count.format(done)} of ${count.format(total)} files`;
+      say(status, () => t('page.status.reading', { done: shownNumber(done), count: total }));
     };
     let season;
     let listing;
@@ -138,12 +150,9 @@ function setupPage() {
     } catch (error) {
       if (run !== latest) return;
       const moduleFailed = await modulePromise.then(() => false, () => true);
-      diagnostic.textContent = moduleFailed
-        ? `The ranking program could not be loaded: ${error.message}. ` +
-          'Open this page in a current Firefox, Chrome, Edge or Safari.'
-        : `The folder could not be read: ${error.message}`;
-      finish(1, moduleFailed ? 'The page could not start.'
-        : `The folder could not be read: ${again()}, or drop it on this page.`);
+      say(diagnostic, () => t(moduleFailed ? 'page.module-failed' : 'page.folder-unreadable',
+                              { error: errorText(error) }));
+      finish(1, () => (moduleFailed ? t('page.status.cannot-start') : t('page.status.unreadable', { again: again() })));
       return false;
     }
     if (run !== latest) return false;
@@ -158,9 +167,9 @@ function setupPage() {
     window.scrollTo(0, scrolled);
     const added = before ? newResults(before, latestResult.results) : [];
     markNew(resultsView, added);
-    const time = clock();
-    watchNote.textContent = added.length === 0 ? `No new results at ${time}; read again every 10 seconds.`
-      : `${plural(added.length, 'new result', 'new results')} at ${time}, marked in the course tables.`;
+    const moment = new Date();
+    say(watchNote, () => (added.length === 0 ? t('page.watch.no-new', { time: shownTime(moment) })
+      : t('page.watch.new', { count: added.length, time: shownTime(moment) })));
     return true;
   }
 
@@ -173,9 +182,9 @@ function setupPage() {
   function endWatch() {
     stopWatching?.();
     stopWatching = null;
-    watchButton.textContent = 'Watch this folder';
+    say(watchButton, () => t('page.watch'));
     watchButton.setAttribute('aria-pressed', 'false');
-    watchNote.textContent = '';
+    say(watchNote, null);
   }
 
   watchButton.addEventListener('click', () => {
@@ -184,15 +193,16 @@ function setupPage() {
       return;
     }
     stopWatching = watch(folderHandle, readWatched, () => {
-      watchNote.textContent = `No change in the folder at ${clock()}; it is looked at every 10 seconds.`;
+      const moment = new Date();
+      say(watchNote, () => t('page.watch.no-change', { time: shownTime(moment) }));
     });
-    watchButton.textContent = 'Stop watching';
+    say(watchButton, () => t('page.watch.stop'));
     watchButton.setAttribute('aria-pressed', 'true');
-    watchNote.textContent = 'Watching this folder: it is read again every 10 seconds while this page is shown.';
+    say(watchNote, () => t('page.watch.watching'));
   });
 
   board.addEventListener('click', () => {
-    boardView(resultsView, () => ({ title: latestResult?.results.title ?? '', readAt }));
+    boardView(resultsView, () => ({ title: latestResult?.results.title ?? '', readAt: shownTime(readAt) }));
   });
 
   // Runs the program once on the season handed over with the rules in
@@ -215,23 +225,32 @@ function setupPage() {
     if (token !== ranking) return false;
     const kept = new Map(watchedRead ? [...resultsView.querySelectorAll('section[id]')].map((part) => [part.id, part])
       : []);
+    shownRun = { run, season, listing, given, readAt: new Date() };
+    present(shownRun, kept, watchedRead);
+    return true;
+  }
+
+  // Shows what a ranking gave (shown anew in another language, it keeps the
+  // page as it is, as a watched read does).
+  function present({ run, season, listing, given, readAt: read }, kept, keepPage, relabel = false) {
     clear();
     rulesPanel.hidden = false;
     hiddenNames.hidden = !listing.hidesNames;
     if (run.exitStatus === 2) {
-      diagnostic.replaceChildren(...isolatedNames(run.diagnostic, season.names));
+      say(diagnostic, () => isolatedNames(run.diagnostic, season.names));
       reportLines.replaceChildren(...isolatedNames(run.diagnostic, season.names));
-      finish(2, 'The rules could not be used, for the reason below: correct them in the Rules panel ' +
-             `or in the folder's rovarank.ini${listNames(listing).length > 0 || listing.seasonFile
-               ? ' or its entrant list or corrections' : ''}, then ${again()}.`);
-      return true;
+      const lists = listNames(listing).length > 0 || listing.seasonFile;
+      finish(2, () => t(lists ? 'page.status.rules-failed-lists' : 'page.status.rules-failed', { again: again() }));
+      return;
     }
     const { text, exitStatus } = run;
     const results = JSON.parse(decoder.decode(run.out));
     const { problems } = results;
-    performance.mark('rovarank-ranked');
-    readAt = clock();
-    latestResult = { results, csv: async () => (await season.run(['--format=csv', ...given])).out };
+    if (!relabel) performance.mark('rovarank-ranked');
+    readAt = read;
+    // The saved results page is the program's own, in the language shown.
+    latestResult = { results, csv: async () => (await season.run(['--format=csv', ...given])).out,
+                     page: async () => (await season.run(['--format=html', `--lang=${language()}`, ...given])).out };
     for (const course of results.courses)
       for (const row of course.results) names.set(row.entrant, row.display_name ?? row.name);
     // The corrections' reasons end their lines of the report, and keep to
@@ -247,60 +266,52 @@ function setupPage() {
       item.append(...problemNodes(problem));
       return item;
     }));
-    showProblemCount(problems.length, watchedRead);
+    showProblemCount(problems.length, keepPage);
     showRules(results.rules, results.title,
               /^categories = own$/m.test(decoder.decode(season.seasonFile(given).out)) ? 'own' : 'overall');
     showDiffering(season, listing, given);
     saveRules.disabled = false;
-    rulesUsed.textContent = rulesSentence(results.rules);
+    say(rulesUsed, () => rulesSentence(results.rules));
     title.textContent = results.title ?? '';
     title.hidden = !results.title;
-    // A title that could turn the text around it is isolated, so that it
-    // turns no more of the tab's title than itself.
-    const isolated = TURNING.test(results.title ?? '') ? `\u2068${results.title}\u2069` : results.title;
-    document.title = results.title ? `${isolated}: ${pageTitle}` : pageTitle;
+    seasonTitle = results.title ?? null;
+    showTitle();
     const ranked = results.courses.length > 0;
     for (const button of buttons) button.disabled = !ranked;
     zone.toggleAttribute('data-ranked', ranked);
     if (ranked) {
       showResults(results, resultsView, nav, kept);
       nav.hidden = false;
-      printHead.textContent = `Ranked on ${new Date().toLocaleDateString('en-GB', DATE_STYLE)} from ` +
-        `${plural(results.entrants, 'entrant\u2019s', 'entrants\u2019')} files.`;
+      say(printHead, () => t('page.print-head', { date: shownDate(localDay(read)), count: results.entrants }));
     }
-    performance.mark('rovarank-built');
+    if (!relabel) performance.mark('rovarank-built');
     // Without a record file, missing results as DNS rank nothing more.
     rankAnyway.hidden = !(exitStatus === 1 && results.rules.missing === 'stop' && listing.files.length > 0);
     const raced = results.courses.filter((course) => course.raced !== false).length;
+    const anyway = rankAnyway.hidden ? '' : '-anyway';
     if (exitStatus === 0 && raced < results.courses.length) {
-      finish(0, `${plural(results.entrants, 'entrant', 'entrants')}; ${raced} of ` +
-             `${results.courses.length} courses raced.`);
+      finish(0, () => t('page.status.raced', { count: results.entrants, raced: shownNumber(raced),
+                                                courses: shownNumber(results.courses.length) }));
     } else if (exitStatus === 0) {
-      finish(0, `${plural(results.entrants, 'entrant', 'entrants')}, complete.`);
+      finish(0, () => t('page.status.complete', { count: results.entrants }));
     } else if (ranked) {
-      finish(exitStatus, `The run stopped on course ${stoppedCourse(results)}, ` +
-             `for the reason below; the courses before it are shown. Put that right and ${again()}` +
-             `${rankAnyway.hidden ? '' : ', or rank anyway, with missing results as DNS'}.`);
+      finish(exitStatus, () => t(`page.status.stopped${anyway}`,
+                                 { course: shownNumber(stoppedCourse(results)), again: again() }));
     } else {
-      const advice = listing.files.length === 0 ? emptyFolderAdvice(listing) : null;
-      if (!advice && problems.length === 0)
-        diagnostic.replaceChildren(...isolatedNames(text.diagnostic, season.names));
-      finish(exitStatus, ...(advice ?? [
-        `Nothing was ranked, for the reason below. Put that right and ${again()}` +
-        `${rankAnyway.hidden ? '' : ', or rank anyway, with missing results as DNS'}.`]));
+      const advice = listing.files.length === 0 ? () => emptyFolderAdvice(listing) : null;
+      if (!advice && problems.length === 0) say(diagnostic, () => isolatedNames(text.diagnostic, season.names));
+      finish(exitStatus, advice ?? (() => t(`page.status.nothing${anyway}`, { again: again() })));
     }
     // On a narrow screen the results begin below the first screen: once
     // they are all laid out, the page scrolls to them.
-    scrollToResults = !watchedRead && ranked && window.matchMedia('(max-width: 40rem)').matches;
-    return true;
+    scrollToResults = !keepPage && ranked && window.matchMedia('(max-width: 40rem)').matches;
   }
 
   // More than a few problems fold into a line that opens to them; a
   // watched read keeps the fold as it was.
   function showProblemCount(count, watchedRead) {
     problemsView.hidden = count === 0;
-    problemsHeading.textContent = count > 3 ? `${count} problems in the season\u2019s files`
-      : 'Problems in the season\u2019s files';
+    say(problemsHeading, () => (count > 3 ? t('page.problems.count', { count }) : t('page.problems.heading')));
     if (!watchedRead) problemsFold.open = count <= 3;
   }
 
@@ -313,9 +324,8 @@ function setupPage() {
     const marked = markDiffering(folder?.exitStatus === 0 ? decoder.decode(folder.out) : null,
                                  decoder.decode(ours.out));
     rulesDiffer.hidden = marked.length === 0;
-    document.getElementById('rules-differ-text').textContent = marked.length === 0 ? ''
-      : `Ranked by rules set on this page, not by the folder\u2019s rovarank.ini: ${marked.join(', ')} ` +
-        `${marked.length === 1 ? 'differs' : 'differ'} from it. The console program ranks by the file.`;
+    say(document.getElementById('rules-differ-text'), marked.length === 0 ? null
+      : () => t('page.rules.differ', { count: marked.length, keys: marked.join(', ') }));
   }
 
   // A change in the Rules panel ranks again at once, and is kept for a
@@ -343,7 +353,7 @@ function setupPage() {
     unfollow(resultsView);
     picked = entrant === picked ? null : entrant;
     if (picked === null) {
-      following.textContent = '';
+      say(following, null);
       return;
     }
     const key = `[data-entrant="${picked}"]`;
@@ -355,9 +365,8 @@ function setupPage() {
       line.classList.add('picked');
       line.parentNode.append(line); // drawn over the others
     }
-    following.replaceChildren('Following ', nameNode(names.get(picked)),
-                              ': highlighted in every table and in the chart. ' +
-                              'Pick the name again to stop.');
+    const name = names.get(picked);
+    say(following, () => pieces('page.following', { name: nameNode(name) }));
   }
 
   resultsView.addEventListener('click', (event) => {
@@ -436,15 +445,14 @@ function setupPage() {
   save.addEventListener('click', () => download(fileName('report', 'txt'), 'text/plain;charset=utf-8', shown));
   saveCsv.addEventListener('click', async () => download(fileName('results', 'csv'), 'text/csv;charset=utf-8',
                                                          await latestResult.csv()));
-  savePage.addEventListener('click', () => download(
-    fileName('results', 'html'), 'text/html;charset=utf-8',
-    resultsPage(document, summary(latestResult.results))));
+  savePage.addEventListener('click', async () => download(fileName('results', 'html'), 'text/html;charset=utf-8',
+                                                          await latestResult.page()));
   copy.addEventListener('click', async () => {
     try {
       await navigator.clipboard.writeText(shown);
-      note.textContent = 'Report copied to the clipboard: paste it where it should go.';
+      say(note, () => t('page.copied'));
     } catch {
-      note.textContent = 'The browser did not allow copying: select the report below and copy it.';
+      say(note, () => t('page.copy-refused'));
     }
   });
 
@@ -455,10 +463,30 @@ function setupPage() {
   }, (error) => {
     document.documentElement.dataset.module = 'failed';
     input.disabled = true;
-    status.textContent = 'The page could not start.';
-    diagnostic.textContent = `The ranking program could not be loaded: ${error.message}. ` +
-      'Open this page in a current Firefox, Chrome, Edge or Safari.';
+    say(status, () => t('page.status.cannot-start'));
+    say(diagnostic, () => t('page.module-failed', { error: errorText(error) }));
+  });
+
+  // A change of language shows the page, and the results already ranked,
+  // in the new one at once, and is kept for the next visit.
+  const picker = document.getElementById('language');
+  picker.replaceChildren(...LANGUAGES.map(({ code, name }) => element('option', { value: code, lang: code }, name)));
+  picker.value = language();
+  picker.addEventListener('change', () => {
+    if (!setLanguage(picker.value)) return;
+    rememberLanguage(picker.value);
+    translateDocument(document);
+    sayAgain();
+    showTitle();
+    if (shownRun === null) return;
+    const following = picked;
+    present(shownRun, new Map(), true, true);
+    if (following !== null) pick(following);
   });
 }
 
+// The page's words are in its language before its first paint where the
+// browser allows.
+setLanguage(startingLanguage());
+translateDocument(document);
 setupPage();

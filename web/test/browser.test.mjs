@@ -476,7 +476,7 @@ test(`Watch this folder reads it every 10 seconds while the page is shown and ma
   await page.waitForTimeout(200);
   assert.equal(await page.locator('#status').textContent(), '6 entrants, complete.');
   await page.clock.runFor(1000);
-  await page.locator('#watch-note', { hasText: /^8 new results at \d\d:\d\d, marked in the course tables\.$/ }).waitFor();
+  await page.locator('#watch-note', { hasText: /^8 new results at \d{1,2}:\d\d [AP]M, marked in the course tables\.$/ }).waitFor();
   assertSameAsLinux(await shownResult(page), runLinux(dir), '');
   await assertTablesAsJson(page, linuxResults(dir));
   assert.deepEqual(await page.locator('tr.new td.name').allTextContents(), Array(8).fill('GUNNAR'));
@@ -562,7 +562,7 @@ test('the board view fills the screen and pages through every row of the standin
     let shown = first;
     for (let pages = 0; pages < 40; ++pages) {
       const what = `${width}x${height}, ${shown.id}`;
-      assert.match(shown.head, /^Club League \u00b7 results read at \d\d:\d\d( \u00b7 page \d of \d)?$/, what);
+      assert.match(shown.head, /^Club League \u00b7 results read at \d{1,2}:\d\d [AP]M( \u00b7 page \d of \d)?$/, what);
       assert.deepEqual(shown.board.slice(0, 2), [width, height], `${what}: the board does not fill the screen`);
       assert.ok(shown.board[2] <= shown.board[3] && !shown.documentScrolls, `${what}: a scroll bar`);
       assert.ok(shown.tableWidth >= 0.9 * width, `${what}: the table is ${shown.tableWidth} px wide`);
@@ -664,7 +664,7 @@ test('a watched folder ranks each kind of change as the program does, reading on
   // Nothing changed: nothing read, and the note says when it looked.
   const before = await page.evaluate(() => ({ ...globalThis.reads }));
   await page.clock.runFor(10000);
-  await page.locator('#watch-note', { hasText: /^No change in the folder at \d\d:\d\d; it is looked at every 10 seconds\.$/ })
+  await page.locator('#watch-note', { hasText: /^No change in the folder at \d{1,2}:\d\d [AP]M; it is looked at every 10 seconds\.$/ })
     .waitFor();
   assert.deepEqual(await page.evaluate(() => globalThis.reads), before);
   // A read while the board view shows a table keeps that table on show.
@@ -1691,62 +1691,36 @@ test('Save as CSV gives the command line\'s CSV, and Save as .txt and Copy the r
   await page.close();
 });
 
-test('Save as web page gives the tables and chart with no script, accessible', async (t) => {
+test('Save as web page gives the program\'s results page, with no script, accessible, in the page\'s language',
+     async (t) => {
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
+  const json = linuxResults(dir);
   const { page } = await rankInPage(browser, dir);
-  await page.locator('#total-table button', { hasText: 'FREYA' }).click();
-  const saved = await download(page, '#save-page');
+  const saved = await savedAsConsole(page, dir);
   assert.equal(saved.name, 'rovarank-results.html');
-  const html = saved.bytes.toString('utf8');
-  assert.doesNotMatch(html, /<script|javascript:|\son[a-z]+=/i);
-  // No hint that needs a script; the rules and the date it was ranked on.
-  assert.doesNotMatch(html, /Pick a name|pick a column/i);
-  for (const id of ['print-head', 'rules-used'])
-    assert.ok(html.includes(`<p id="${id}">${await page.locator(`#${id}`).textContent()}</p>`), id);
-  assert.ok(saved.bytes.length < 60000, `${saved.bytes.length} bytes`);
+  assert.doesNotMatch(saved.html, /<script|javascript:|\son[a-z]+=/i);
+  assert.match(saved.html, /^<!DOCTYPE html>\n<html lang="en" dir="ltr">\n/);
+  assert.match(saved.html, /<p class="rules">Rules: [^<]+<\/p>/);
   const file = path.join(scratchFolder(t), 'results.html');
-  writeFileSync(file, saved.bytes);
+  writeFileSync(file, saved.html);
   const copy = await browser.context.newPage();
   await copy.goto(pathToFileURL(file).href);
-  for (const selector of ['#total-table', '#chart-table', 'table.course-table'])
-    assert.deepEqual(await tableRows(copy, selector), await tableRows(page, selector), selector);
-  assert.equal(await copy.locator('svg.chart polyline').count(), 6);
-  assert.equal(await copy.locator('.picked, button').count(), 0);
-  assert.equal(await copy.evaluate(() => getComputedStyle(document.querySelector('th')).fontWeight),
-               await page.evaluate(() => getComputedStyle(document.querySelector('th')).fontWeight));
+  assert.deepEqual((await tableRows(copy, '#standings table')).map((row) => row[1]),
+                   json.total.map((row) => row.name));
   for (const scheme of ['light', 'dark']) {
     await copy.emulateMedia({ colorScheme: scheme });
     await assertAccessible(copy, `the saved page, ${scheme}`);
   }
-  // The chart's control for the entrants past the top ten stays behind.
-  const twelve = scratchFolder(t);
-  makeCrowdedSeason(twelve, 12);
-  const crowded = await rankInPage(browser, twelve);
-  assert.equal(await crowded.page.locator('#chart-others').count(), 1);
-  const savedTwelve = (await download(crowded.page, '#save-page')).bytes.toString('utf8');
-  assert.match(savedTwelve, /<svg class="chart"/);
-  assert.doesNotMatch(savedTwelve, /<input|Show the other entrants/);
-  await crowded.page.close();
-  // It prints as the page prints.
-  const prints = scratchFolder(t);
-  mkdirSync(path.join(prints, 'copy'));
-  const pagePdf = await printed(page, prints);
-  const copyPdf = await printed(copy, path.join(prints, 'copy'));
-  assert.equal(pageCount(copyPdf), pageCount(pagePdf));
-  const body = (pdf) => {
-    const text = poppler('pdftotext', ['-layout', pdf, '-']);
-    return text.slice(text.indexOf('Total ranking')).replace(/ +/g, ' ');
-  };
-  assert.equal(body(copyPdf), body(pagePdf));
   await copy.close();
   // A season's title heads the saved page and names it.
   await page.locator('#rules-panel summary').click();
   await page.getByLabel('Title', { exact: true }).fill('Spring League 2024');
   await page.getByLabel('Title', { exact: true }).press('Enter');
-  const titled = await download(page, '#save-page');
+  await page.locator('#season-title', { hasText: 'Spring League 2024' }).waitFor();
+  const titled = await savedAsConsole(page, dir, ['--title=Spring League 2024']);
   assert.equal(titled.name, 'spring-league-2024-results.html');
-  assert.match(titled.bytes.toString('utf8'), /<title>Spring League 2024<\/title>[^]*<h1 id="season-title">Spring League 2024<\/h1>/);
+  assert.match(titled.html, /<title>Spring League 2024<\/title>[^]*<h1><bdi>Spring League 2024<\/bdi><\/h1>/);
   await page.close();
 });
 
@@ -1766,8 +1740,12 @@ test('the print: the title and date on top, the grid whole on page 1, all in at 
   const text = (k) => poppler('pdftotext', ['-f', String(k), '-l', String(k), '-layout', pdf, '-']);
   const first = text(1).split('\n').map((line) => line.trim()).filter(Boolean);
   assert.equal(first[0], 'Spring League 2024');
-  const today = new Date().toLocaleDateString('en-GB', { day: 'numeric', month: 'long', year: 'numeric' });
-  assert.equal(first[1], `Ranked on ${today} from 30 entrants\u2019 files.`);
+  // The day of the ranking in English's short form, month/day/year.
+  const [year, month, day] = await page.evaluate(() => {
+    const now = new Date();
+    return [now.getFullYear(), now.getMonth() + 1, now.getDate()];
+  });
+  assert.equal(first[1], `Ranked on ${month}/${day}/${String(year % 100).padStart(2, '0')} from 30 entrants\u2019 files.`);
   assert.match(first[2], /^Ranked with these rules: /);
   for (const control of ['Choose season folder', 'Save as', 'Copy text report', 'Missing results', 'Pick a name'])
     assert.ok(!text(1).includes(control), control);
@@ -2007,11 +1985,11 @@ test('the page works by keyboard, names its controls and follows the dark scheme
   assert.equal(await page.getByLabel('Choose season folder').getAttribute('id'), 'folder');
   await page.locator('body').focus();
   const order = [];
-  for (let i = 0; i < 7; ++i) {
+  for (let i = 0; i < 8; ++i) {
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.textContent));
   }
-  assert.deepEqual(order, ['folder', 'save', 'save-csv', 'save-page', 'copy', 'board', 'Rules']);
+  assert.deepEqual(order, ['folder', 'language', 'save', 'save-csv', 'save-page', 'copy', 'board', 'Rules']);
   // The report's disclosure opens by keyboard, and the report takes focus.
   await page.locator('#report-view summary').focus();
   await page.keyboard.press('Enter');
@@ -2215,15 +2193,14 @@ test('an entrant list shows its names, clubs and numbers, and a picker switches 
   assert.ok(pageOf('Total ranking') >= 0 && pageOf('Total ranking') < pageOf('Category W') &&
             pageOf('Category W') < pageOf('Category M'), 'the print\'s pages');
   // The saved page holds every standings grid under its heading, linked from the top.
-  const saved = (await download(page, '#save-page')).bytes.toString('utf8');
-  const links = [...saved.matchAll(/<li><a href="#([^"]+)">([^<]+)<\/a><\/li>/g)].map((m) => [m[1], m[2]]);
-  assert.deepEqual(links, [['total', 'Total ranking'], ['category-1', 'Category W'], ['category-2', 'Category M']]);
+  const saved = (await savedAsConsole(page, dir)).html;
+  const links = [...saved.matchAll(/<li><a href="#([^"]+)">(.*?)<\/a><\/li>/g)]
+    .map((m) => [m[1], m[2].replace(/<[^>]*>/g, '')]);
+  assert.deepEqual(links, [['standings', 'Standings'], ['category-1', 'Category W'], ['category-2', 'Category M']]);
   for (const [id, heading] of links) {
-    const h2 = saved.match(new RegExp(`<h2 id="${id}-heading">(.*?)</h2>`))?.[1];
+    const h2 = saved.match(new RegExp(`<section[^>]* id="${id}">\n<h2>(.*?)</h2>`))?.[1];
     assert.equal(h2?.replace(/<[^>]*>/g, ''), heading);
   }
-  const body = saved.slice(saved.indexOf('<body>'));
-  assert.ok(!body.includes('unpicked') && !body.includes('category-pick'));
   // The board: the total's pages, then each category's, then the courses.
   await page.click('#board');
   const boardSections = [];
@@ -2331,10 +2308,10 @@ test('corrections show every mark and reason as the program gives them, on the s
   const pdf = pdfText(await printed(page, dir));
   for (const text of ['Adjustments', 'jump start', 'cut the course', 'DSQ', 'Void:'])
     assert.ok(pdf.includes(text), `the print shows ${text}`);
-  const saved = (await download(page, '#save-page')).bytes.toString('utf8');
-  assert.match(saved, /<h2 id="adjustments-heading">Adjustments<\/h2>/);
-  assert.match(saved, /<p class="void-note">Void: <bdi>\u202eRTL =HYPERLINK\("x"\) \u2067the\u2069 end<\/bdi><\/p>/);
-  assert.match(saved, /<abbr class="mark" title="disqualified: see Adjustments">DSQ<\/abbr>/);
+  const saved = (await savedAsConsole(page, dir)).html;
+  assert.match(saved, /<section id="adjustments">\n<h2>Adjustments<\/h2>/);
+  assert.match(saved, /<p class="void">Void: <bdi>\u202eRTL =HYPERLINK\(&quot;x&quot;\) \u2067the\u2069 end<\/bdi><\/p>/);
+  assert.match(saved, /<dt>DSQ<\/dt><dd>disqualified<\/dd>/);
   // The board pages through the corrections after the courses.
   await page.click('#board');
   const boardSections = [];
@@ -2364,4 +2341,251 @@ test('corrections show every mark and reason as the program gives them, on the s
                  rule === 'none' ? undefined : rule.replace(',', ', then '), rule);
   }
   await page.close();
+});
+
+// The page in each language: the one picked, its words, its counts and its
+// dates.  Each test starts a browser of its own, so that the language it
+// keeps stays out of the other tests.
+
+// A browser whose languages are locale's, closed after the test t.
+async function browserIn(t, locale) {
+  const started = await startBrowser({ locale });
+  t.after(() => started.close());
+  return started;
+}
+
+// Opens the page in started, in the language code kept as the user's
+// choice (none: the browser's).
+async function openIn(started, code = null) {
+  const page = await started.context.newPage();
+  await page.goto(started.url);
+  if (code !== null) {
+    await page.evaluate((kept) => localStorage.setItem('rovarank-language', kept), code);
+    await page.reload();
+  }
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  return page;
+}
+
+const rootLanguage = (page) => page.evaluate(() => [document.documentElement.lang, document.documentElement.dir]);
+
+// The day of the browser's clock as a language's short date writes it.
+async function shortToday(page, format) {
+  const [year, month, day] = await page.evaluate(() => {
+    const now = new Date();
+    return [now.getFullYear(), now.getMonth() + 1, now.getDate()];
+  });
+  const parts = { yyyy: String(year), yy: String(year % 100).padStart(2, '0'), MM: String(month).padStart(2, '0'),
+                  M: String(month), dd: String(day).padStart(2, '0'), d: String(day) };
+  return format.replace(/yyyy|yy|MM|M|dd|d/g, (part) => parts[part]);
+}
+
+const catalogFile = (code) => JSON.parse(readFileSync(path.join(ROOT, `lang/${code}.json`), 'utf8'));
+
+test('the browser\'s languages pick the page\'s, by their main part, else English; lang and dir follow',
+     async (t) => {
+  for (const [locale, code] of [['de-AT', 'de'], ['sv-SE', 'sv'], ['pt-BR', 'en'], ['cs', 'cs']]) {
+    const started = await startBrowser({ locale });
+    try {
+      const page = await openIn(started);
+      assert.deepEqual(await rootLanguage(page), [code, 'ltr'], locale);
+      assert.equal(await page.locator('#language').inputValue(), code, locale);
+    } finally {
+      await started.close();
+    }
+  }
+  void t;
+});
+
+test('the language picker shows the results already ranked in the new language at once, and is kept ' +
+     'over the browser\'s', async (t) => {
+  const started = await browserIn(t, 'de-AT');
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const json = linuxResults(dir);
+  const page = await openIn(started);
+  const picker = page.getByLabel('Language');
+  assert.deepEqual(await picker.locator('option').evaluateAll((options) =>
+    options.map((option) => [option.value, option.lang, option.textContent])),
+  [['en', 'en', 'English'], ['de', 'de', 'Deutsch'], ['fr', 'fr', 'Français'], ['es', 'es', 'Español'],
+   ['sv', 'sv', 'Svenska'], ['cs', 'cs', 'Čeština']]);
+  await page.setInputFiles('#folder', dir);
+  await shownResult(page);
+  const entrants = `${json.entrants}`;
+  assert.match(await page.locator('#print-head').textContent(),
+               new RegExp(` ${await shortToday(page, catalogFile('de')['@date'])} .*${entrants}`));
+  // The files gone, a new read would rank nothing: the tables stay those
+  // ranked, in the language picked by keyboard.
+  rmSync(dir, { recursive: true });
+  await picker.focus();
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await picker.inputValue(), 'fr');
+  assert.deepEqual(await rootLanguage(page), ['fr', 'ltr']);
+  assert.match(await page.locator('#print-head').textContent(),
+               new RegExp(` ${await shortToday(page, catalogFile('fr')['@date'])} `));
+  assert.equal(await page.locator('#status').getAttribute('data-exit'), '0');
+  await assertTablesAsJson(page, json);
+  await page.reload();
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  assert.deepEqual(await rootLanguage(page), ['fr', 'ltr']);
+  assert.equal(await page.getByLabel('Language').inputValue(), 'fr');
+});
+
+// A few of the page's words in each language, on a season that stops on
+// course 5: a button, a label of the Rules panel, the status line, the
+// problems' heading, a problem and the title of the tab.  A row for each
+// language goes in as its words are written; the pseudo-language's
+// problem goes in with the results view's words.
+const WORDS = [
+  { code: 'en', save: 'Save as web page', board: 'Board view', missing: 'Missing results',
+    status: 'The run stopped on course 5, for the reason below; the courses before it are shown. Put that ' +
+      'right and pick the folder again, or rank anyway, with missing results as DNS.',
+    problems: 'Problems in the season\u2019s files', problem: 'ERIK has no course 5 file (ERIK.cd5).',
+    title: 'rovarank: race rankings from a folder of record files' },
+  { code: 'qps', save: '\u27e6Save as web page\u27e7', board: '\u27e6Board view\u27e7',
+    missing: '\u27e6Missing results\u27e7',
+    status: '\u27e6The run stopped on course 5, for the reason below; the courses before it are shown. Put ' +
+      'that right and \u27e6pick the folder again\u27e7, or rank anyway, with missing results as DNS.\u27e7',
+    problems: '\u27e6Problems in the season\u2019s files\u27e7',
+    title: '\u27e6rovarank: race rankings from a folder of record files\u27e7' },
+];
+
+test('the page\'s buttons, Rules panel, status line, problems and title are in the language picked',
+     async (t) => {
+  const started = await browserIn(t, 'en-US');
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  rmSync(path.join(dir, 'ERIK.cd5'));
+  for (const words of WORDS) {
+    const page = await openIn(started, words.code);
+    assert.deepEqual(await rootLanguage(page), [words.code, 'ltr']);
+    await page.setInputFiles('#folder', dir);
+    await shownResult(page);
+    assert.equal(await page.locator('#save-page').textContent(), words.save, words.code);
+    assert.equal(await page.locator('#board').textContent(), words.board, words.code);
+    assert.equal(await page.locator('label[for="rule-missing"]').textContent(), words.missing, words.code);
+    assert.equal(await page.locator('#status').textContent(), words.status, words.code);
+    assert.equal(await page.locator('#problems-heading').textContent(), words.problems, words.code);
+    if (words.problem) assert.deepEqual(await page.locator('#problems li').allTextContents(), [words.problem]);
+    assert.equal(await page.title(), words.title, words.code);
+    await page.close();
+  }
+});
+
+// A season of count entrants, each with all eight results.
+function seasonOf(dir, count) {
+  for (let entrant = 0; entrant < count; ++entrant)
+    for (let course = 1; course <= 8; ++course) writeFile(dir, `E${entrant}.cd${course}`, recordHeader(900 + entrant));
+}
+
+test('Czech counts take the form of one, of two to four, and of five and more', async (t) => {
+  const forms = catalogFile('cs')['page.status.complete'];
+  assert.equal(new Set([forms.one, forms.few, forms.other]).size, 3, 'the three Czech forms differ');
+  const started = await browserIn(t, 'cs-CZ');
+  const page = await openIn(started);
+  for (const [count, form] of [[1, 'one'], [2, 'few'], [5, 'other'], [22, 'other']]) {
+    const dir = scratchFolder(t);
+    seasonOf(dir, count);
+    await page.setInputFiles('#folder', dir);
+    const shown = await shownResult(page);
+    assert.equal(shown.status, forms[form].replace('{count}', String(count)), `${count} entrants`);
+  }
+});
+
+// The text of the page's own controls and notes that is not marked as the
+// pseudo-language marks each message, with every marked part (and the
+// marked parts within it) taken out, outside what the page shows of the
+// data; and each attribute a user meets that is not marked.
+function unmarkedWords(page) {
+  return page.evaluate(() => {
+    const DATA = '#results, #jump, #report, #report-lines, #diagnostic, #problems, #season-title, #language, h1';
+    const strip = (text) => {
+      let left = text;
+      for (let before = null; before !== left;) [before, left] = [left, left.replace(/\u27e6[^\u27e6\u27e7]*\u27e7/g, '')];
+      return left;
+    };
+    const words = (text) => (/\p{L}/u.test(strip(text)) ? [strip(text).replace(/\s+/g, ' ').trim()] : []);
+    const main = document.querySelector('main').cloneNode(true);
+    for (const data of main.querySelectorAll(DATA)) data.remove();
+    const attributes = [...document.querySelectorAll('main, main *')]
+      .filter((made) => !made.closest('#results *, #jump *, #language'))
+      .flatMap((made) => ['aria-label', 'title', 'placeholder', 'alt', 'aria-description']
+        .filter((name) => made.hasAttribute(name))
+        .flatMap((name) => words(made.getAttribute(name)).map((text) => `${made.id || made.tagName} ${name}: ${text}`)));
+    return { text: words(main.textContent), title: words(document.title), attributes };
+  });
+}
+
+test('in the pseudo-language every word of the page\'s controls and notes is marked as the catalog\'s',
+     async (t) => {
+  const started = await browserIn(t, 'en-US');
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  rmSync(path.join(dir, 'ERIK.cd5'));
+  const page = await openIn(started, 'qps');
+  assert.deepEqual(await unmarkedWords(page), { text: [], title: [], attributes: [] }, 'before a pick');
+  await page.setInputFiles('#folder', dir);
+  await shownResult(page);
+  await page.locator('#rules-panel summary').click();
+  await page.locator('#rank-anyway').click();
+  await shownResult(page);
+  await page.locator('#rule-title').fill('Spring League 2024');
+  await page.locator('#rule-title').press('Enter');
+  await page.locator('#season-title', { hasText: 'Spring League 2024' }).waitFor();
+  await page.locator('#total-table button', { hasText: 'FREYA' }).click();
+  await page.locator('#following', { hasText: 'FREYA' }).waitFor();
+  assert.deepEqual(await unmarkedWords(page), { text: [], title: [], attributes: [] }, 'after a ranking');
+  assert.match(await page.locator('#status').textContent(), /^\u27e6.*\u27e7$/);
+  assert.match(await page.locator('#rules-used').textContent(), /^\u27e6.*\u27e7$/);
+});
+
+test('axe-core finds no violation with the page in Czech, before and after a run', async (t) => {
+  const started = await browserIn(t, 'cs-CZ');
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const page = await openIn(started);
+  assert.deepEqual(await rootLanguage(page), ['cs', 'ltr']);
+  await assertAccessible(page, 'the page in Czech');
+  await page.setInputFiles('#folder', dir);
+  await shownResult(page);
+  await page.locator('#rules-panel summary').click();
+  await assertAccessible(page, 'the page in Czech, ranked');
+});
+
+// The moment the page's clock is set to for a save, and the console's
+// SOURCE_DATE_EPOCH: a Sunday evening in March, UTC.
+const SAVED_AT = Date.UTC(2025, 2, 9, 17, 45, 30);
+
+// Saves the results page with the page's clock at SAVED_AT; its bytes
+// must be the console's --format=html --lang=CODE (the page's language)
+// with args for dir, SOURCE_DATE_EPOCH set to the same moment.  Returns
+// the saved file's name and text.
+async function savedAsConsole(page, dir, args = []) {
+  await page.clock.setFixedTime(SAVED_AT);
+  const saved = await download(page, '#save-page');
+  const code = await page.evaluate(() => document.documentElement.lang);
+  const made = runLinux(dir, ['--format=html', `--lang=${code}`, ...args], { SOURCE_DATE_EPOCH: String(SAVED_AT / 1000) });
+  assert.equal(made.errors.includes('rovarank:'), false, made.errors);
+  assert.ok(saved.bytes.equals(made.bytes), `the saved page is not the console's --format=html --lang=${code}`);
+  return { name: saved.name, html: saved.bytes.toString('utf8') };
+}
+
+test('Save as web page saves the results page in the language the page shows', async (t) => {
+  const started = await browserIn(t, 'en-US');
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'rovarank.ini', Buffer.from('lang = sv\ntitle = Vårcupen\n'));
+  const page = await openIn(started, 'cs');
+  await page.setInputFiles('#folder', dir);
+  await shownResult(page);
+  assert.match((await savedAsConsole(page, dir)).html, /^<!DOCTYPE html>\n<html lang="cs" dir="ltr">/);
+  await page.getByLabel('Language').selectOption('fr');
+  assert.match((await savedAsConsole(page, dir)).html, /^<!DOCTYPE html>\n<html lang="fr" dir="ltr">/);
+  await page.close();
+  const pseudo = await openIn(started, 'qps');
+  await pseudo.setInputFiles('#folder', dir);
+  await shownResult(pseudo);
+  assert.match((await savedAsConsole(pseudo, dir)).html, /<html lang="qps" dir="ltr">[^]*<title>V\u00e5rcupen<\/title>/);
 });

@@ -53,6 +53,12 @@ function tableRows(page, selector) {
       .map((row) => [...row.cells].map((cell) => cell.textContent))));
 }
 
+// A number and a record date (the JSON's YYYY-MM-DD) as the page shows
+// them in English: digits grouped by commas from 1,000, the date as
+// M/d/yy.
+const englishNumber = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ',');
+const englishDate = (iso) => iso.replace(/^\d\d(\d\d)-(\d\d)-(\d\d)$/, (_, y, m, d) => `${Number(m)}/${Number(d)}/${y}`);
+
 // Whether the JSON's corrections hold a line of action for entrant (on
 // course, where one is given).
 const correctedIn = (json, entrant, action, course = null) => (json.adjustments ?? [])
@@ -61,10 +67,10 @@ const correctedIn = (json, entrant, action, course = null) => (json.adjustments 
 // A course table's row as the page shows the JSON's row: a DNS or DSQ row
 // has no rank, time or date, and a time that time lines changed is marked.
 const courseCells = (row, json = {}, course = 0) => [
-  row.rank === null ? '' : String(row.rank), row.name,
+  row.rank === null ? '' : englishNumber(row.rank), row.name,
   row.status === 'dsq' ? 'DSQ' : row.time === null ? 'DNS'
     : correctedIn(json, row.entrant, 'time', course) ? `${row.time} *` : row.time,
-  String(row.points), row.date ?? ''];
+  englishNumber(row.points), row.date === null ? '' : englishDate(row.date)];
 
 // The grid's row: each course's points, in parentheses where they do not
 // count, DNS where the entrant has no result there (DSQ where it was taken
@@ -74,11 +80,12 @@ const courseCells = (row, json = {}, course = 0) => [
 function gridCells(row, json) {
   const status = (k) => (json.courses[k]?.raced === false || json.courses[k]?.void ? 'not-raced'
     : json.courses[k]?.results.find((r) => r.entrant === row.entrant)?.status);
-  return [row.decided_by ? `${row.rank} ${row.decided_by}` : String(row.rank), row.name,
+  const rank = englishNumber(row.rank);
+  return [row.decided_by ? `${rank} ${row.decided_by}` : rank, row.name,
           ...row.course_points.map((points, k) => (status(k) === 'not-raced' ? ''
             : status(k) === 'dsq' ? 'DSQ' : status(k) !== 'ok' ? 'DNS'
-              : row.counted[k] ? String(points) : `(${points})`)),
-          correctedIn(json, row.entrant, 'points') ? `${row.points} *` : String(row.points)];
+              : row.counted[k] ? englishNumber(points) : `(${englishNumber(points)})`)),
+          correctedIn(json, row.entrant, 'points') ? `${englishNumber(row.points)} *` : englishNumber(row.points)];
 }
 
 // The grid's row with an entrant list: the display name, club and number
@@ -118,7 +125,7 @@ async function assertTablesAsJson(page, json) {
     .map((row) => [row.entrant, row.display_name ?? row.name]));
   assert.deepEqual(await tableRows(page, 'table.adjustments-table'), (json.adjustments ?? []).map((line) =>
     [line.entrant === null ? 'everyone' : names.get(line.entrant), line.course === null ? 'total' : String(line.course),
-     line.action, line.value === null ? '' : String(line.value), line.reason]));
+     line.action, line.value === null ? '' : englishNumber(line.value), line.reason]));
   for (const course of raced) {
     assert.deepEqual(
       await tableRows(page, `table.course-table[data-course="${course.course}"]`),

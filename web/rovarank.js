@@ -9,7 +9,7 @@ import {
   TURNING, element, isolatedNames, nameNode, namesIn, plural, problemNodes,
 } from './rovarank-dom.js';
 import { changedListing, dropped, handleFiles, listNames, pickedFolderFiles } from './rovarank-files.js';
-import { useFormatter } from './rovarank-i18n.js';
+import { setLanguage, useFormatter } from './rovarank-i18n.js';
 import { handSeason, makeFormatter, modulePromise } from './rovarank-module.js';
 import {
   markDiffering, rememberRules, rememberedRules, ruleArguments, rulesSentence, setupRules,
@@ -461,4 +461,6 @@ function setupPage() {
   });
 }
 
+// The language chosen in this browser before, English where none was.
+setLanguage(localStorage.getItem('rovarank-language') ?? 'en');
 setupPage();

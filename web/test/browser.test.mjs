@@ -2372,3 +2372,249 @@ test('corrections show every mark and reason as the program gives them, on the s
   }
   await page.close();
 });
+
+// The results view in each language of the catalog: every word of it from
+// the catalog, counts in each language's forms, numbers and dates in its
+// short form, and the layout mirrored for a right-to-left language.
+
+const LANGUAGE_KEY = 'rovarank-language';
+
+/// Opens the page in the language code, as the page's picker leaves it
+/// remembered in this browser, and forgets it once the test is done.
+async function pageInLanguage(t, code, viewport = { width: 960, height: 900 }) {
+  const page = await browser.context.newPage();
+  t.after(async () => {
+    const cleaner = await browser.context.newPage();
+    await cleaner.goto(browser.url);
+    await cleaner.evaluate((key) => localStorage.removeItem(key), LANGUAGE_KEY);
+    await cleaner.close();
+  });
+  await page.addInitScript(([key, chosen]) => localStorage.setItem(key, chosen), [LANGUAGE_KEY, code]);
+  await page.setViewportSize(viewport);
+  await page.goto(browser.url);
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  return page;
+}
+
+/// The page in the language code with dir ranked; returns what it shows.
+async function rankInLanguage(t, code, dir) {
+  const page = await pageInLanguage(t, code);
+  await page.setInputFiles('#folder', dir);
+  return shownResult(page);
+}
+
+/// What the elements matched by selectors say outside every marked
+/// message of the pseudo-language, as "where: text" lines: their text, with
+/// the data left out (a name, club, category, file name, reason or the
+/// console's diagnostic stands alone in a <bdi>; the chart's labels and
+/// each line's title are names, and a category's option its name), and
+/// each title and aria-label but a row's, which is its file name.  Digits,
+/// blanks and the marks of times, dates and numbers are no words.
+function unmarkedWords(page, selectors) {
+  return page.evaluate((roots) => {
+    const DATA = 'svg text.label, polyline > title, #category-pick option:not([value="all"])';
+    const data = (node) => node.matches(DATA) || (node.localName === 'bdi' && node.children.length === 0);
+    const text = (node) => {
+      if (node.nodeType === Node.TEXT_NODE) return node.data;
+      if (node.nodeType !== Node.ELEMENT_NODE) return '';
+      return data(node) ? '\u00a7' : [...node.childNodes].map(text).join('');
+    };
+    const outside = (said) => {
+      let left = said;
+      for (let before = null; before !== left;) [before, left] = [left, left.replace(/\u27e6[^\u27e6\u27e7]*\u27e7/g, '')];
+      // Each run of words left, once.
+      return /[^\p{N}\p{Zs}\s'".,:/\u00a7\u00b7-]/u.test(left)
+        ? [[...new Set(left.match(/[^\p{N}\s'".,:/\u00a7\u00b7-][^\p{N}\u00a7]*/gu))].join(' | ')] : [];
+    };
+    return roots.flatMap((selector) => [...document.querySelectorAll(selector)].flatMap((root) => [
+      ...outside(text(root)).map((left) => `${selector}: ${left}`),
+      ...[root, ...root.querySelectorAll('*')].flatMap((element) => ['title', 'aria-label']
+        .filter((name) => element.hasAttribute(name) && !(name === 'title' && element.localName === 'tr'))
+        .flatMap((name) => outside(element.getAttribute(name)).map((left) => `${selector} [${name}]: ${left}`))),
+    ]));
+  }, selectors);
+}
+
+// A season that shows each part of the results view: an entrant list with
+// categories, an entrant left out of it (whose name is three spaces), a
+// missing result ranked as DNS, every kind of correction, a tie-break
+// decided by countback, scores that do not count, a course not raced yet,
+// and more entrants than the chart draws in colour.
+function makeShowcaseSeason(dir) {
+  makeSampleSeason(dir);
+  for (const name of readdirSync(dir)) if (name.endsWith('.cd8')) rmSync(path.join(dir, name));
+  for (let course = 1; course <= 7; ++course) {
+    for (let racer = 1; racer <= 6; ++racer) writeFile(dir, `RACER${racer}.cd${course}`, recordHeader(3000 + racer * 37 + course * 11));
+    writeFile(dir, `   .cd${course}`, recordHeader(2900 + course));
+  }
+  rmSync(path.join(dir, 'RACER6.cd5'));
+  writeFile(dir, 'entrants.csv', Buffer.from(
+    'file,name,club,number,category\nASTRID,Astrid Berg,Oslo OK,7,W\nBJORN,Björn,Umeå,12,M\nCLAUDINE,Claudine,Aarhus,3,W\n' +
+    'DAGMAR,Dagmar,Brno,5,W\nERIK,Erik,,9,M\nFREYA,Freya,,4,W\n' +
+    [1, 2, 3, 4, 5, 6].map((racer) => `RACER${racer},Racer ${racer},,,${racer <= 3 ? 'M' : 'W'}\n`).join('')));
+  writeFile(dir, 'adjustments.csv', Buffer.from(
+    'entrant,course,action,value,reason\nBJORN,1,time,+10,jump start\nERIK,2,dsq,,cut the course\n*,3,void,,fog\n' +
+    'ASTRID,,points,-4,late entry\n'));
+  writeFile(dir, 'rovarank.ini', Buffer.from('tiebreak = countback\nbest = 5\nmissing = dns\n'));
+}
+
+test('in the pseudo-language every word of the results view, its problems and its advice comes from the catalog',
+     async (t) => {
+  const showcase = scratchFolder(t);
+  makeShowcaseSeason(showcase);
+  const json = linuxResults(showcase, []);
+  // The season holds what the view has words for.
+  assert.ok(json.total.some((row) => row.decided_by === 'countback'));
+  assert.ok(json.total.some((row) => row.counted.includes(false)));
+  assert.ok(json.courses.some((course) => course.raced === false));
+  assert.deepEqual(json.problems.map((problem) => problem.problem).sort(), ['missing', 'not-in-entrants']);
+  const shown = await rankInLanguage(t, 'qps', showcase);
+  const { page } = shown;
+  const roots = ['#results', '#jump a', '#problems'];
+  assert.deepEqual(await unmarkedWords(page, roots), [], 'the whole season');
+  assert.equal(await page.locator('#problems bdi').first().textContent(),
+               '\u27e6\u201c   \u201d (\u27e63 spaces\u27e7)\u27e7');
+  assert.equal(await page.locator('.chart-controls').count(), 1, 'the chart draws some entrants in grey');
+  // A category picked: its grid and chart.
+  await page.locator('#category-pick').selectOption('1');
+  assert.match(await page.locator('#chart-desc').textContent(), /^\u27e6One line for each of the /);
+  assert.deepEqual(await unmarkedWords(page, roots), [], 'a category picked');
+  await assertAccessible(page, 'the pseudo-language');
+  // The board's line, over two pages of the standings.
+  await page.setViewportSize({ width: 960, height: 260 });
+  await page.click('#board');
+  const head = await page.locator('.board-head').textContent();
+  assert.match(head, /^\u27e6results read at [^\u27e7]+\u27e7 \u00b7 \u27e6page 1 of \d+\u27e7$/);
+  await page.keyboard.press('Escape');
+  await page.close();
+  // A run that stops, with a problem of each kind the check stops on.
+  const troubled = scratchFolder(t);
+  makeTroubledSeason(troubled);
+  const stopped = await rankInLanguage(t, 'qps', troubled);
+  assert.equal(stopped.exit, 1);
+  assert.ok(await stopped.page.locator('#stopped .stop-note').count() === 1);
+  assert.ok(await stopped.page.locator('#problems li').count() >= 6);
+  assert.deepEqual(await unmarkedWords(stopped.page, roots), [], 'a run that stopped');
+  await stopped.page.close();
+  // Folders without record files: the advice, with a list of folders.
+  const seasons = scratchFolder(t);
+  for (const year of ['2023', '2024', '2025']) {
+    mkdirSync(path.join(seasons, year));
+    makeSampleSeason(path.join(seasons, year));
+  }
+  const unrelated = scratchFolder(t);
+  writeFile(unrelated, 'notes.txt', Buffer.from('nothing to rank'));
+  for (const dir of [seasons, unrelated, scratchFolder(t)]) {
+    const advice = await rankInLanguage(t, 'qps', dir);
+    assert.match(advice.status, /^\u27e6This folder holds no record files/);
+    assert.deepEqual(await unmarkedWords(advice.page, ['#status']), [], advice.status);
+    await advice.page.close();
+  }
+});
+
+test('a count takes the Czech forms for 1, 2 to 4 and 5 or more', async (t) => {
+  for (const [count, form] of [[1, '1 jiný soubor'], [2, '2 jiné soubory'], [5, '5 jiných souborů'],
+                               [22, '22 jiných souborů']]) {
+    const dir = scratchFolder(t);
+    for (let file = 0; file < count; ++file) writeFile(dir, `notes${file}.txt`, Buffer.from('x'));
+    const shown = await rankInLanguage(t, 'cs', dir);
+    assert.ok(shown.status.includes(` našla ${form}.`), shown.status);
+    await shown.page.close();
+  }
+});
+
+test('record dates and points stand in each language\'s short form, and the grid still sorts by value',
+     async (t) => {
+  const dir = scratchFolder(t);
+  for (const [i, name] of ['ALVA', 'BO', 'CARL'].entries()) {
+    for (let course = 1; course <= 8; ++course)
+      writeFile(dir, `${name}.cd${course}`, recordHeader(1400 + 100 * i), localSeconds(2024, 4, 6));
+  }
+  writeFile(dir, 'rovarank.ini', Buffer.from('points = 1000,500,100\n'));
+  writeFile(dir, 'adjustments.csv', Buffer.from('entrant,course,action,value,reason\nALVA,,points,+4345,bonus\n'));
+  const json = linuxResults(dir, []);
+  assert.deepEqual(json.total.map((row) => [row.name, row.points]), [['ALVA', 12345], ['BO', 4000], ['CARL', 800]]);
+  const cases = [
+    ['en', '4/6/24', '1,000', '12,345', '4,000'],
+    ['de', '06.04.24', '1.000', '12.345', '4.000'],
+    ['fr', '06/04/2024', '1\u202f000', '12\u202f345', '4\u202f000'],
+    ['es', '6/4/24', '1000', '12.345', '4000'],
+    ['sv', '2024-04-06', '1\u00a0000', '12\u00a0345', '4\u00a0000'],
+    ['cs', '06.04.24', '1\u00a0000', '12\u00a0345', '4\u00a0000'],
+  ];
+  for (const [code, date, points, top, second] of cases) {
+    const { page } = await rankInLanguage(t, code, dir);
+    const [first] = await tableRows(page, 'table.course-table[data-course="1"]');
+    assert.deepEqual([first[3], first[4]], [points, date], code);
+    const totals = () => page.locator('#total-table tbody td:last-child')
+      .evaluateAll((cells) => cells.map((cell) => cell.firstChild.textContent));
+    assert.deepEqual(await totals(), [top, second, '800'], code);
+    // By the total, lowest first: by value, not by the digits and marks
+    // shown ("12.345" is no smaller than "800").
+    const sort = page.locator('#total-table thead th:last-child button');
+    await sort.click();
+    await sort.click();
+    assert.deepEqual(await totals(), ['800', second, top], code);
+    await page.close();
+  }
+});
+
+test('with the page right to left the results view mirrors: the name column on the right, the chart from ' +
+     'the right, the fixed columns of a phone on their own sides', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'adjustments.csv', Buffer.from('entrant,course,action,value,reason\n*,3,void,,fog\n'));
+  const page = await pageInLanguage(t, 'en');
+  await page.evaluate(() => { document.documentElement.dir = 'rtl'; });
+  await page.setInputFiles('#folder', dir);
+  await shownResult(page);
+  const edges = (selector) => page.locator(selector).first().evaluate((row) => [...row.cells].map((cell) => {
+    const { left, right } = cell.getBoundingClientRect();
+    return [left, right];
+  }));
+  for (const selector of ['#total-table tbody tr', 'table.course-table tbody tr']) {
+    const cells = await edges(selector);
+    assert.ok(cells.every(([, right], i) => i === 0 || right <= cells[i - 1][0] + 0.5),
+              `${selector}: each column left of the one before: ${JSON.stringify(cells)}`);
+  }
+  // A number keeps to the end of its cell, the left; a note's bar to its start, the right.
+  const [before, after] = await page.locator('table.course-table tbody td.number').nth(1).evaluate((cell) => {
+    const range = document.createRange();
+    range.selectNodeContents(cell);
+    const text = range.getBoundingClientRect();
+    const box = cell.getBoundingClientRect();
+    return [text.left - box.left, box.right - text.right];
+  });
+  assert.ok(before < after, `the points stand ${before} px from the left and ${after} px from the right`);
+  const bar = await page.locator('.void-note').evaluate((note) =>
+    [getComputedStyle(note).borderRightWidth, getComputedStyle(note).borderLeftWidth]);
+  assert.notEqual(bar[0], '0px');
+  assert.equal(bar[1], '0px');
+  // The chart runs from course 1 on the right; the ranks stand right of their axis.
+  const chart = await page.locator('svg.chart').evaluate((svg) => ({
+    line: svg.querySelector('polyline').getAttribute('points').trim().split(/\s+/).map((point) => Number(point.split(',')[0])),
+    axis: Number(svg.querySelector('line.axis').getAttribute('x1')),
+    ranks: [...svg.querySelectorAll('text[text-anchor="end"]')].map((text) => text.getBBox().x),
+    width: svg.viewBox.baseVal.width,
+  }));
+  assert.ok(chart.line.every((x, k) => k === 0 || x < chart.line[k - 1]), `the line runs leftwards: ${chart.line}`);
+  assert.ok(chart.axis > chart.width / 2, `the rank axis at ${chart.axis}`);
+  assert.ok(chart.ranks.length > 0 && chart.ranks.every((x) => x > chart.axis), `ranks at ${chart.ranks}`);
+  await assertAccessible(page, 'the page right to left');
+  // On a phone, rank and name stay on the right and the total on the left
+  // while the courses scroll.
+  await page.setViewportSize({ width: 375, height: 800 });
+  const box = page.locator('#total .table-box');
+  for (const scroll of ['start', 'end']) {
+    await box.evaluate((el, to) => { el.scrollLeft = to === 'end' ? -el.scrollWidth : 0; }, scroll);
+    const cells = await page.locator('#total-table tbody tr').first().evaluate((row) =>
+      [row.cells[0], row.cells[1], row.cells[row.cells.length - 1]].map((cell) => cell.getBoundingClientRect())
+        .map(({ left, right }) => [left, right]));
+    const [rank, name, total] = cells;
+    assert.ok(rank[1] <= 375.5 && rank[0] >= name[1] - 0.5 && name[0] >= 0 && total[0] >= -0.5 &&
+              total[1] <= name[0] + 0.5, `courses scrolled to the ${scroll}: ${JSON.stringify(cells)}`);
+  }
+  assert.ok(await box.evaluate((el) => el.scrollWidth > el.clientWidth), 'the courses do not scroll');
+  await assertNoSidewaysScroll(page, 'the page right to left at 375 px');
+  await page.close();
+});

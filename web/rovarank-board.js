@@ -150,9 +150,9 @@ export function boardView(container, head) {
     for (const row of page.part.querySelectorAll('tbody tr')) row.classList.toggle('off-board', !page.rows.includes(row));
     const { title, readAt } = head();
     const of = pages.filter((p) => p.part === page.part);
+    const numbered = { page: of.indexOf(page) + 1, pages: of.length };
     line.textContent = [title, saidText('view.board.read-at', { time: readAt }),
-                        ...(of.length > 1 ? [saidText('view.board.page', { page: of.indexOf(page) + 1, pages: of.length })]
-                          : [])]
+                        ...(of.length > 1 ? [saidText('view.board.page', numbered)] : [])]
       .filter(Boolean).join(' \u00b7 ');
     shown = page;
   };

@@ -121,11 +121,13 @@ export function drawChart(made, results, room, standings = results.total) {
   const svg = svgElement('svg', { class: 'chart', viewBox: `0 0 ${width} ${height}`, role: 'img',
                                   'aria-labelledby': 'chart-title chart-desc' });
   svg.append(svgElement('title', { id: 'chart-title' }, t('view.chart.title')));
-  svg.append(svgElement('desc', { id: 'chart-desc' }, chartDescription(results, standings, featured.length, ranks.size)));
+  svg.append(svgElement('desc', { id: 'chart-desc' },
+                        chartDescription(results, standings, featured.length, ranks.size)));
   // A text's anchor follows the page's direction: "end" is the left end of
   // a right-to-left text, so the ranks stand outside the mirrored axis.
   for (const rank of rankTicks(lowest)) {
-    svg.append(svgElement('line', { class: 'grid', x1: side(left), x2: side(width - right), y1: y(rank), y2: y(rank) }));
+    svg.append(svgElement('line', { class: 'grid', x1: side(left), x2: side(width - right),
+                                    y1: y(rank), y2: y(rank) }));
     svg.append(svgElement('text', { x: side(left - 6), y: y(rank) + 4, 'text-anchor': 'end' }, shownNumber(rank)));
   }
   const middle = (top + height - bottom) / 2;

@@ -55,8 +55,8 @@ export function shownName(name) {
   const codes = points.slice(0, SHOWN_CODE_POINTS)
     .map((c) => `U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`).join(' ');
   const held = points.every((c) => c === ' ') ? saidText('view.name.spaces', { count: points.length })
-    : points.length > SHOWN_CODE_POINTS ? saidText('view.name.codes-more', { codes, count: points.length - SHOWN_CODE_POINTS })
-      : codes;
+    : points.length > SHOWN_CODE_POINTS
+      ? saidText('view.name.codes-more', { codes, count: points.length - SHOWN_CODE_POINTS }) : codes;
   return saidText('view.name.invisible', { name, held });
 }
 

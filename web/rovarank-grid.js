@@ -149,8 +149,8 @@ function gridTable(results, standings, later, id, what) {
     const cell = element('th', { scope: 'col', class: kind, 'aria-sort': column === 0 ? 'ascending' : 'none' });
     const first = withList ? 4 : 2;
     const course = column >= first && column < first + COURSES;
-    const button = element('button', { type: 'button', class: 'sort',
-                                       ...(course ? { 'aria-label': saidText('course.heading', { course: column - first + 1 }) } : {}) }, heading);
+    const label = course ? { 'aria-label': saidText('course.heading', { course: column - first + 1 }) } : {};
+    const button = element('button', { type: 'button', class: 'sort', ...label }, heading);
     button.addEventListener('click', () => sortBy(table, column));
     cell.append(button);
     head.append(cell);
@@ -195,7 +195,8 @@ export function totalSection(results, later) {
 export function categorySections(results, later) {
   return (results.categories ?? []).map(({ category, total }, i) => {
     const part = section(`category-${i + 1}`, '');
-    part.querySelector('h2').replaceChildren(...said('view.category.heading', { category: element('bdi', {}, category) }));
+    part.querySelector('h2')
+      .replaceChildren(...said('view.category.heading', { category: element('bdi', {}, category) }));
     part.classList.add('category-part', 'unpicked');
     part.dataset.category = String(i + 1);
     later.push(() => part.append(gridTable(results, total, later, `category-table-${i + 1}`,

@@ -7,7 +7,7 @@ import {
 import {
   categorySections, fileTitle, shownNameOf, stoppedCourse, totalSection,
 } from './rovarank-grid.js';
-import { shownDate, shownNumber, t } from './rovarank-i18n.js';
+import { language, shownDate, shownNumber, t } from './rovarank-i18n.js';
 
 const COURSES = 8;
 
@@ -15,8 +15,8 @@ const COURSES = 8;
 // the grid's other rows, the chart and the course tables.
 const pending = new WeakMap();
 
-// What each course table was built from, so that a read again can keep
-// those whose rows it would build the same.
+// What each course table was built from (and in which language), so that
+// a read again can keep those whose rows it would build the same.
 const builtFrom = new WeakMap();
 
 /// Takes the followed entrant's marks off every row, chart line and
@@ -55,7 +55,7 @@ export function showResults(results, container, nav, kept = new Map()) {
   for (const course of results.courses) {
     const k = course.course;
     const buttons = !results.total && k === results.courses[0].course;
-    const from = JSON.stringify([buttons, course]);
+    const from = JSON.stringify([language(), buttons, course]);
     const had = kept.get(`course-${k}`);
     if (had && builtFrom.get(had) === from) {
       parts.push(unmarked(had));

@@ -57,7 +57,8 @@ function tableRows(page, selector) {
 // them in English: digits grouped by commas from 1,000, the date as
 // M/d/yy.
 const englishNumber = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ',');
-const englishDate = (iso) => iso.replace(/^\d\d(\d\d)-(\d\d)-(\d\d)$/, (_, y, m, d) => `${Number(m)}/${Number(d)}/${y}`);
+const englishDate = (iso) =>
+  iso.replace(/^\d\d(\d\d)-(\d\d)-(\d\d)$/, (_, y, m, d) => `${Number(m)}/${Number(d)}/${y}`);
 
 // Whether the JSON's corrections hold a line of action for entrant (on
 // course, where one is given).
@@ -2421,7 +2422,8 @@ function unmarkedWords(page, selectors) {
     };
     const outside = (said) => {
       let left = said;
-      for (let before = null; before !== left;) [before, left] = [left, left.replace(/\u27e6[^\u27e6\u27e7]*\u27e7/g, '')];
+      for (let before = null; before !== left;)
+        [before, left] = [left, left.replace(/\u27e6[^\u27e6\u27e7]*\u27e7/g, '')];
       // Each run of words left, once.
       return /[^\p{N}\p{Zs}\s'".,:/\u00a7\u00b7-]/u.test(left)
         ? [[...new Set(left.match(/[^\p{N}\s'".,:/\u00a7\u00b7-][^\p{N}\u00a7]*/gu))].join(' | ')] : [];
@@ -2444,13 +2446,14 @@ function makeShowcaseSeason(dir) {
   makeSampleSeason(dir);
   for (const name of readdirSync(dir)) if (name.endsWith('.cd8')) rmSync(path.join(dir, name));
   for (let course = 1; course <= 7; ++course) {
-    for (let racer = 1; racer <= 6; ++racer) writeFile(dir, `RACER${racer}.cd${course}`, recordHeader(3000 + racer * 37 + course * 11));
+    for (let racer = 1; racer <= 6; ++racer)
+      writeFile(dir, `RACER${racer}.cd${course}`, recordHeader(3000 + racer * 37 + course * 11));
     writeFile(dir, `   .cd${course}`, recordHeader(2900 + course));
   }
   rmSync(path.join(dir, 'RACER6.cd5'));
   writeFile(dir, 'entrants.csv', Buffer.from(
-    'file,name,club,number,category\nASTRID,Astrid Berg,Oslo OK,7,W\nBJORN,Björn,Umeå,12,M\nCLAUDINE,Claudine,Aarhus,3,W\n' +
-    'DAGMAR,Dagmar,Brno,5,W\nERIK,Erik,,9,M\nFREYA,Freya,,4,W\n' +
+    'file,name,club,number,category\nASTRID,Astrid Berg,Oslo OK,7,W\nBJORN,Björn,Umeå,12,M\n' +
+    'CLAUDINE,Claudine,Aarhus,3,W\nDAGMAR,Dagmar,Brno,5,W\nERIK,Erik,,9,M\nFREYA,Freya,,4,W\n' +
     [1, 2, 3, 4, 5, 6].map((racer) => `RACER${racer},Racer ${racer},,,${racer <= 3 ? 'M' : 'W'}\n`).join('')));
   writeFile(dir, 'adjustments.csv', Buffer.from(
     'entrant,course,action,value,reason\nBJORN,1,time,+10,jump start\nERIK,2,dsq,,cut the course\n*,3,void,,fog\n' +
@@ -2592,7 +2595,8 @@ test('with the page right to left the results view mirrors: the name column on t
   assert.equal(bar[1], '0px');
   // The chart runs from course 1 on the right; the ranks stand right of their axis.
   const chart = await page.locator('svg.chart').evaluate((svg) => ({
-    line: svg.querySelector('polyline').getAttribute('points').trim().split(/\s+/).map((point) => Number(point.split(',')[0])),
+    line: svg.querySelector('polyline').getAttribute('points').trim().split(/\s+/)
+      .map((point) => Number(point.split(',')[0])),
     axis: Number(svg.querySelector('line.axis').getAttribute('x1')),
     ranks: [...svg.querySelectorAll('text[text-anchor="end"]')].map((text) => text.getBBox().x),
     width: svg.viewBox.baseVal.width,

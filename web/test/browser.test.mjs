@@ -2622,3 +2622,29 @@ test('with the page right to left the results view mirrors: the name column on t
   await assertNoSidewaysScroll(page, 'the page right to left at 375 px');
   await page.close();
 });
+
+// A few of the results view's words in each language: the grid's heading,
+// a course table's caption, what DNS means and a problem.  One row for
+// each language of the catalog, added as it is translated.
+const VIEW_WORDS = [
+  ['en', 'Total ranking', 'Course 1, by time', 'did not start', 'ERIK has no course 5 file (ERIK.cd5).'],
+  ['qps', '\u27e6Total ranking\u27e7', '\u27e6Course 1, by time\u27e7', '\u27e6did not start\u27e7',
+   '\u27e6ERIK has no course 5 file (ERIK.cd5).\u27e7'],
+];
+
+test('the results view\'s words stand in the language shown', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  rmSync(path.join(dir, 'ERIK.cd5'));
+  writeFile(dir, 'rovarank.ini', Buffer.from('missing = dns\n'));
+  for (const [code, ...words] of VIEW_WORDS) {
+    const { page } = await rankInLanguage(t, code, dir);
+    assert.deepEqual([
+      await page.locator('#total-heading').textContent(),
+      await page.locator('table.course-table[data-course="1"] caption').textContent(),
+      await page.locator('#total-table tr', { hasText: 'ERIK' }).locator('abbr').first().getAttribute('title'),
+      await page.locator('#problems li').first().textContent(),
+    ], words, code);
+    await page.close();
+  }
+});

@@ -2103,277 +2103,6 @@ test('screenshots of the page, desktop and phone, light and dark, the board view
   await print.close();
 });
 
-test('the folder\'s entrants.csv in any letter case and the file its rovarank.ini names are read as the ' +
-     'program reads them, and their faults are its usage errors', async (t) => {
-  const LIMIT = 16 * 1024 * 1024;
-  const cases = [
-    { what: 'two spellings', files: { 'entrants.csv': 'file\nASTRID\n', 'ENTRANTS.CSV': 'file\nBJORN\n' },
-      said: /^rovarank: entrants\.csv: found as both ENTRANTS\.CSV and entrants\.csv\n/ },
-    { what: 'a line twice', files: { 'Entrants.csv': 'file\nASTRID\nBJORN\nASTRID\n' },
-      said: /^rovarank: entrants\.csv:4: ASTRID is listed twice \(line 2\)\n/ },
-    { what: 'the key\'s file', files: { 'rovarank.ini': 'entrants = club list.csv\n', 'club list.csv': 'name\nAnne\n' },
-      said: /^rovarank: club list\.csv:1: / },
-    { what: 'the key\'s file missing', files: { 'rovarank.ini': 'entrants = gone.csv\n' },
-      said: /^rovarank: gone\.csv: no such file\n/ },
-    { what: 'a byte too long', files: { 'entrants.csv': `file\nASTRID\n${'\n'.repeat(LIMIT - 11)}` },
-      said: /^rovarank: entrants\.csv: longer than 16777216 bytes\n/ },
-  ];
-  for (const { what, files, said } of cases) {
-    const dir = scratchFolder(t);
-    makeSampleSeason(dir);
-    for (const [name, text] of Object.entries(files)) writeFile(dir, name, Buffer.from(text));
-    const linux = runLinux(dir);
-    assert.equal(linux.status, 2, what);
-    assert.match(linux.errors, said, what);
-    for (const how of ['input', 'drop']) {
-      const shown = await rankInPage(browser, dir, how);
-      assert.equal(shown.exit, 2, `${what}, ${how}`);
-      assert.equal(shown.diagnostic, linux.errors, `${what}, ${how}`);
-      assert.match(shown.status, new RegExp('^The rules could not be used, for the reason below: correct them ' +
-                                            'in the Rules panel or in the folder\'s rovarank\\.ini or its entrant list'),
-                   `${what}, ${how}`);
-      await shown.page.close();
-    }
-  }
-  // A list one byte short of too long is read; its problems are listed in
-  // plain words, one for each the program finds.
-  const dir = scratchFolder(t);
-  makeSampleSeason(dir);
-  const lines = 'File;Name\nASTRID;Astrid Berg\nZED;Zed Nobody\nclaudine;Claudine\nDAGMAR\nERIK\nFREYA\n';
-  writeFile(dir, 'ENTRANTS.csv', Buffer.from(lines + '\n'.repeat(LIMIT - Buffer.byteLength(lines))));
-  const check = JSON.parse(runLinux(dir, ['--check', '--format=json']).output);
-  assert.deepEqual(check.problems.map((p) => p.problem), ['not-in-entrants', 'no-record-files']);
-  for (const how of ['input', 'drop']) {
-    const shown = await rankInPage(browser, dir, how);
-    const linux = runLinux(dir);
-    assertSameAsLinux(shown, linux, linux.errors);
-    await assertTablesAsJson(shown.page, linuxResults(dir));
-    assert.deepEqual(await shown.page.locator('#problems li').allTextContents(), [
-      'BJORN is not in entrants.csv, so BJORN is shown by the file name, with no club, number or category.',
-      'Line 3 of entrants.csv names ZED, but the folder holds no record files of that name.']);
-    await shown.page.close();
-  }
-});
-
-const pdfText = (pdf) => poppler('pdftotext', ['-layout', pdf, '-']);
-
-const shownSection = (page) => page.locator('#results section[id]').evaluateAll((parts) =>
-  parts.filter((part) => part.getClientRects().length > 0).map((part) => part.id));
-
-test('an entrant list shows its names, clubs and numbers, and a picker switches the grid and chart ' +
-     'between the total and each category, on the screen, the print, the saved page and the board',
-     async (t) => {
-  const dir = scratchFolder(t);
-  makeSampleSeason(dir);
-  const hostile = '\u202eErik \u2067the\u2069 evil';
-  writeFile(dir, 'entrants.csv', Buffer.from(
-    'file,name,club,number,category,email\nASTRID,Astrid Berg,Oslo OK,7,W,a@x.no\nBJORN,Björn,Umeå,12,M,\n' +
-    'CLAUDINE,Claudine,Aarhus,3,W,\nDAGMAR,,Brno,5,W,\n' + `ERIK,${hostile},,9,M,\n`));
-  const json = linuxResults(dir, []);
-  assert.deepEqual(json.categories.map((c) => c.category), ['W', 'M']);
-  const shown = await rankInPage(browser, dir);
-  const { page } = shown;
-  const linux = runLinux(dir);
-  assertSameAsLinux(shown, linux, linux.errors);
-  await assertTablesAsJson(page, json);
-  const titles = (selector) => page.locator(`${selector} tbody tr`).evaluateAll((rows) => rows.map((r) => r.title));
-  assert.deepEqual(await titles('#total-table'), json.total.map((row) => row.name));
-  assert.deepEqual(await titles('table.course-table[data-course="3"]'), json.courses[2].results.map((row) => row.name));
-  assert.equal(await page.locator('#results td.name bdi', { hasText: 'Erik' }).first().textContent(), hostile);
-  assert.ok(!(await page.locator('#results').textContent()).includes('a@x.no'));
-  // Sorting by club, in the language's order, the ranking's among equals.
-  await page.getByRole('button', { name: 'Club', exact: true }).click();
-  const clubs = (await tableRows(page, '#total-table')).map((cells) => cells[2]);
-  assert.deepEqual(clubs, [...clubs].sort(new Intl.Collator('en', { numeric: true }).compare));
-  assert.notDeepEqual(clubs, json.total.map((row) => row.club ?? ''));
-  // A hostile name turns no text around it.
-  await page.locator('#total-table td.name button', { hasText: 'Erik' }).click();
-  const [before, name, after] = await page.locator('#following').evaluate((line) => {
-    const box = (node) => {
-      const range = document.createRange();
-      range.selectNodeContents(node);
-      const { left, right } = range.getBoundingClientRect();
-      return { left, right };
-    };
-    return [...line.childNodes].map(box);
-  });
-  assert.ok(before.right <= name.left + 1 && name.right <= after.left + 1,
-            'the words around a hostile name stand before and after it');
-  const chartLabels = () => page.locator('.chart text.label').allTextContents();
-  assert.deepEqual((await chartLabels()).slice(0, 3), json.total.slice(0, 3).map((row) => row.display_name));
-  // The picker: All, then each category in the list's order.
-  const picker = page.getByLabel('Category standings');
-  assert.deepEqual(await picker.locator('option').allTextContents(), ['All', 'W', 'M']);
-  assert.deepEqual((await shownSection(page)).slice(0, 2), ['total', 'chart']);
-  for (const [i, category] of json.categories.entries()) {
-    await picker.selectOption(category.category);
-    assert.deepEqual((await shownSection(page)).slice(0, 2), [`category-${i + 1}`, 'chart']);
-    assert.deepEqual(await tableRows(page, `#category-table-${i + 1}`),
-                     category.total.map((row) => listedGridCells(row, json)));
-    assert.deepEqual(await chartLabels(), category.total.map((row) => row.display_name));
-    const pdf = pdfText(await printed(page, dir));
-    assert.ok(pdf.includes(`Category ${category.category}`) && !pdf.includes('Total ranking'), category.category);
-    assert.ok(!pdf.includes(`Category ${json.categories[1 - i].category}`), category.category);
-  }
-  await picker.selectOption('All');
-  assert.deepEqual(await chartLabels(), json.total.slice(0, 10).map((row) => row.display_name));
-  // All prints the total, then each category, each from a new page.
-  const pages = pdfText(await printed(page, dir)).split('\f');
-  const pageOf = (heading) => pages.findIndex((text) => text.includes(heading));
-  assert.ok(pageOf('Total ranking') >= 0 && pageOf('Total ranking') < pageOf('Category W') &&
-            pageOf('Category W') < pageOf('Category M'), 'the print\'s pages');
-  // The saved page holds every standings grid under its heading, linked from the top.
-  const saved = (await download(page, '#save-page')).bytes.toString('utf8');
-  const links = [...saved.matchAll(/<li><a href="#([^"]+)">([^<]+)<\/a><\/li>/g)].map((m) => [m[1], m[2]]);
-  assert.deepEqual(links, [['total', 'Total ranking'], ['category-1', 'Category W'], ['category-2', 'Category M']]);
-  for (const [id, heading] of links) {
-    const h2 = saved.match(new RegExp(`<h2 id="${id}-heading">(.*?)</h2>`))?.[1];
-    assert.equal(h2?.replace(/<[^>]*>/g, ''), heading);
-  }
-  const body = saved.slice(saved.indexOf('<body>'));
-  assert.ok(!body.includes('unpicked') && !body.includes('category-pick'));
-  // The board: the total's pages, then each category's, then the courses.
-  await page.click('#board');
-  const boardSections = [];
-  for (let step = 0; step < 4; ++step) {
-    boardSections.push(await page.locator('#results section.on-board h2').textContent());
-    await page.keyboard.press('ArrowRight');
-  }
-  assert.deepEqual(boardSections, ['Total ranking', 'Category W', 'Category M', 'Course 1']);
-  await page.keyboard.press('Escape');
-  await assertAccessible(page, 'a season with an entrant list');
-  // The rules panel ranks each category as a season of its own, as the
-  // program does, and the results ranked anew stay on the category picked.
-  await picker.selectOption('M');
-  await page.locator('#rules-panel summary').click();
-  await page.getByLabel('Categories', { exact: true }).selectOption('own');
-  await page.locator('#status[data-exit]').waitFor({ state: 'attached' });
-  await shownResult(page);
-  const own = linuxResults(dir, ['--categories=own']);
-  assert.notDeepEqual(own.categories, json.categories);
-  await assertTablesAsJson(page, own);
-  assert.equal(await picker.inputValue(), '2');
-  assert.deepEqual((await shownSection(page)).slice(0, 2), ['category-2', 'chart']);
-  assert.deepEqual(await chartLabels(), own.categories[1].total.map((row) => row.display_name));
-  const rules = (await download(page, '#save-rules')).bytes.toString('utf8');
-  assert.match(rules, /^categories = own$/m);
-  await page.close();
-});
-
-test('the folder\'s adjustments.csv in any letter case and the file its rovarank.ini names are read as the ' +
-     'program reads them, and their faults are its usage errors', async (t) => {
-  const HEAD = 'entrant,course,action,value,reason\n';
-  const cases = [
-    { what: 'an unknown entrant', files: { 'Adjustments.CSV': `${HEAD}BJORN,4,time,+10,x\nBJRON,4,time,+10,x\n` },
-      said: /^rovarank: adjustments\.csv:3: no entrant 'BJRON'\n/ },
-    { what: 'two spellings', files: { 'adjustments.csv': HEAD, 'ADJUSTMENTS.csv': HEAD },
-      said: /^rovarank: adjustments\.csv: found as both ADJUSTMENTS\.csv and adjustments\.csv\n/ },
-    { what: 'the key\'s file', files: { 'rovarank.ini': 'adjustments = fixes.csv\n',
-                                        'fixes.csv': `${HEAD}ERIK,9,dsq,,x\n` },
-      said: /^rovarank: fixes\.csv:2: / },
-    { what: 'the key\'s file missing', files: { 'rovarank.ini': 'adjustments = gone.csv\n' },
-      said: /^rovarank: gone\.csv: no such file\n/ },
-  ];
-  for (const { what, files, said } of cases) {
-    const dir = scratchFolder(t);
-    makeSampleSeason(dir);
-    for (const [name, text] of Object.entries(files)) writeFile(dir, name, Buffer.from(text));
-    const linux = runLinux(dir);
-    assert.equal(linux.status, 2, what);
-    assert.match(linux.errors, said, what);
-    for (const how of ['input', 'drop']) {
-      const shown = await rankInPage(browser, dir, how);
-      assert.equal(shown.exit, 2, `${what}, ${how}`);
-      assert.equal(shown.diagnostic, linux.errors, `${what}, ${how}`);
-      assert.match(shown.status, /^The rules could not be used, for the reason below: correct them in the Rules panel /,
-                   `${what}, ${how}`);
-      await shown.page.close();
-    }
-  }
-  // The key's file, read, ranks as the program ranks with it.
-  const dir = scratchFolder(t);
-  makeSampleSeason(dir);
-  writeFile(dir, 'rovarank.ini', Buffer.from('adjustments = fixes.csv\n'));
-  writeFile(dir, 'fixes.csv', Buffer.from(`${HEAD}ERIK,2,dsq,,cut the course\n`));
-  const json = linuxResults(dir, []);
-  assert.equal(json.adjustments.length, 1);
-  const shown = await rankInPage(browser, dir);
-  await assertTablesAsJson(shown.page, json);
-  await shown.page.locator('#rules-panel summary').click();
-  const rules = (await download(shown.page, '#save-rules')).bytes.toString('utf8');
-  assert.match(rules, /^adjustments = fixes\.csv$/m);
-  await shown.page.close();
-});
-
-test('corrections show every mark and reason as the program gives them, on the screen, the print, the saved ' +
-     'page and the board, and the tie-break picked ranks as --tiebreak', async (t) => {
-  const dir = scratchFolder(t);
-  makeSampleSeason(dir);
-  const hostile = '\u202eRTL =HYPERLINK("x") \u2067the\u2069 end';
-  const quoted = `"${hostile.replace(/"/g, '""')}"`;
-  writeFile(dir, 'entrants.csv', Buffer.from('file,name\nASTRID,Astrid Berg\n'));
-  writeFile(dir, 'adjustments.csv', Buffer.from(
-    'entrant,course,action,value,reason\nBJORN,1,time,+10,jump start\nERIK,2,dsq,,cut the course\n' +
-    `*,3,void,,${quoted}\nASTRID,,points,-4,=SUM(A1) late entry\nclaudine,4,time,5,clock fast\n` +
-    'CLAUDINE,4,time,-5,clock slow\n'));
-  const json = linuxResults(dir, []);
-  // The season holds each mark: a DSQ, a void course, a penalty, time lines
-  // adding up to nothing, a points line making a tie.
-  assert.equal(json.courses[1].results.at(-1).status, 'dsq');
-  assert.equal(json.courses[2].void, hostile);
-  assert.equal(json.courses[0].results.find((row) => row.name === 'BJORN').penalty, 10);
-  assert.equal(json.courses[3].results.find((row) => row.name === 'CLAUDINE').penalty, 0);
-  assert.equal(json.total[0].rank, json.total[1].rank);
-  const shown = await rankInPage(browser, dir);
-  const { page } = shown;
-  const linux = runLinux(dir);
-  assertSameAsLinux(shown, linux, linux.errors);
-  await assertTablesAsJson(page, json);
-  assert.equal(await page.locator('table.adjustments-table td', { hasText: 'late' }).textContent(), '=SUM(A1) late entry');
-  // The reason keeps to itself in a <bdi>, under its course's heading.
-  assert.deepEqual(await page.locator('#course-3 .void-note bdi').allTextContents(), [hostile]);
-  assert.deepEqual(await page.locator('table.adjustments-table td bdi', { hasText: 'RTL' }).allTextContents(), [hostile]);
-  // So it does in the text report, on each line that ends with it.
-  assert.deepEqual(await page.locator('#report bdi', { hasText: 'RTL' }).allTextContents(), [hostile, hostile]);
-  // The print and the saved page carry the marks and the corrections.
-  const pdf = pdfText(await printed(page, dir));
-  for (const text of ['Adjustments', 'jump start', 'cut the course', 'DSQ', 'Void:'])
-    assert.ok(pdf.includes(text), `the print shows ${text}`);
-  const saved = (await download(page, '#save-page')).bytes.toString('utf8');
-  assert.match(saved, /<h2 id="adjustments-heading">Adjustments<\/h2>/);
-  assert.match(saved, /<p class="void-note">Void: <bdi>\u202eRTL =HYPERLINK\("x"\) \u2067the\u2069 end<\/bdi><\/p>/);
-  assert.match(saved, /<abbr class="mark" title="disqualified: see Adjustments">DSQ<\/abbr>/);
-  // The board pages through the corrections after the courses.
-  await page.click('#board');
-  const boardSections = [];
-  for (let step = 0; step < 10; ++step) {
-    boardSections.push(await page.locator('#results section.on-board h2').textContent());
-    await page.keyboard.press('ArrowRight');
-  }
-  assert.ok(boardSections.includes('Adjustments'), boardSections.join(', '));
-  await page.keyboard.press('Escape');
-  await assertAccessible(page, 'a season with corrections');
-  // Each tie-break of the Rules panel ranks as the program's option.
-  await page.locator('#rules-panel summary').click();
-  for (const rule of ['countback', 'last', 'countback,last', 'none']) {
-    await page.getByLabel('Tie-breaks', { exact: true }).selectOption(rule);
-    await page.locator('#status[data-exit]').waitFor({ state: 'attached' });
-    const after = await shownResult(page);
-    // The text report lists the decisions, then the corrections, as the program's.
-    const told = runLinux(dir, [`--tiebreak=${rule}`]);
-    assert.equal(told.output.includes('\nTie-breaks\n'), rule !== 'none', rule);
-    assertSameAsLinux(after, told, told.errors);
-    const ranked = linuxResults(dir, [`--tiebreak=${rule}`]);
-    assert.equal(ranked.total.some((row) => row.decided_by), rule !== 'none', rule);
-    await assertTablesAsJson(page, ranked);
-    const rules = (await download(page, '#save-rules')).bytes.toString('utf8');
-    assert.equal(rules.match(/^tiebreak = .*$/m)?.[0] ?? null, rule === 'none' ? null : `tiebreak = ${rule}`, rule);
-    assert.equal((await page.locator('#rules-used').textContent()).match(/ Equal totals are told apart by (.*)\.$/)?.[1],
-                 rule === 'none' ? undefined : rule.replace(',', ', then '), rule);
-  }
-  await page.close();
-});
-
 // The results view in each language of the catalog: every word of it from
 // the catalog, counts in each language's forms, numbers and dates in its
 // short form, and the layout mirrored for a right-to-left language.
@@ -2647,4 +2376,275 @@ test('the results view\'s words stand in the language shown', async (t) => {
     ], words, code);
     await page.close();
   }
+});
+
+test('the folder\'s entrants.csv in any letter case and the file its rovarank.ini names are read as the ' +
+     'program reads them, and their faults are its usage errors', async (t) => {
+  const LIMIT = 16 * 1024 * 1024;
+  const cases = [
+    { what: 'two spellings', files: { 'entrants.csv': 'file\nASTRID\n', 'ENTRANTS.CSV': 'file\nBJORN\n' },
+      said: /^rovarank: entrants\.csv: found as both ENTRANTS\.CSV and entrants\.csv\n/ },
+    { what: 'a line twice', files: { 'Entrants.csv': 'file\nASTRID\nBJORN\nASTRID\n' },
+      said: /^rovarank: entrants\.csv:4: ASTRID is listed twice \(line 2\)\n/ },
+    { what: 'the key\'s file', files: { 'rovarank.ini': 'entrants = club list.csv\n', 'club list.csv': 'name\nAnne\n' },
+      said: /^rovarank: club list\.csv:1: / },
+    { what: 'the key\'s file missing', files: { 'rovarank.ini': 'entrants = gone.csv\n' },
+      said: /^rovarank: gone\.csv: no such file\n/ },
+    { what: 'a byte too long', files: { 'entrants.csv': `file\nASTRID\n${'\n'.repeat(LIMIT - 11)}` },
+      said: /^rovarank: entrants\.csv: longer than 16777216 bytes\n/ },
+  ];
+  for (const { what, files, said } of cases) {
+    const dir = scratchFolder(t);
+    makeSampleSeason(dir);
+    for (const [name, text] of Object.entries(files)) writeFile(dir, name, Buffer.from(text));
+    const linux = runLinux(dir);
+    assert.equal(linux.status, 2, what);
+    assert.match(linux.errors, said, what);
+    for (const how of ['input', 'drop']) {
+      const shown = await rankInPage(browser, dir, how);
+      assert.equal(shown.exit, 2, `${what}, ${how}`);
+      assert.equal(shown.diagnostic, linux.errors, `${what}, ${how}`);
+      assert.match(shown.status, new RegExp('^The rules could not be used, for the reason below: correct them ' +
+                                            'in the Rules panel or in the folder\'s rovarank\\.ini or its entrant list'),
+                   `${what}, ${how}`);
+      await shown.page.close();
+    }
+  }
+  // A list one byte short of too long is read; its problems are listed in
+  // plain words, one for each the program finds.
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const lines = 'File;Name\nASTRID;Astrid Berg\nZED;Zed Nobody\nclaudine;Claudine\nDAGMAR\nERIK\nFREYA\n';
+  writeFile(dir, 'ENTRANTS.csv', Buffer.from(lines + '\n'.repeat(LIMIT - Buffer.byteLength(lines))));
+  const check = JSON.parse(runLinux(dir, ['--check', '--format=json']).output);
+  assert.deepEqual(check.problems.map((p) => p.problem), ['not-in-entrants', 'no-record-files']);
+  for (const how of ['input', 'drop']) {
+    const shown = await rankInPage(browser, dir, how);
+    const linux = runLinux(dir);
+    assertSameAsLinux(shown, linux, linux.errors);
+    await assertTablesAsJson(shown.page, linuxResults(dir));
+    assert.deepEqual(await shown.page.locator('#problems li').allTextContents(), [
+      'BJORN is not in entrants.csv, so BJORN is shown by the file name, with no club, number or category.',
+      'Line 3 of entrants.csv names ZED, but the folder holds no record files of that name.']);
+    await shown.page.close();
+  }
+});
+
+const pdfText = (pdf) => poppler('pdftotext', ['-layout', pdf, '-']);
+
+const shownSection = (page) => page.locator('#results section[id]').evaluateAll((parts) =>
+  parts.filter((part) => part.getClientRects().length > 0).map((part) => part.id));
+
+test('an entrant list shows its names, clubs and numbers, and a picker switches the grid and chart ' +
+     'between the total and each category, on the screen, the print, the saved page and the board',
+     async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const hostile = '\u202eErik \u2067the\u2069 evil';
+  writeFile(dir, 'entrants.csv', Buffer.from(
+    'file,name,club,number,category,email\nASTRID,Astrid Berg,Oslo OK,7,W,a@x.no\nBJORN,Björn,Umeå,12,M,\n' +
+    'CLAUDINE,Claudine,Aarhus,3,W,\nDAGMAR,,Brno,5,W,\n' + `ERIK,${hostile},,9,M,\n`));
+  const json = linuxResults(dir, []);
+  assert.deepEqual(json.categories.map((c) => c.category), ['W', 'M']);
+  const shown = await rankInPage(browser, dir);
+  const { page } = shown;
+  const linux = runLinux(dir);
+  assertSameAsLinux(shown, linux, linux.errors);
+  await assertTablesAsJson(page, json);
+  const titles = (selector) => page.locator(`${selector} tbody tr`).evaluateAll((rows) => rows.map((r) => r.title));
+  assert.deepEqual(await titles('#total-table'), json.total.map((row) => row.name));
+  assert.deepEqual(await titles('table.course-table[data-course="3"]'), json.courses[2].results.map((row) => row.name));
+  assert.equal(await page.locator('#results td.name bdi', { hasText: 'Erik' }).first().textContent(), hostile);
+  assert.ok(!(await page.locator('#results').textContent()).includes('a@x.no'));
+  // Sorting by club, in the language's order, the ranking's among equals.
+  await page.getByRole('button', { name: 'Club', exact: true }).click();
+  const clubs = (await tableRows(page, '#total-table')).map((cells) => cells[2]);
+  assert.deepEqual(clubs, [...clubs].sort(new Intl.Collator('en', { numeric: true }).compare));
+  assert.notDeepEqual(clubs, json.total.map((row) => row.club ?? ''));
+  // A hostile name turns no text around it.
+  await page.locator('#total-table td.name button', { hasText: 'Erik' }).click();
+  const [before, name, after] = await page.locator('#following').evaluate((line) => {
+    const box = (node) => {
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      const { left, right } = range.getBoundingClientRect();
+      return { left, right };
+    };
+    return [...line.childNodes].map(box);
+  });
+  assert.ok(before.right <= name.left + 1 && name.right <= after.left + 1,
+            'the words around a hostile name stand before and after it');
+  const chartLabels = () => page.locator('.chart text.label').allTextContents();
+  assert.deepEqual((await chartLabels()).slice(0, 3), json.total.slice(0, 3).map((row) => row.display_name));
+  // The picker: All, then each category in the list's order.
+  const picker = page.getByLabel('Category standings');
+  assert.deepEqual(await picker.locator('option').allTextContents(), ['All', 'W', 'M']);
+  assert.deepEqual((await shownSection(page)).slice(0, 2), ['total', 'chart']);
+  for (const [i, category] of json.categories.entries()) {
+    await picker.selectOption(category.category);
+    assert.deepEqual((await shownSection(page)).slice(0, 2), [`category-${i + 1}`, 'chart']);
+    assert.deepEqual(await tableRows(page, `#category-table-${i + 1}`),
+                     category.total.map((row) => listedGridCells(row, json)));
+    assert.deepEqual(await chartLabels(), category.total.map((row) => row.display_name));
+    const pdf = pdfText(await printed(page, dir));
+    assert.ok(pdf.includes(`Category ${category.category}`) && !pdf.includes('Total ranking'), category.category);
+    assert.ok(!pdf.includes(`Category ${json.categories[1 - i].category}`), category.category);
+  }
+  await picker.selectOption('All');
+  assert.deepEqual(await chartLabels(), json.total.slice(0, 10).map((row) => row.display_name));
+  // All prints the total, then each category, each from a new page.
+  const pages = pdfText(await printed(page, dir)).split('\f');
+  const pageOf = (heading) => pages.findIndex((text) => text.includes(heading));
+  assert.ok(pageOf('Total ranking') >= 0 && pageOf('Total ranking') < pageOf('Category W') &&
+            pageOf('Category W') < pageOf('Category M'), 'the print\'s pages');
+  // The saved page holds every standings grid under its heading, linked from the top.
+  const saved = (await download(page, '#save-page')).bytes.toString('utf8');
+  const links = [...saved.matchAll(/<li><a href="#([^"]+)">([^<]+)<\/a><\/li>/g)].map((m) => [m[1], m[2]]);
+  assert.deepEqual(links, [['total', 'Total ranking'], ['category-1', 'Category W'], ['category-2', 'Category M']]);
+  for (const [id, heading] of links) {
+    const h2 = saved.match(new RegExp(`<h2 id="${id}-heading">(.*?)</h2>`))?.[1];
+    assert.equal(h2?.replace(/<[^>]*>/g, ''), heading);
+  }
+  const body = saved.slice(saved.indexOf('<body>'));
+  assert.ok(!body.includes('unpicked') && !body.includes('category-pick'));
+  // The board: the total's pages, then each category's, then the courses.
+  await page.click('#board');
+  const boardSections = [];
+  for (let step = 0; step < 4; ++step) {
+    boardSections.push(await page.locator('#results section.on-board h2').textContent());
+    await page.keyboard.press('ArrowRight');
+  }
+  assert.deepEqual(boardSections, ['Total ranking', 'Category W', 'Category M', 'Course 1']);
+  await page.keyboard.press('Escape');
+  await assertAccessible(page, 'a season with an entrant list');
+  // The rules panel ranks each category as a season of its own, as the
+  // program does, and the results ranked anew stay on the category picked.
+  await picker.selectOption('M');
+  await page.locator('#rules-panel summary').click();
+  await page.getByLabel('Categories', { exact: true }).selectOption('own');
+  await page.locator('#status[data-exit]').waitFor({ state: 'attached' });
+  await shownResult(page);
+  const own = linuxResults(dir, ['--categories=own']);
+  assert.notDeepEqual(own.categories, json.categories);
+  await assertTablesAsJson(page, own);
+  assert.equal(await picker.inputValue(), '2');
+  assert.deepEqual((await shownSection(page)).slice(0, 2), ['category-2', 'chart']);
+  assert.deepEqual(await chartLabels(), own.categories[1].total.map((row) => row.display_name));
+  const rules = (await download(page, '#save-rules')).bytes.toString('utf8');
+  assert.match(rules, /^categories = own$/m);
+  await page.close();
+});
+
+test('the folder\'s adjustments.csv in any letter case and the file its rovarank.ini names are read as the ' +
+     'program reads them, and their faults are its usage errors', async (t) => {
+  const HEAD = 'entrant,course,action,value,reason\n';
+  const cases = [
+    { what: 'an unknown entrant', files: { 'Adjustments.CSV': `${HEAD}BJORN,4,time,+10,x\nBJRON,4,time,+10,x\n` },
+      said: /^rovarank: adjustments\.csv:3: no entrant 'BJRON'\n/ },
+    { what: 'two spellings', files: { 'adjustments.csv': HEAD, 'ADJUSTMENTS.csv': HEAD },
+      said: /^rovarank: adjustments\.csv: found as both ADJUSTMENTS\.csv and adjustments\.csv\n/ },
+    { what: 'the key\'s file', files: { 'rovarank.ini': 'adjustments = fixes.csv\n',
+                                        'fixes.csv': `${HEAD}ERIK,9,dsq,,x\n` },
+      said: /^rovarank: fixes\.csv:2: / },
+    { what: 'the key\'s file missing', files: { 'rovarank.ini': 'adjustments = gone.csv\n' },
+      said: /^rovarank: gone\.csv: no such file\n/ },
+  ];
+  for (const { what, files, said } of cases) {
+    const dir = scratchFolder(t);
+    makeSampleSeason(dir);
+    for (const [name, text] of Object.entries(files)) writeFile(dir, name, Buffer.from(text));
+    const linux = runLinux(dir);
+    assert.equal(linux.status, 2, what);
+    assert.match(linux.errors, said, what);
+    for (const how of ['input', 'drop']) {
+      const shown = await rankInPage(browser, dir, how);
+      assert.equal(shown.exit, 2, `${what}, ${how}`);
+      assert.equal(shown.diagnostic, linux.errors, `${what}, ${how}`);
+      assert.match(shown.status, /^The rules could not be used, for the reason below: correct them in the Rules panel /,
+                   `${what}, ${how}`);
+      await shown.page.close();
+    }
+  }
+  // The key's file, read, ranks as the program ranks with it.
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'rovarank.ini', Buffer.from('adjustments = fixes.csv\n'));
+  writeFile(dir, 'fixes.csv', Buffer.from(`${HEAD}ERIK,2,dsq,,cut the course\n`));
+  const json = linuxResults(dir, []);
+  assert.equal(json.adjustments.length, 1);
+  const shown = await rankInPage(browser, dir);
+  await assertTablesAsJson(shown.page, json);
+  await shown.page.locator('#rules-panel summary').click();
+  const rules = (await download(shown.page, '#save-rules')).bytes.toString('utf8');
+  assert.match(rules, /^adjustments = fixes\.csv$/m);
+  await shown.page.close();
+});
+
+test('corrections show every mark and reason as the program gives them, on the screen, the print, the saved ' +
+     'page and the board, and the tie-break picked ranks as --tiebreak', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  const hostile = '\u202eRTL =HYPERLINK("x") \u2067the\u2069 end';
+  const quoted = `"${hostile.replace(/"/g, '""')}"`;
+  writeFile(dir, 'entrants.csv', Buffer.from('file,name\nASTRID,Astrid Berg\n'));
+  writeFile(dir, 'adjustments.csv', Buffer.from(
+    'entrant,course,action,value,reason\nBJORN,1,time,+10,jump start\nERIK,2,dsq,,cut the course\n' +
+    `*,3,void,,${quoted}\nASTRID,,points,-4,=SUM(A1) late entry\nclaudine,4,time,5,clock fast\n` +
+    'CLAUDINE,4,time,-5,clock slow\n'));
+  const json = linuxResults(dir, []);
+  // The season holds each mark: a DSQ, a void course, a penalty, time lines
+  // adding up to nothing, a points line making a tie.
+  assert.equal(json.courses[1].results.at(-1).status, 'dsq');
+  assert.equal(json.courses[2].void, hostile);
+  assert.equal(json.courses[0].results.find((row) => row.name === 'BJORN').penalty, 10);
+  assert.equal(json.courses[3].results.find((row) => row.name === 'CLAUDINE').penalty, 0);
+  assert.equal(json.total[0].rank, json.total[1].rank);
+  const shown = await rankInPage(browser, dir);
+  const { page } = shown;
+  const linux = runLinux(dir);
+  assertSameAsLinux(shown, linux, linux.errors);
+  await assertTablesAsJson(page, json);
+  assert.equal(await page.locator('table.adjustments-table td', { hasText: 'late' }).textContent(), '=SUM(A1) late entry');
+  // The reason keeps to itself in a <bdi>, under its course's heading.
+  assert.deepEqual(await page.locator('#course-3 .void-note bdi').allTextContents(), [hostile]);
+  assert.deepEqual(await page.locator('table.adjustments-table td bdi', { hasText: 'RTL' }).allTextContents(), [hostile]);
+  // So it does in the text report, on each line that ends with it.
+  assert.deepEqual(await page.locator('#report bdi', { hasText: 'RTL' }).allTextContents(), [hostile, hostile]);
+  // The print and the saved page carry the marks and the corrections.
+  const pdf = pdfText(await printed(page, dir));
+  for (const text of ['Adjustments', 'jump start', 'cut the course', 'DSQ', 'Void:'])
+    assert.ok(pdf.includes(text), `the print shows ${text}`);
+  const saved = (await download(page, '#save-page')).bytes.toString('utf8');
+  assert.match(saved, /<h2 id="adjustments-heading">Adjustments<\/h2>/);
+  assert.match(saved, /<p class="void-note">Void: <bdi>\u202eRTL =HYPERLINK\("x"\) \u2067the\u2069 end<\/bdi><\/p>/);
+  assert.match(saved, /<abbr class="mark" title="disqualified: see Adjustments">DSQ<\/abbr>/);
+  // The board pages through the corrections after the courses.
+  await page.click('#board');
+  const boardSections = [];
+  for (let step = 0; step < 10; ++step) {
+    boardSections.push(await page.locator('#results section.on-board h2').textContent());
+    await page.keyboard.press('ArrowRight');
+  }
+  assert.ok(boardSections.includes('Adjustments'), boardSections.join(', '));
+  await page.keyboard.press('Escape');
+  await assertAccessible(page, 'a season with corrections');
+  // Each tie-break of the Rules panel ranks as the program's option.
+  await page.locator('#rules-panel summary').click();
+  for (const rule of ['countback', 'last', 'countback,last', 'none']) {
+    await page.getByLabel('Tie-breaks', { exact: true }).selectOption(rule);
+    await page.locator('#status[data-exit]').waitFor({ state: 'attached' });
+    const after = await shownResult(page);
+    // The text report lists the decisions, then the corrections, as the program's.
+    const told = runLinux(dir, [`--tiebreak=${rule}`]);
+    assert.equal(told.output.includes('\nTie-breaks\n'), rule !== 'none', rule);
+    assertSameAsLinux(after, told, told.errors);
+    const ranked = linuxResults(dir, [`--tiebreak=${rule}`]);
+    assert.equal(ranked.total.some((row) => row.decided_by), rule !== 'none', rule);
+    await assertTablesAsJson(page, ranked);
+    const rules = (await download(page, '#save-rules')).bytes.toString('utf8');
+    assert.equal(rules.match(/^tiebreak = .*$/m)?.[0] ?? null, rule === 'none' ? null : `tiebreak = ${rule}`, rule);
+    assert.equal((await page.locator('#rules-used').textContent()).match(/ Equal totals are told apart by (.*)\.$/)?.[1],
+                 rule === 'none' ? undefined : rule.replace(',', ', then '), rule);
+  }
+  await page.close();
 });

@@ -3,6 +3,7 @@
 // changes), what changed since the read before, and a
 // full-screen view that pages through the grid and the course tables for
 // a screen at the venue.
+import { saidText } from './rovarank-dom.js';
 
 const WATCH_SECONDS = 10;
 // About 10 seconds a page, out of step with the reads of a watched folder.
@@ -149,8 +150,9 @@ export function boardView(container, head) {
     for (const row of page.part.querySelectorAll('tbody tr')) row.classList.toggle('off-board', !page.rows.includes(row));
     const { title, readAt } = head();
     const of = pages.filter((p) => p.part === page.part);
-    line.textContent = [title, `results read at ${readAt}`,
-                        ...(of.length > 1 ? [`page ${of.indexOf(page) + 1} of ${of.length}`] : [])]
+    const numbered = { page: of.indexOf(page) + 1, pages: of.length };
+    line.textContent = [title, saidText('view.board.read-at', { time: readAt }),
+                        ...(of.length > 1 ? [saidText('view.board.page', numbered)] : [])]
       .filter(Boolean).join(' \u00b7 ');
     shown = page;
   };

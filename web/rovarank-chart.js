@@ -1,5 +1,6 @@
 // The chart of the results, and the same numbers as a table.
-import { element, plural, resultTable, shownName, svgElement } from './rovarank-dom.js';
+import { element, resultTable, saidText, shownName, svgElement } from './rovarank-dom.js';
+import { shownNumber, t } from './rovarank-i18n.js';
 
 // A tick step of 1, 2 or 5 times a power of ten giving at most about six
 // grid lines up to top.
@@ -66,14 +67,27 @@ const LABEL_ASCENT = 11;
 const LABEL_DESCENT = 4;
 
 // Adds to clips the box of the label at x, y (its baseline) for entrant,
-// as wide as the chart allows and as high as its line; returns its id.
-function labelClip(clips, entrant, x, y) {
+// as wide as the chart allows on the side the label runs to (the left
+// where the chart runs right to left) and as high as its line; returns its
+// id.
+function labelClip(clips, entrant, x, y, leftward) {
   const id = `chart-label-${entrant}`;
   const clip = svgElement('clipPath', { id, clipPathUnits: 'userSpaceOnUse' });
-  clip.append(svgElement('rect', { x: x.toFixed(1), y: (y - LABEL_ASCENT).toFixed(1), width: '100%',
+  clip.append(svgElement('rect', { x: leftward ? '0' : x.toFixed(1), y: (y - LABEL_ASCENT).toFixed(1),
+                                   width: leftward ? x.toFixed(1) : '100%',
                                    height: LABEL_ASCENT + LABEL_DESCENT }));
   clips.append(clip);
   return id;
+}
+
+// The chart's words for those who cannot see it: which lines it draws
+// (featured of them in colour), of all entrants in all.
+function chartDescription(results, standings, featured, all) {
+  const rest = saidText('view.chart.desc-all', { count: all });
+  if (featured === 0) return saidText('view.chart.desc-none', { all: rest });
+  const which = standings !== results.total ? 'view.chart.desc-category'
+    : results.total ? 'view.chart.desc-total' : 'view.chart.desc-season';
+  return saidText(which, { count: featured, all: rest });
 }
 
 // The SVG line chart of the rank by the points so far after each course,
@@ -84,6 +98,8 @@ function labelClip(clips, entrant, x, y) {
 // those who cannot see it.  Drawn into made, the chart's section, at most
 // room pixels wide.  With standings (a category's rows), the chart draws
 // its entrants alone, in its order, each at its rank in the whole season.
+// Where the page runs right to left, so does the chart: course 1 at the
+// right, the ranks and the labels' ends on the other side.
 export function drawChart(made, results, room, standings = results.total) {
   const ranks = rankSoFar(results, standings === results.total ? null : standings);
   const order = entrantOrder(standings, ranks);
@@ -98,35 +114,33 @@ export function drawChart(made, results, room, standings = results.total) {
   const bottom = 44;
   let lowest = 2;
   for (const { after } of ranks.values()) lowest = Math.max(lowest, ...after);
-  const x = (k) => left + (courses.length === 1 ? 0.5 : k / (courses.length - 1)) * (width - left - right);
+  const rtl = getComputedStyle(made).direction === 'rtl';
+  const side = (at) => (rtl ? width - at : at);
+  const x = (k) => side(left + (courses.length === 1 ? 0.5 : k / (courses.length - 1)) * (width - left - right));
   const y = (rank) => top + ((rank - 1) / (lowest - 1)) * (height - top - bottom);
   const svg = svgElement('svg', { class: 'chart', viewBox: `0 0 ${width} ${height}`, role: 'img',
                                   'aria-labelledby': 'chart-title chart-desc' });
-  svg.append(svgElement('title', { id: 'chart-title' }, 'Rank after each course'));
+  svg.append(svgElement('title', { id: 'chart-title' }, t('view.chart.title')));
   svg.append(svgElement('desc', { id: 'chart-desc' },
-                        (featured.length === 0
-                          ? 'No line is drawn until a name is picked, as there is no total ranking; '
-                          : `One line for each of the ${plural(featured.length, 'entrant', 'entrants')} ` +
-                            `${standings === results.total ? (results.total ? 'at the top of the total ranking'
-                              : 'of the season') : 'at the top of the category\u2019s standings'}, ` +
-                            'labelled with the name at its end, and for the entrant followed; ') +
-                        `${plural(ranks.size, 'entrant', 'entrants')} in all, each at its rank by the points ` +
-                        'so far, rank 1 at the top; the table below the chart holds the same ranks.'));
+                        chartDescription(results, standings, featured.length, ranks.size)));
+  // A text's anchor follows the page's direction: "end" is the left end of
+  // a right-to-left text, so the ranks stand outside the mirrored axis.
   for (const rank of rankTicks(lowest)) {
-    svg.append(svgElement('line', { class: 'grid', x1: left, x2: width - right, y1: y(rank), y2: y(rank) }));
-    svg.append(svgElement('text', { x: left - 6, y: y(rank) + 4, 'text-anchor': 'end' }, String(rank)));
+    svg.append(svgElement('line', { class: 'grid', x1: side(left), x2: side(width - right),
+                                    y1: y(rank), y2: y(rank) }));
+    svg.append(svgElement('text', { x: side(left - 6), y: y(rank) + 4, 'text-anchor': 'end' }, shownNumber(rank)));
   }
-  svg.append(svgElement('text', { class: 'axis-title', x: 14, y: (top + height - bottom) / 2,
-                                  'text-anchor': 'middle',
-                                  transform: `rotate(-90 14 ${(top + height - bottom) / 2})` }, 'Rank'));
+  const middle = (top + height - bottom) / 2;
+  svg.append(svgElement('text', { class: 'axis-title', x: side(14), y: middle, 'text-anchor': 'middle',
+                                  transform: `rotate(-90 ${side(14)} ${middle})` }, t('view.chart.rank')));
   courses.forEach((course, k) => {
     svg.append(svgElement('text', { x: x(k), y: height - bottom + 18, 'text-anchor': 'middle' },
-                          String(course)));
+                          shownNumber(course)));
   });
-  svg.append(svgElement('text', { x: (left + width - right) / 2, y: height - 6, 'text-anchor': 'middle' },
-                        'Course'));
-  svg.append(svgElement('line', { class: 'axis', x1: left, x2: left, y1: top, y2: height - bottom }));
-  svg.append(svgElement('line', { class: 'axis', x1: left, x2: width - right,
+  svg.append(svgElement('text', { x: side((left + width - right) / 2), y: height - 6, 'text-anchor': 'middle' },
+                        t('view.chart.course')));
+  svg.append(svgElement('line', { class: 'axis', x1: side(left), x2: side(left), y1: top, y2: height - bottom }));
+  svg.append(svgElement('line', { class: 'axis', x1: side(left), x2: side(width - right),
                                   y1: height - bottom, y2: height - bottom }));
   const series = new Map(featured.map((entrant, i) => [entrant, i + 1]));
   const ends = order.map((entrant) => y(ranks.get(entrant).after.at(-1)) + 4);
@@ -144,26 +158,26 @@ export function drawChart(made, results, room, standings = results.total) {
     line.append(svgElement('title', {}, shownName(name)));
     lines.prepend(line); // the leaders drawn last, over the others
     const at = series.has(entrant) ? spread[series.get(entrant) - 1] : ends[i];
-    const labelX = x(after.length - 1) + 6;
+    const labelX = x(after.length - 1) + (rtl ? -6 : 6);
     const label = svgElement('text', { class: `label ${kind}`, 'data-entrant': String(entrant),
                                        x: labelX.toFixed(1), y: at.toFixed(1) }, shownName(name));
-    if (MARKED.test(name)) label.setAttribute('clip-path', `url(#${labelClip(clips, entrant, labelX, at)})`);
+    if (MARKED.test(name)) label.setAttribute('clip-path', `url(#${labelClip(clips, entrant, labelX, at, rtl)})`);
     labels.append(label);
   });
   svg.append(clips, lines, labels);
   const controls = element('p', { class: 'chart-controls' });
   const others = element('input', { type: 'checkbox', id: 'chart-others' });
   others.addEventListener('change', () => svg.classList.toggle('show-others', others.checked));
-  controls.append(others, element('label', { for: 'chart-others' }, 'Show the other entrants in grey'));
+  controls.append(others, element('label', { for: 'chart-others' }, t('view.chart.others')));
   if (featured.length < ranks.size) made.append(controls);
   made.append(svg);
   const details = element('details', { id: 'chart-data' });
-  details.append(element('summary', {}, 'The chart as a table'));
+  details.append(element('summary', {}, t('view.chart.as-table')));
   details.append(resultTable(
-    { id: 'chart-table' }, 'Rank after each course',
-    [['Name', 'name'], ...courses.map((course) => [`Rank after course ${course}`, 'number'])],
+    { id: 'chart-table' }, t('view.chart.title'),
+    [[t('table.name'), 'name'], ...courses.map((course) => [saidText('view.chart.rank-after', { course }), 'number'])],
     order.map((entrant) => [entrant, ranks.get(entrant).name,
-                            ...ranks.get(entrant).after.map(String)]),
+                            ...ranks.get(entrant).after.map(shownNumber)]),
     false, order.map((entrant) => (ranks.get(entrant).name === ranks.get(entrant).file ? {}
       : { title: ranks.get(entrant).file }))));
   made.append(details);

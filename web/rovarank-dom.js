@@ -1,4 +1,5 @@
 // What the page's views are built of: elements, sections and tables.
+import { pieces, shownNumber } from './rovarank-i18n.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 
@@ -16,7 +17,27 @@ export function svgElement(name, attributes = {}, text = null) {
   return made;
 }
 
-export const plural = (count, one, many) => `${count} ${count === 1 ? one : many}`;
+
+/// The pieces of key's message with values put in, for Element.append():
+/// as pieces() in rovarank-i18n.js gives them, but each number in the
+/// language's short form, and a node the text names more than once copied
+/// for each place after its first (a node stands in one place only).
+export function said(key, values = {}) {
+  const placed = new Set();
+  return pieces(key, values).map((piece) => {
+    if (typeof piece === 'number') return shownNumber(piece);
+    if (typeof piece === 'string') return piece;
+    if (!placed.has(piece)) {
+      placed.add(piece);
+      return piece;
+    }
+    return piece.cloneNode(true);
+  });
+}
+
+/// The text of said(key, values), for an attribute such as a title.
+export const saidText = (key, values = {}) =>
+  said(key, values).map((piece) => (typeof piece === 'string' ? piece : piece.textContent)).join('');
 
 // Characters that draw nothing: spaces, controls, format characters such
 // as a zero-width space or a right-to-left override, and the others a
@@ -30,12 +51,12 @@ const SHOWN_CODE_POINTS = 8;
 export function shownName(name) {
   if (!INVISIBLE.test(name)) return name;
   const points = [...name];
-  const held = points.every((c) => c === ' ')
-    ? plural(points.length, 'space', 'spaces')
-    : points.slice(0, SHOWN_CODE_POINTS)
-      .map((c) => `U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`).join(' ') +
-      (points.length > SHOWN_CODE_POINTS ? ` and ${points.length - SHOWN_CODE_POINTS} more` : '');
-  return `\u201c${name}\u201d (${held})`;
+  const codes = points.slice(0, SHOWN_CODE_POINTS)
+    .map((c) => `U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`).join(' ');
+  const held = points.every((c) => c === ' ') ? saidText('view.name.spaces', { count: points.length })
+    : points.length > SHOWN_CODE_POINTS
+      ? saidText('view.name.codes-more', { codes, count: points.length - SHOWN_CODE_POINTS }) : codes;
+  return saidText('view.name.invisible', { name, held });
 }
 
 /// An entrant's name as it stands in a table or a sentence: in a <bdi> of
@@ -136,42 +157,28 @@ export const correctedBy = (results, entrant, action, course = null) => (results
 /// words, as nodes, each name and file name in a <bdi> of its own.
 export function problemNodes(problem) {
   const { name, course, file } = problem;
-  const who = name === null ? [] : [nameNode(name)];
+  const values = { name: name === null ? '' : nameNode(name), course, file: bdi(file ?? '') };
   switch (problem.problem) {
     case 'missing':
-      return [...who, ` has no course ${course} file`, ...(file ? [' (', bdi(file), ')'] : []), '.'];
+      return said(file ? 'problem.missing-file' : 'problem.missing', values);
     case 'no-course-1':
-      return [...who, ' has no usable course 1 file, so ', ...who.map((n) => n.cloneNode(true)),
-              ' is left out (Rank anyway ranks ', ...who.map((n) => n.cloneNode(true)),
-              ' without a course 1 result).'];
     case 'no-result':
-      return [...who, ' has record files, but none of them gives a result, so ',
-              ...who.map((n) => n.cloneNode(true)), ' is not ranked.'];
     case 'two-files':
-      return [...who, ` has two course ${course} files whose names differ only in letter case, so `,
-              bdi(file), ' is not read.'];
     case 'unreadable':
-      return [bdi(file), ` could not be read, so `, ...who, ` has no course ${course} result.`];
     case 'empty':
-      return [bdi(file), ' is empty, so ', ...who, ` has no course ${course} result.`];
     case 'not-record-data':
-      return [bdi(file), ' is not a record file, so ', ...who, ` has no course ${course} result.`];
     case 'short':
-      return [bdi(file), ' is too short to hold a time, so ', ...who, ` has no course ${course} result.`];
     case 'impossible-time':
-      return [bdi(file), ' holds an impossible time, so ', ...who, ` has no course ${course} result.`];
+      return said(`problem.${problem.problem}`, values);
     case 'not-in-entrants':
       // The message names the list: "not in entrants.csv".
-      return [...who, ' is not in ', bdi(problem.message.replace(/^not in /, '')), ', so ',
-              ...who.map((n) => n.cloneNode(true)), ' is shown by the file name, with no club, number or category.'];
-    case 'no-record-files': {
+      return said('problem.not-in-entrants', { ...values, file: bdi(problem.message.replace(/^not in /, '')) });
+    case 'no-record-files':
       // The message names the list's line: "entrants.csv:8: ZED: no record files".
-      const line = problem.message.match(/:(\d+): [^]*$/)?.[1];
-      return [`Line ${line} of `, bdi(file), ' names ', ...who,
-              ', but the folder holds no record files of that name.'];
-    }
+      return said('problem.no-record-files', { ...values, line: problem.message.match(/:(\d+): [^]*$/)?.[1] });
     default:
-      return [...(file ? [bdi(file), ': '] : name !== null ? [...who, ': '] : []), bdi(problem.message)];
+      if (!file && name === null) return [bdi(problem.message)];
+      return said('problem.other', { subject: file ? values.file : values.name, message: bdi(problem.message) });
   }
 }
 

@@ -1,6 +1,9 @@
 // The standings grid: the total ranking with each course's points, the
 // first table of the results, sortable by any column.
-import { correctedBy, diagnosticNode, element, markNode, nameNode, section } from './rovarank-dom.js';
+import {
+  correctedBy, diagnosticNode, element, markNode, nameNode, said, saidText, section,
+} from './rovarank-dom.js';
+import { language, pieces, shownNumber, t } from './rovarank-i18n.js';
 
 const COURSES = 8;
 const FIRST_ROWS = 40;
@@ -40,15 +43,17 @@ function courseCell(points, counted, status) {
   if (status === 'not-raced') {
     cell.setAttribute('data-sort', '-2');
   } else if (status === 'dsq') {
-    cell.append(markNode('DSQ', 'disqualified'));
+    cell.append(markNode(t('mark.dsq'), t('view.mark.dsq')));
   } else if (status !== 'ok') {
-    cell.append(element('abbr', { title: 'did not start' }, 'DNS'));
+    cell.append(element('abbr', { title: t('view.mark.dns') }, t('mark.dns')));
   } else if (!counted) {
+    // The words around the points are for a screen reader alone.
     const struck = element('s');
-    struck.append(hidden('('), String(points), hidden(')'));
+    struck.append(...pieces('view.grid.not-counted', { points }).map((piece) =>
+      (typeof piece === 'number' ? shownNumber(piece) : hidden(piece))));
     cell.append(struck);
   } else {
-    cell.textContent = String(points);
+    cell.textContent = shownNumber(points);
   }
   return cell;
 }
@@ -65,26 +70,26 @@ export const shownNameOf = (row) => row.display_name ?? row.name;
 /// in force (where the name shown may be another).
 export const fileTitle = (row) => ('display_name' in row ? { title: row.name } : {});
 
-const columns = (withList) => [['Rank', 'number'], ['Name', 'name'],
-                               ...(withList ? [['Club', 'text'], ['Number', 'text']] : []),
-                               ...Array.from({ length: COURSES }, (_, k) => [String(k + 1), 'number']),
-                               ['Total', 'number']];
+const columns = (withList) => [[t('table.rank'), 'number'], [t('table.name'), 'name'],
+                               ...(withList ? [[t('view.grid.club'), 'text'], [t('view.grid.number'), 'text']] : []),
+                               ...Array.from({ length: COURSES }, (_, k) => [shownNumber(k + 1), 'number']),
+                               [t('table.total'), 'number']];
 
 // The rank's cell, and the tie-break that put the row below the one above.
 function rankCell(row) {
-  const cell = element('td', { class: 'number', 'data-sort': String(row.rank) }, String(row.rank));
+  const cell = element('td', { class: 'number', 'data-sort': String(row.rank) }, shownNumber(row.rank));
   if (row.decided_by) {
-    cell.append(' ', element('span', { class: 'decided', title: `ranked below the row above by ${row.decided_by}` },
-                             row.decided_by));
+    const rule = t(`view.tiebreak.${row.decided_by}`);
+    cell.append(' ', element('span', { class: 'decided', title: t('view.tiebreak.title', { rule }) }, rule));
   }
   return cell;
 }
 
 // The total's cell, marked where a points line changed it.
 function totalCell(results, row) {
-  const cell = element('td', { class: 'number', 'data-sort': String(row.points) }, String(row.points));
+  const cell = element('td', { class: 'number', 'data-sort': String(row.points) }, shownNumber(row.points));
   if (correctedBy(results, row.entrant, 'points'))
-    cell.append(' ', markNode('*', `total adjusted by ${row.adjustment} points: see Adjustments`));
+    cell.append(' ', markNode(t('mark.adjusted'), saidText('view.mark.points-adjusted', { count: row.adjustment })));
   return cell;
 }
 
@@ -124,7 +129,7 @@ function sortBy(table, column) {
   const body = table.tBodies[0];
   const keyed = [...table.tBodies].flatMap((part) => [...part.rows]).map((row) =>
     [row, row.cells[column].dataset.sort, Number(row.dataset.order)]);
-  const collator = new Intl.Collator(undefined, { numeric: true });
+  const collator = new Intl.Collator(language(), { numeric: true });
   keyed.sort((a, b) => {
     const order = words ? collator.compare(a[1], b[1]) : Number(a[1]) - Number(b[1]);
     return (ascending ? order : -order) || a[2] - b[2];
@@ -134,8 +139,7 @@ function sortBy(table, column) {
 }
 
 function gridTable(results, standings, later, id, what) {
-  const caption = `${what}: each course\u2019s points and the total; points that do not count ` +
-                  'are struck through';
+  const caption = t('view.grid.caption', { standings: what });
   const box = element('div', { class: 'table-box', tabindex: '0', role: 'region', 'aria-label': what });
   const table = element('table', { id, class: 'grid-table' });
   table.append(element('caption', {}, caption));
@@ -145,8 +149,8 @@ function gridTable(results, standings, later, id, what) {
     const cell = element('th', { scope: 'col', class: kind, 'aria-sort': column === 0 ? 'ascending' : 'none' });
     const first = withList ? 4 : 2;
     const course = column >= first && column < first + COURSES;
-    const button = element('button', { type: 'button', class: 'sort',
-                                       ...(course ? { 'aria-label': `Course ${heading}` } : {}) }, heading);
+    const label = course ? { 'aria-label': saidText('course.heading', { course: column - first + 1 }) } : {};
+    const button = element('button', { type: 'button', class: 'sort', ...label }, heading);
     button.addEventListener('click', () => sortBy(table, column));
     cell.append(button);
     head.append(cell);
@@ -173,16 +177,13 @@ function gridTable(results, standings, later, id, what) {
 /// The section of the standings grid, or of a note why there is none;
 /// what waits until the grid's first rows are painted goes into later.
 export function totalSection(results, later) {
-  const total = section('total', 'Total ranking');
+  const total = section('total', t('view.total.heading'));
   if (results.total) {
-    total.append(element('p', { class: 'hint' },
-                         'Pick a name to follow that entrant through every table and the chart; ' +
-                         'pick a column\u2019s heading to sort by it.'));
-    total.append(gridTable(results, results.total, later, 'total-table', 'Standings'));
+    total.append(element('p', { class: 'hint' }, t('view.total.hint')));
+    total.append(gridTable(results, results.total, later, 'total-table', t('view.grid.standings')));
   } else {
     const note = element('p', { class: 'stop-note' });
-    note.append(`No total ranking: the run stopped on course ${stoppedCourse(results)}. `,
-                diagnosticNode(results));
+    note.append(...said('view.total.stopped', { course: stoppedCourse(results), diagnostic: diagnosticNode(results) }));
     total.append(note);
   }
   return total;
@@ -193,12 +194,13 @@ export function totalSection(results, later) {
 /// of the total are painted (later).
 export function categorySections(results, later) {
   return (results.categories ?? []).map(({ category, total }, i) => {
-    const part = section(`category-${i + 1}`, `Category ${category}`);
-    part.querySelector('h2').replaceChildren('Category ', element('bdi', {}, category));
+    const part = section(`category-${i + 1}`, '');
+    part.querySelector('h2')
+      .replaceChildren(...said('view.category.heading', { category: element('bdi', {}, category) }));
     part.classList.add('category-part', 'unpicked');
     part.dataset.category = String(i + 1);
     later.push(() => part.append(gridTable(results, total, later, `category-table-${i + 1}`,
-                                           `Standings of category ${category}`)));
+                                           t('view.grid.category-standings', { category }))));
     return part;
   });
 }

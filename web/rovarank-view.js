@@ -2,11 +2,12 @@
 // from the module's JSON results.
 import { drawChart } from './rovarank-chart.js';
 import {
-  TURNING, correctedBy, diagnosticNode, element, escapeRegExp, markNode, nameNode, plural, resultTable, section,
+  TURNING, correctedBy, diagnosticNode, element, escapeRegExp, markNode, nameNode, resultTable, said, saidText, section,
 } from './rovarank-dom.js';
 import {
   categorySections, fileTitle, shownNameOf, stoppedCourse, totalSection,
 } from './rovarank-grid.js';
+import { language, shownDate, shownNumber, t } from './rovarank-i18n.js';
 
 const COURSES = 8;
 
@@ -14,8 +15,8 @@ const COURSES = 8;
 // the grid's other rows, the chart and the course tables.
 const pending = new WeakMap();
 
-// What each course table was built from, so that a read again can keep
-// those whose rows it would build the same.
+// What each course table was built from (and in which language), so that
+// a read again can keep those whose rows it would build the same.
 const builtFrom = new WeakMap();
 
 /// Takes the followed entrant's marks off every row, chart line and
@@ -46,7 +47,7 @@ export function showResults(results, container, nav, kept = new Map()) {
   parts.push(...categories);
   let chart = null;
   if (results.courses.length > 0) {
-    chart = section('chart', 'Rank course by course');
+    chart = section('chart', t('view.chart.heading'));
     const room = container.clientWidth;
     builders.push(() => drawChart(chart, results, room, pickedStandings(results, container)));
     parts.push(chart);
@@ -54,28 +55,30 @@ export function showResults(results, container, nav, kept = new Map()) {
   for (const course of results.courses) {
     const k = course.course;
     const buttons = !results.total && k === results.courses[0].course;
-    const from = JSON.stringify([buttons, course]);
+    const from = JSON.stringify([language(), buttons, course]);
     const had = kept.get(`course-${k}`);
     if (had && builtFrom.get(had) === from) {
       parts.push(unmarked(had));
       continue;
     }
-    const part = section(`course-${k}`, `Course ${k}`);
+    const part = section(`course-${k}`, saidText('course.heading', { course: k }));
     if (course.raced === false) {
-      part.append(element('p', { class: 'not-raced' }, 'Not raced yet.'));
+      part.append(element('p', { class: 'not-raced' }, t('view.course.not-raced')));
       parts.push(part);
       continue;
     }
     if (course.void) {
-      part.append(element('p', { class: 'void-note' }, 'Void: '));
-      part.lastChild.append(element('bdi', {}, course.void));
+      part.append(element('p', { class: 'void-note' }));
+      part.lastChild.append(...said('view.course.void', { reason: element('bdi', {}, course.void) }));
     }
     builders.push(() => {
       part.append(resultTable(
-        { class: 'course-table', 'data-course': String(k) }, `Course ${k}, by time`,
-        [['Rank', 'number'], ['Name', 'name'], ['Time', 'time'], ['Points', 'number'], ['Date', 'date']],
-        course.results.map((row) => [row.entrant, row.rank === null ? '' : String(row.rank), shownNameOf(row),
-                                     timeCell(results, k, row), String(row.points), row.date ?? '']),
+        { class: 'course-table', 'data-course': String(k) }, saidText('view.course.caption', { course: k }),
+        [[t('table.rank'), 'number'], [t('table.name'), 'name'], [t('table.time'), 'time'],
+         [t('table.points'), 'number'], [t('table.date'), 'date']],
+        course.results.map((row) => [row.entrant, row.rank === null ? '' : shownNumber(row.rank), shownNameOf(row),
+                                     timeCell(results, k, row), shownNumber(row.points),
+                                     row.date === null ? '' : shownDate(row.date)]),
         buttons, course.results.map(fileTitle)));
       builtFrom.set(part, from);
     });
@@ -84,10 +87,10 @@ export function showResults(results, container, nav, kept = new Map()) {
   if ((results.adjustments ?? []).length > 0) parts.push(adjustmentsSection(results, builders));
   pending.set(container, builders);
   if (!results.complete && results.courses.length > 0) {
-    const after = section(`stopped`, `Course ${stoppedCourse(results)}`);
+    const after = section(`stopped`, saidText('course.heading', { course: stoppedCourse(results) }));
     const note = element('p', { class: 'stop-note' });
-    note.append('The run stopped here: ', diagnosticNode(results),
-                ` Courses ${stoppedCourse(results)} to ${COURSES} were not ranked.`);
+    note.append(...said('view.stopped.note', { diagnostic: diagnosticNode(results), from: stoppedCourse(results),
+                                               to: COURSES }));
     after.append(note);
     parts.push(after);
   }
@@ -102,32 +105,34 @@ export function showResults(results, container, nav, kept = new Map()) {
   const links = [...container.querySelectorAll('section[id]')]
     .filter((part) => part.id !== 'stopped' && !part.classList.contains('category-part'))
     .map((part) => element('a', { href: `#${part.id}` }, part.querySelector('h2').textContent));
-  links.push(element('a', { href: '#report-view' }, 'Text report'));
+  links.push(element('a', { href: '#report-view' }, t('view.link.report')));
   nav.replaceChildren(...links);
 }
 
 // A course result's time: DSQ for a result taken away, DNS for none, and
 // a time that time lines changed marked so.
 function timeCell(results, course, row) {
-  if (row.status === 'dsq') return [markNode('DSQ', 'disqualified: see Adjustments')];
-  if (row.time === null) return 'DNS';
+  if (row.status === 'dsq') return [markNode(t('mark.dsq'), t('view.mark.dsq-see'))];
+  if (row.time === null) return t('mark.dns');
   if (!correctedBy(results, row.entrant, 'time', course)) return row.time;
-  return [row.time, ' ', markNode('*', `time adjusted by ${row.penalty} s: see Adjustments`)];
+  return [row.time, ' ', markNode(t('mark.adjusted'), saidText('view.mark.time-adjusted', { seconds: row.penalty }))];
 }
 
 // The corrections in force, one row each in the file's order, each entrant
 // by the name the tables show, "*" standing for everyone.
 function adjustmentsSection(results, builders) {
-  const part = section('adjustments', 'Adjustments');
+  const part = section('adjustments', t('view.adjustments.heading'));
   const names = new Map([...(results.total ?? []), ...results.courses.flatMap((course) => course.results)]
     .map((row) => [row.entrant, shownNameOf(row)]));
   const rows = results.adjustments.map((line) => [
-    line.entrant, line.entrant === null ? 'everyone' : names.get(line.entrant) ?? line.name,
-    line.course === null ? 'total' : String(line.course), line.action,
-    line.value === null ? '' : String(line.value), [element('bdi', {}, line.reason)]]);
+    line.entrant, line.entrant === null ? t('view.adjustments.everyone') : names.get(line.entrant) ?? line.name,
+    line.course === null ? t('view.adjustments.total') : shownNumber(line.course), t(`view.action.${line.action}`),
+    line.value === null ? '' : shownNumber(line.value), [element('bdi', {}, line.reason)]]);
   builders.push(() => part.append(resultTable(
-    { class: 'adjustments-table' }, 'Each correction and its reason, in the order of the corrections file',
-    [['Entrant', 'name'], ['Course', 'number'], ['Action', 'text'], ['Value', 'number'], ['Reason', 'text']],
+    { class: 'adjustments-table' }, t('view.adjustments.caption'),
+    [[t('view.adjustments.entrant'), 'name'], [t('view.adjustments.course'), 'number'],
+     [t('view.adjustments.action'), 'text'], [t('view.adjustments.value'), 'number'],
+     [t('view.adjustments.reason'), 'text']],
     rows)));
   return part;
 }
@@ -163,7 +168,7 @@ function showPick(container, categories, pick) {
 function categoryPicker(results, container, chart, categories) {
   const made = element('p', { class: 'category-pick' });
   const select = element('select', { id: 'category-pick' });
-  select.append(element('option', { value: 'all' }, 'All'));
+  select.append(element('option', { value: 'all' }, t('view.category.all')));
   results.categories.forEach(({ category }, i) => select.append(element('option', { value: String(i + 1) }, category)));
   select.addEventListener('change', () => {
     const pick = select.value;
@@ -174,7 +179,7 @@ function categoryPicker(results, container, chart, categories) {
     chart.replaceChildren(chart.querySelector('h2'));
     drawChart(chart, results, container.clientWidth, pickedStandings(results, container));
   });
-  made.append(element('label', { for: 'category-pick' }, 'Category standings'), select);
+  made.append(element('label', { for: 'category-pick' }, t('view.category.pick')), select);
   return made;
 }
 
@@ -188,9 +193,8 @@ export function showLater(container) {
 
 // One line on the run for the saved results page.
 export function summary(results) {
-  return results.complete
-    ? `${plural(results.entrants, 'entrant', 'entrants')}, complete.`
-    : `The run stopped on course ${stoppedCourse(results)}: ${results.diagnostic}`;
+  return results.complete ? saidText('view.summary.complete', { count: results.entrants })
+    : saidText('view.summary.stopped', { course: stoppedCourse(results), diagnostic: results.diagnostic });
 }
 
 /// The text report as nodes whose text is the report's, byte for byte,
@@ -212,28 +216,22 @@ export function reportNodes(text, names) {
   return parts.map((part, i) => (i % 2 === 1 ? element('bdi', {}, part) : part)).filter((p) => p !== '');
 }
 
+// The items as a list in a sentence: "A", "A and B", "A, B and C".
 const listed = (items) => (items.length === 1 ? items
-  : [...items.slice(0, -1).flatMap((item, i) => (i === 0 ? [item] : [', ', item])), ' and ', items.at(-1)]);
+  : [...items.slice(0, -1).flatMap((item, i) => (i === 0 ? [item] : [t('view.list.comma'), item])),
+     t('view.list.and'), items.at(-1)]);
 
 /// What the status says of a folder without record files directly in it
 /// (listing as the page read it), as nodes: which of its folders hold
 /// some, or what the page looked for.
 export function emptyFolderAdvice(listing) {
   const { folders, others } = listing;
-  if (listing.loose) {
-    return [`${others === 1 ? 'The file dropped is not a record file'
-      : `None of the ${others} files dropped is a record file`} (NAME.cd1 to NAME.cd8): drop the season\u2019s ` +
-      'folder, or its record files.'];
-  }
-  if (folders.length === 1) {
-    return ['This folder holds no record files, but its folder ', nameNode(folders[0]),
-            ' does: pick that one.'];
-  }
+  if (listing.loose) return said('view.advice.loose', { count: others });
+  if (folders.length === 1) return said('view.advice.folder', { folder: nameNode(folders[0]) });
   if (folders.length > 1) {
-    return ['This folder holds no record files, but its folders ', ...listed(folders.map(nameNode)),
-            ' do: pick one of them.'];
+    const list = document.createDocumentFragment();
+    list.append(...listed(folders.map(nameNode)));
+    return said('view.advice.folders', { folders: list });
   }
-  return ['This folder holds no record files: the page looked for files named NAME.cd1 to NAME.cd8 ' +
-          `directly in it and found ${others === 0 ? 'no file at all' : plural(others, 'other file', 'other files')}. ` +
-          'Pick the folder that holds the season\u2019s record files.'];
+  return others === 0 ? said('view.advice.nothing') : said('view.advice.others', { count: others });
 }

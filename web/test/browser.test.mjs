@@ -53,6 +53,13 @@ function tableRows(page, selector) {
       .map((row) => [...row.cells].map((cell) => cell.textContent))));
 }
 
+// A number and a record date (the JSON's YYYY-MM-DD) as the page shows
+// them in English: digits grouped by commas from 1,000, the date as
+// M/d/yy.
+const englishNumber = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ',');
+const englishDate = (iso) =>
+  iso.replace(/^\d\d(\d\d)-(\d\d)-(\d\d)$/, (_, y, m, d) => `${Number(m)}/${Number(d)}/${y}`);
+
 // Whether the JSON's corrections hold a line of action for entrant (on
 // course, where one is given).
 const correctedIn = (json, entrant, action, course = null) => (json.adjustments ?? [])
@@ -61,10 +68,10 @@ const correctedIn = (json, entrant, action, course = null) => (json.adjustments 
 // A course table's row as the page shows the JSON's row: a DNS or DSQ row
 // has no rank, time or date, and a time that time lines changed is marked.
 const courseCells = (row, json = {}, course = 0) => [
-  row.rank === null ? '' : String(row.rank), row.name,
+  row.rank === null ? '' : englishNumber(row.rank), row.name,
   row.status === 'dsq' ? 'DSQ' : row.time === null ? 'DNS'
     : correctedIn(json, row.entrant, 'time', course) ? `${row.time} *` : row.time,
-  String(row.points), row.date ?? ''];
+  englishNumber(row.points), row.date === null ? '' : englishDate(row.date)];
 
 // The grid's row: each course's points, in parentheses where they do not
 // count, DNS where the entrant has no result there (DSQ where it was taken
@@ -74,11 +81,12 @@ const courseCells = (row, json = {}, course = 0) => [
 function gridCells(row, json) {
   const status = (k) => (json.courses[k]?.raced === false || json.courses[k]?.void ? 'not-raced'
     : json.courses[k]?.results.find((r) => r.entrant === row.entrant)?.status);
-  return [row.decided_by ? `${row.rank} ${row.decided_by}` : String(row.rank), row.name,
+  const rank = englishNumber(row.rank);
+  return [row.decided_by ? `${rank} ${row.decided_by}` : rank, row.name,
           ...row.course_points.map((points, k) => (status(k) === 'not-raced' ? ''
             : status(k) === 'dsq' ? 'DSQ' : status(k) !== 'ok' ? 'DNS'
-              : row.counted[k] ? String(points) : `(${points})`)),
-          correctedIn(json, row.entrant, 'points') ? `${row.points} *` : String(row.points)];
+              : row.counted[k] ? englishNumber(points) : `(${englishNumber(points)})`)),
+          correctedIn(json, row.entrant, 'points') ? `${englishNumber(row.points)} *` : englishNumber(row.points)];
 }
 
 // The grid's row with an entrant list: the display name, club and number
@@ -118,7 +126,7 @@ async function assertTablesAsJson(page, json) {
     .map((row) => [row.entrant, row.display_name ?? row.name]));
   assert.deepEqual(await tableRows(page, 'table.adjustments-table'), (json.adjustments ?? []).map((line) =>
     [line.entrant === null ? 'everyone' : names.get(line.entrant), line.course === null ? 'total' : String(line.course),
-     line.action, line.value === null ? '' : String(line.value), line.reason]));
+     line.action, line.value === null ? '' : englishNumber(line.value), line.reason]));
   for (const course of raced) {
     assert.deepEqual(
       await tableRows(page, `table.course-table[data-course="${course.course}"]`),
@@ -2071,6 +2079,281 @@ test('screenshots of the page, desktop and phone, light and dark, the board view
   poppler('pdftoppm', ['-f', '1', '-l', '1', '-r', '80', '-png', '-singlefile', pdf,
                        path.join(shots, 'rovarank-print')]);
   await print.close();
+});
+
+// The results view in each language of the catalog: every word of it from
+// the catalog, counts in each language's forms, numbers and dates in its
+// short form, and the layout mirrored for a right-to-left language.
+
+const LANGUAGE_KEY = 'rovarank-language';
+
+/// Opens the page in the language code, as the page's picker leaves it
+/// remembered in this browser, and forgets it once the test is done.
+async function pageInLanguage(t, code, viewport = { width: 960, height: 900 }) {
+  const page = await browser.context.newPage();
+  t.after(async () => {
+    const cleaner = await browser.context.newPage();
+    await cleaner.goto(browser.url);
+    await cleaner.evaluate((key) => localStorage.removeItem(key), LANGUAGE_KEY);
+    await cleaner.close();
+  });
+  await page.addInitScript(([key, chosen]) => localStorage.setItem(key, chosen), [LANGUAGE_KEY, code]);
+  await page.setViewportSize(viewport);
+  await page.goto(browser.url);
+  await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
+  return page;
+}
+
+/// The page in the language code with dir ranked; returns what it shows.
+async function rankInLanguage(t, code, dir) {
+  const page = await pageInLanguage(t, code);
+  await page.setInputFiles('#folder', dir);
+  return shownResult(page);
+}
+
+/// What the elements matched by selectors say outside every marked
+/// message of the pseudo-language, as "where: text" lines: their text, with
+/// the data left out (a name, club, category, file name, reason or the
+/// console's diagnostic stands alone in a <bdi>; the chart's labels and
+/// each line's title are names, and a category's option its name), and
+/// each title and aria-label but a row's, which is its file name.  Digits,
+/// blanks and the marks of times, dates and numbers are no words.
+function unmarkedWords(page, selectors) {
+  return page.evaluate((roots) => {
+    const DATA = 'svg text.label, polyline > title, #category-pick option:not([value="all"])';
+    const data = (node) => node.matches(DATA) || (node.localName === 'bdi' && node.children.length === 0);
+    const text = (node) => {
+      if (node.nodeType === Node.TEXT_NODE) return node.data;
+      if (node.nodeType !== Node.ELEMENT_NODE) return '';
+      return data(node) ? '\u00a7' : [...node.childNodes].map(text).join('');
+    };
+    const outside = (said) => {
+      let left = said;
+      for (let before = null; before !== left;)
+        [before, left] = [left, left.replace(/\u27e6[^\u27e6\u27e7]*\u27e7/g, '')];
+      // Each run of words left, once.
+      return /[^\p{N}\p{Zs}\s'".,:/\u00a7\u00b7-]/u.test(left)
+        ? [[...new Set(left.match(/[^\p{N}\s'".,:/\u00a7\u00b7-][^\p{N}\u00a7]*/gu))].join(' | ')] : [];
+    };
+    return roots.flatMap((selector) => [...document.querySelectorAll(selector)].flatMap((root) => [
+      ...outside(text(root)).map((left) => `${selector}: ${left}`),
+      ...[root, ...root.querySelectorAll('*')].flatMap((element) => ['title', 'aria-label']
+        .filter((name) => element.hasAttribute(name) && !(name === 'title' && element.localName === 'tr'))
+        .flatMap((name) => outside(element.getAttribute(name)).map((left) => `${selector} [${name}]: ${left}`))),
+    ]));
+  }, selectors);
+}
+
+// A season that shows each part of the results view: an entrant list with
+// categories, an entrant left out of it (whose name is three spaces), a
+// missing result ranked as DNS, every kind of correction, a tie-break
+// decided by countback, scores that do not count, a course not raced yet,
+// and more entrants than the chart draws in colour.
+function makeShowcaseSeason(dir) {
+  makeSampleSeason(dir);
+  for (const name of readdirSync(dir)) if (name.endsWith('.cd8')) rmSync(path.join(dir, name));
+  for (let course = 1; course <= 7; ++course) {
+    for (let racer = 1; racer <= 6; ++racer)
+      writeFile(dir, `RACER${racer}.cd${course}`, recordHeader(3000 + racer * 37 + course * 11));
+    writeFile(dir, `   .cd${course}`, recordHeader(2900 + course));
+  }
+  rmSync(path.join(dir, 'RACER6.cd5'));
+  writeFile(dir, 'entrants.csv', Buffer.from(
+    'file,name,club,number,category\nASTRID,Astrid Berg,Oslo OK,7,W\nBJORN,Björn,Umeå,12,M\n' +
+    'CLAUDINE,Claudine,Aarhus,3,W\nDAGMAR,Dagmar,Brno,5,W\nERIK,Erik,,9,M\nFREYA,Freya,,4,W\n' +
+    [1, 2, 3, 4, 5, 6].map((racer) => `RACER${racer},Racer ${racer},,,${racer <= 3 ? 'M' : 'W'}\n`).join('')));
+  writeFile(dir, 'adjustments.csv', Buffer.from(
+    'entrant,course,action,value,reason\nBJORN,1,time,+10,jump start\nERIK,2,dsq,,cut the course\n*,3,void,,fog\n' +
+    'ASTRID,,points,-4,late entry\n'));
+  writeFile(dir, 'rovarank.ini', Buffer.from('tiebreak = countback\nbest = 5\nmissing = dns\n'));
+}
+
+test('in the pseudo-language every word of the results view, its problems and its advice comes from the catalog',
+     async (t) => {
+  const showcase = scratchFolder(t);
+  makeShowcaseSeason(showcase);
+  const json = linuxResults(showcase, []);
+  // The season holds what the view has words for.
+  assert.ok(json.total.some((row) => row.decided_by === 'countback'));
+  assert.ok(json.total.some((row) => row.counted.includes(false)));
+  assert.ok(json.courses.some((course) => course.raced === false));
+  assert.deepEqual(json.problems.map((problem) => problem.problem).sort(), ['missing', 'not-in-entrants']);
+  const shown = await rankInLanguage(t, 'qps', showcase);
+  const { page } = shown;
+  const roots = ['#results', '#jump a', '#problems'];
+  assert.deepEqual(await unmarkedWords(page, roots), [], 'the whole season');
+  assert.equal(await page.locator('#problems bdi').first().textContent(),
+               '\u27e6\u201c   \u201d (\u27e63 spaces\u27e7)\u27e7');
+  assert.equal(await page.locator('.chart-controls').count(), 1, 'the chart draws some entrants in grey');
+  // A category picked: its grid and chart.
+  await page.locator('#category-pick').selectOption('1');
+  assert.match(await page.locator('#chart-desc').textContent(), /^\u27e6One line for each of the /);
+  assert.deepEqual(await unmarkedWords(page, roots), [], 'a category picked');
+  await assertAccessible(page, 'the pseudo-language');
+  // The board's line, over two pages of the standings.
+  await page.setViewportSize({ width: 960, height: 260 });
+  await page.click('#board');
+  const head = await page.locator('.board-head').textContent();
+  assert.match(head, /^\u27e6results read at [^\u27e7]+\u27e7 \u00b7 \u27e6page 1 of \d+\u27e7$/);
+  await page.keyboard.press('Escape');
+  await page.close();
+  // A run that stops, with a problem of each kind the check stops on.
+  const troubled = scratchFolder(t);
+  makeTroubledSeason(troubled);
+  const stopped = await rankInLanguage(t, 'qps', troubled);
+  assert.equal(stopped.exit, 1);
+  assert.ok(await stopped.page.locator('#stopped .stop-note').count() === 1);
+  assert.ok(await stopped.page.locator('#problems li').count() >= 6);
+  assert.deepEqual(await unmarkedWords(stopped.page, roots), [], 'a run that stopped');
+  await stopped.page.close();
+  // Folders without record files: the advice, with a list of folders.
+  const seasons = scratchFolder(t);
+  for (const year of ['2023', '2024', '2025']) {
+    mkdirSync(path.join(seasons, year));
+    makeSampleSeason(path.join(seasons, year));
+  }
+  const unrelated = scratchFolder(t);
+  writeFile(unrelated, 'notes.txt', Buffer.from('nothing to rank'));
+  for (const dir of [seasons, unrelated, scratchFolder(t)]) {
+    const advice = await rankInLanguage(t, 'qps', dir);
+    assert.match(advice.status, /^\u27e6This folder holds no record files/);
+    assert.deepEqual(await unmarkedWords(advice.page, ['#status']), [], advice.status);
+    await advice.page.close();
+  }
+});
+
+test('a count takes the Czech forms for 1, 2 to 4 and 5 or more', async (t) => {
+  for (const [count, form] of [[1, '1 jiný soubor'], [2, '2 jiné soubory'], [5, '5 jiných souborů'],
+                               [22, '22 jiných souborů']]) {
+    const dir = scratchFolder(t);
+    for (let file = 0; file < count; ++file) writeFile(dir, `notes${file}.txt`, Buffer.from('x'));
+    const shown = await rankInLanguage(t, 'cs', dir);
+    assert.ok(shown.status.includes(` našla ${form}.`), shown.status);
+    await shown.page.close();
+  }
+});
+
+test('record dates and points stand in each language\'s short form, and the grid still sorts by value',
+     async (t) => {
+  const dir = scratchFolder(t);
+  for (const [i, name] of ['ALVA', 'BO', 'CARL'].entries()) {
+    for (let course = 1; course <= 8; ++course)
+      writeFile(dir, `${name}.cd${course}`, recordHeader(1400 + 100 * i), localSeconds(2024, 4, 6));
+  }
+  writeFile(dir, 'rovarank.ini', Buffer.from('points = 1000,500,100\n'));
+  writeFile(dir, 'adjustments.csv', Buffer.from('entrant,course,action,value,reason\nALVA,,points,+4345,bonus\n'));
+  const json = linuxResults(dir, []);
+  assert.deepEqual(json.total.map((row) => [row.name, row.points]), [['ALVA', 12345], ['BO', 4000], ['CARL', 800]]);
+  const cases = [
+    ['en', '4/6/24', '1,000', '12,345', '4,000'],
+    ['de', '06.04.24', '1.000', '12.345', '4.000'],
+    ['fr', '06/04/2024', '1\u202f000', '12\u202f345', '4\u202f000'],
+    ['es', '6/4/24', '1000', '12.345', '4000'],
+    ['sv', '2024-04-06', '1\u00a0000', '12\u00a0345', '4\u00a0000'],
+    ['cs', '06.04.24', '1\u00a0000', '12\u00a0345', '4\u00a0000'],
+  ];
+  for (const [code, date, points, top, second] of cases) {
+    const { page } = await rankInLanguage(t, code, dir);
+    const [first] = await tableRows(page, 'table.course-table[data-course="1"]');
+    assert.deepEqual([first[3], first[4]], [points, date], code);
+    const totals = () => page.locator('#total-table tbody td:last-child')
+      .evaluateAll((cells) => cells.map((cell) => cell.firstChild.textContent));
+    assert.deepEqual(await totals(), [top, second, '800'], code);
+    // By the total, lowest first: by value, not by the digits and marks
+    // shown ("12.345" is no smaller than "800").
+    const sort = page.locator('#total-table thead th:last-child button');
+    await sort.click();
+    await sort.click();
+    assert.deepEqual(await totals(), ['800', second, top], code);
+    await page.close();
+  }
+});
+
+test('with the page right to left the results view mirrors: the name column on the right, the chart from ' +
+     'the right, the fixed columns of a phone on their own sides', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  writeFile(dir, 'adjustments.csv', Buffer.from('entrant,course,action,value,reason\n*,3,void,,fog\n'));
+  const page = await pageInLanguage(t, 'en');
+  await page.evaluate(() => { document.documentElement.dir = 'rtl'; });
+  await page.setInputFiles('#folder', dir);
+  await shownResult(page);
+  const edges = (selector) => page.locator(selector).first().evaluate((row) => [...row.cells].map((cell) => {
+    const { left, right } = cell.getBoundingClientRect();
+    return [left, right];
+  }));
+  for (const selector of ['#total-table tbody tr', 'table.course-table tbody tr']) {
+    const cells = await edges(selector);
+    assert.ok(cells.every(([, right], i) => i === 0 || right <= cells[i - 1][0] + 0.5),
+              `${selector}: each column left of the one before: ${JSON.stringify(cells)}`);
+  }
+  // A number keeps to the end of its cell, the left; a note's bar to its start, the right.
+  const [before, after] = await page.locator('table.course-table tbody td.number').nth(1).evaluate((cell) => {
+    const range = document.createRange();
+    range.selectNodeContents(cell);
+    const text = range.getBoundingClientRect();
+    const box = cell.getBoundingClientRect();
+    return [text.left - box.left, box.right - text.right];
+  });
+  assert.ok(before < after, `the points stand ${before} px from the left and ${after} px from the right`);
+  const bar = await page.locator('.void-note').evaluate((note) =>
+    [getComputedStyle(note).borderRightWidth, getComputedStyle(note).borderLeftWidth]);
+  assert.notEqual(bar[0], '0px');
+  assert.equal(bar[1], '0px');
+  // The chart runs from course 1 on the right; the ranks stand right of their axis.
+  const chart = await page.locator('svg.chart').evaluate((svg) => ({
+    line: svg.querySelector('polyline').getAttribute('points').trim().split(/\s+/)
+      .map((point) => Number(point.split(',')[0])),
+    axis: Number(svg.querySelector('line.axis').getAttribute('x1')),
+    ranks: [...svg.querySelectorAll('text[text-anchor="end"]')].map((text) => text.getBBox().x),
+    width: svg.viewBox.baseVal.width,
+  }));
+  assert.ok(chart.line.every((x, k) => k === 0 || x < chart.line[k - 1]), `the line runs leftwards: ${chart.line}`);
+  assert.ok(chart.axis > chart.width / 2, `the rank axis at ${chart.axis}`);
+  assert.ok(chart.ranks.length > 0 && chart.ranks.every((x) => x > chart.axis), `ranks at ${chart.ranks}`);
+  await assertAccessible(page, 'the page right to left');
+  // On a phone, rank and name stay on the right and the total on the left
+  // while the courses scroll.
+  await page.setViewportSize({ width: 375, height: 800 });
+  const box = page.locator('#total .table-box');
+  for (const scroll of ['start', 'end']) {
+    await box.evaluate((el, to) => { el.scrollLeft = to === 'end' ? -el.scrollWidth : 0; }, scroll);
+    const cells = await page.locator('#total-table tbody tr').first().evaluate((row) =>
+      [row.cells[0], row.cells[1], row.cells[row.cells.length - 1]].map((cell) => cell.getBoundingClientRect())
+        .map(({ left, right }) => [left, right]));
+    const [rank, name, total] = cells;
+    assert.ok(rank[1] <= 375.5 && rank[0] >= name[1] - 0.5 && name[0] >= 0 && total[0] >= -0.5 &&
+              total[1] <= name[0] + 0.5, `courses scrolled to the ${scroll}: ${JSON.stringify(cells)}`);
+  }
+  assert.ok(await box.evaluate((el) => el.scrollWidth > el.clientWidth), 'the courses do not scroll');
+  await assertNoSidewaysScroll(page, 'the page right to left at 375 px');
+  await page.close();
+});
+
+// A few of the results view's words in each language: the grid's heading,
+// a course table's caption, what DNS means and a problem.  One row for
+// each language of the catalog, added as it is translated.
+const VIEW_WORDS = [
+  ['en', 'Total ranking', 'Course 1, by time', 'did not start', 'ERIK has no course 5 file (ERIK.cd5).'],
+  ['qps', '\u27e6Total ranking\u27e7', '\u27e6Course 1, by time\u27e7', '\u27e6did not start\u27e7',
+   '\u27e6ERIK has no course 5 file (ERIK.cd5).\u27e7'],
+];
+
+test('the results view\'s words stand in the language shown', async (t) => {
+  const dir = scratchFolder(t);
+  makeSampleSeason(dir);
+  rmSync(path.join(dir, 'ERIK.cd5'));
+  writeFile(dir, 'rovarank.ini', Buffer.from('missing = dns\n'));
+  for (const [code, ...words] of VIEW_WORDS) {
+    const { page } = await rankInLanguage(t, code, dir);
+    assert.deepEqual([
+      await page.locator('#total-heading').textContent(),
+      await page.locator('table.course-table[data-course="1"] caption').textContent(),
+      await page.locator('#total-table tr', { hasText: 'ERIK' }).locator('abbr').first().getAttribute('title'),
+      await page.locator('#problems li').first().textContent(),
+    ], words, code);
+    await page.close();
+  }
 });
 
 test('the folder\'s entrants.csv in any letter case and the file its rovarank.ini names are read as the ' +

@@ -17,7 +17,6 @@ export function svgElement(name, attributes = {}, text = null) {
   return made;
 }
 
-
 /// The pieces of key's message with values put in, for Element.append():
 /// as pieces() in rovarank-i18n.js gives them, but each number in the
 /// language's short form, and a node the text names more than once copied

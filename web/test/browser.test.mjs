@@ -2332,11 +2332,21 @@ test('with the page right to left the results view mirrors: the name column on t
 
 // A few of the results view's words in each language: the grid's heading,
 // a course table's caption, what DNS means and a problem.  One row for
-// each language of the catalog, added as it is translated.
+// each language of the catalog.
 const VIEW_WORDS = [
   ['en', 'Total ranking', 'Course 1, by time', 'did not start', 'ERIK has no course 5 file (ERIK.cd5).'],
   ['qps', '\u27e6Total ranking\u27e7', '\u27e6Course 1, by time\u27e7', '\u27e6did not start\u27e7',
    '\u27e6ERIK has no course 5 file (ERIK.cd5).\u27e7'],
+  ['de', 'Gesamtwertung', 'Lauf 1, nach Zeit', 'nicht gestartet',
+   'Für ERIK fehlt die Datei von Lauf 5 (ERIK.cd5).'],
+  ['fr', 'Classement général', 'Course 1, classement au temps', 'non partant',
+   'ERIK n\u2019a pas de fichier pour la course 5 (ERIK.cd5).'],
+  ['es', 'Clasificación general', 'Carrera 1, por tiempo', 'no tomó la salida',
+   'ERIK no tiene archivo de la carrera 5 (ERIK.cd5).'],
+  ['sv', 'Totalställning', 'Lopp 1, efter tid', 'ej start',
+   'ERIK saknar fil för lopp 5 (ERIK.cd5).'],
+  ['cs', 'Celkové pořadí', 'Závod 1, podle času', 'nestartoval(a)',
+   'ERIK nemá soubor pro závod 5 (ERIK.cd5).'],
 ];
 
 test('the results view\'s words stand in the language shown', async (t) => {
@@ -2718,9 +2728,8 @@ test('the language picker shows the results already ranked in the new language a
 
 // A few of the page's words in each language, on a season that stops on
 // course 5: a button, a label of the Rules panel, the status line, the
-// problems' heading, a problem and the title of the tab.  A row for each
-// language goes in as its words are written; the pseudo-language's
-// problem goes in with the results view's words.
+// problems' heading, a problem and the title of the tab, for each
+// language; the pseudo-language's problem is with the results view's words.
 const WORDS = [
   { code: 'en', save: 'Save as web page', board: 'Board view', missing: 'Missing results',
     status: 'The run stopped on course 5, for the reason below; the courses before it are shown. Put that ' +
@@ -2733,6 +2742,40 @@ const WORDS = [
       'that right and \u27e6pick the folder again\u27e7, or rank anyway, with missing results as DNS.\u27e7',
     problems: '\u27e6Problems in the season\u2019s files\u27e7',
     title: '\u27e6rovarank: race rankings from a folder of record files\u27e7' },
+  { code: 'de', save: 'Als Webseite speichern', board: 'Tafelansicht',
+    missing: 'Fehlende Ergebnisse',
+    status: 'Die Auswertung wurde bei Lauf 5 abgebrochen, aus dem unten genannten Grund; die Läufe ' +
+      'davor werden gezeigt. Beheben Sie das und wählen Sie den Ordner erneut, oder werten Sie ' +
+      'trotzdem, mit fehlenden Ergebnissen als DNS.',
+    problems: 'Probleme in den Dateien der Saison', problem: 'Für ERIK fehlt die Datei von Lauf 5 (ERIK.cd5).',
+    title: 'rovarank: Wertungen aus einem Ordner mit Ergebnisdateien' },
+  { code: 'fr', save: 'Enregistrer en page web', board: 'Affichage grand écran',
+    missing: 'Résultats manquants',
+    status: 'Le calcul s\u2019est arrêté à la course 5, pour la raison ci-dessous\u00a0; les courses ' +
+      'précédentes sont affichées. Corrigez cela et choisissez à nouveau le dossier, ou classez ' +
+      'quand même, avec les résultats manquants en DNS.',
+    problems: 'Problèmes dans les fichiers de la saison', problem: 'ERIK n\u2019a pas de fichier pour la course 5 (ERIK.cd5).',
+    title: 'rovarank\u00a0: classement des courses à partir d\u2019un dossier de fichiers de course' },
+  { code: 'es', save: 'Guardar como página web', board: 'Pantalla de resultados',
+    missing: 'Resultados que faltan',
+    status: 'El cálculo se detuvo en la carrera 5, por el motivo de abajo; se muestran las carreras ' +
+      'anteriores. Corrígelo y vuelve a elegir la carpeta, o clasifica de todos modos, con los ' +
+      'resultados que faltan como DNS.',
+    problems: 'Problemas en los archivos de la temporada', problem: 'ERIK no tiene archivo de la carrera 5 (ERIK.cd5).',
+    title: 'rovarank: clasificaciones de carreras a partir de una carpeta de archivos de carrera' },
+  { code: 'sv', save: 'Spara som webbsida', board: 'Resultattavla',
+    missing: 'Saknade resultat',
+    status: 'Beräkningen avbröts vid lopp 5, av skälet nedan; loppen före det visas. Rätta till det ' +
+      'och välj mappen igen, eller beräkna ändå, med saknade resultat som DNS.',
+    problems: 'Problem i säsongens filer', problem: 'ERIK saknar fil för lopp 5 (ERIK.cd5).',
+    title: 'rovarank: serieresultat från en mapp med resultatfiler' },
+  { code: 'cs', save: 'Uložit jako webovou stránku', board: 'Výsledková tabule',
+    missing: 'Chybějící výsledky',
+    status: 'Vyhodnocení se zastavilo v závodě 5, důvod je uveden níže; závody před ním jsou ' +
+      'zobrazené. Opravte to a vyberte složku znovu, nebo přesto vyhodnoťte s chybějícími ' +
+      'výsledky jako DNS.',
+    problems: 'Problémy v souborech sezóny', problem: 'ERIK nemá soubor pro závod 5 (ERIK.cd5).',
+    title: 'rovarank: pořadí závodů ze složky souborů výsledků' },
 ];
 
 test('the page\'s buttons, Rules panel, status line, problems and title are in the language picked',

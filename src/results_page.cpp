@@ -300,17 +300,17 @@ void add_points_clause(Html& html, const Rules& rules) {
 void add_rule_clauses(Html& html, const Rules& rules, const SeasonTable& season) {
     add_message(html, rules.missing == MissingRule::dns ? Message::results_rule_missing_dns
                                                         : Message::results_rule_missing_stop);
-    add(html, "; ");
+    add_message(html, Message::results_rule_separator);
     add_message(html, rules.ties == TieRule::share ? Message::results_rule_ties_share
                                                    : Message::results_rule_ties_place);
-    add(html, "; ");
+    add_message(html, Message::results_rule_separator);
     add_points_clause(html, rules);
-    add(html, "; ");
+    add_message(html, Message::results_rule_separator);
     add_best_clause(html, rules);
-    add(html, "; ");
+    add_message(html, Message::results_rule_separator);
     add_tie_break_clause(html, rules);
     if (season.list == nullptr) return;
-    add(html, "; ");
+    add_message(html, Message::results_rule_separator);
     add_message(html, rules.categories == CategoryRule::own
                           ? Message::results_rule_categories_own
                           : Message::results_rule_categories_overall);

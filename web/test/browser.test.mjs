@@ -2118,7 +2118,7 @@ async function rankInLanguage(t, code, dir) {
 /// each line's title are names, and a category's option its name), and
 /// each title and aria-label but a row's, which is its file name.  Digits,
 /// blanks and the marks of times, dates and numbers are no words.
-function unmarkedWords(page, selectors) {
+function unmarkedViewWords(page, selectors) {
   return page.evaluate((roots) => {
     const DATA = 'svg text.label, polyline > title, #category-pick option:not([value="all"])';
     const data = (node) => node.matches(DATA) || (node.localName === 'bdi' && node.children.length === 0);
@@ -2181,14 +2181,14 @@ test('in the pseudo-language every word of the results view, its problems and it
   const shown = await rankInLanguage(t, 'qps', showcase);
   const { page } = shown;
   const roots = ['#results', '#jump a', '#problems'];
-  assert.deepEqual(await unmarkedWords(page, roots), [], 'the whole season');
+  assert.deepEqual(await unmarkedViewWords(page, roots), [], 'the whole season');
   assert.equal(await page.locator('#problems bdi').first().textContent(),
                '\u27e6\u201c   \u201d (\u27e63 spaces\u27e7)\u27e7');
   assert.equal(await page.locator('.chart-controls').count(), 1, 'the chart draws some entrants in grey');
   // A category picked: its grid and chart.
   await page.locator('#category-pick').selectOption('1');
   assert.match(await page.locator('#chart-desc').textContent(), /^\u27e6One line for each of the /);
-  assert.deepEqual(await unmarkedWords(page, roots), [], 'a category picked');
+  assert.deepEqual(await unmarkedViewWords(page, roots), [], 'a category picked');
   await assertAccessible(page, 'the pseudo-language');
   // The board's line, over two pages of the standings.
   await page.setViewportSize({ width: 960, height: 260 });
@@ -2204,7 +2204,7 @@ test('in the pseudo-language every word of the results view, its problems and it
   assert.equal(stopped.exit, 1);
   assert.ok(await stopped.page.locator('#stopped .stop-note').count() === 1);
   assert.ok(await stopped.page.locator('#problems li').count() >= 6);
-  assert.deepEqual(await unmarkedWords(stopped.page, roots), [], 'a run that stopped');
+  assert.deepEqual(await unmarkedViewWords(stopped.page, roots), [], 'a run that stopped');
   await stopped.page.close();
   // Folders without record files: the advice, with a list of folders.
   const seasons = scratchFolder(t);
@@ -2217,7 +2217,7 @@ test('in the pseudo-language every word of the results view, its problems and it
   for (const dir of [seasons, unrelated, scratchFolder(t)]) {
     const advice = await rankInLanguage(t, 'qps', dir);
     assert.match(advice.status, /^\u27e6This folder holds no record files/);
-    assert.deepEqual(await unmarkedWords(advice.page, ['#status']), [], advice.status);
+    assert.deepEqual(await unmarkedViewWords(advice.page, ['#status']), [], advice.status);
     await advice.page.close();
   }
 });

@@ -411,7 +411,12 @@ test('at 375 px the results page does not scroll sideways, nor any table in it, 
      'light and dark', async (t) => {
   const narrow = scratchFolder(t);
   makeCrowdedSeason(narrow, 30);
-  const pages = [...madeSeasons(t), { what: '30 entrants', ...resultsPage(t, narrow, ['--lang=fr']) }];
+  const seasons = madeSeasons(t);
+  // The widest grid, its tie-break column's words, in every language.
+  const wide = seasons.find((season) => season.args.some((arg) => arg.startsWith('--tiebreak=')));
+  const pages = [...seasons, { what: '30 entrants', ...resultsPage(t, narrow, ['--lang=fr']) },
+    ...['en', 'fr', 'es', 'sv', 'cs'].map((lang) =>
+      ({ what: `${wide.what} in ${lang}`, ...resultsPage(t, wide.dir, [`--lang=${lang}`, ...wide.args]) }))];
   const page = await scriptless.context.newPage();
   const checked = await browser.context.newPage();
   for (const shown of [page, checked]) await shown.setViewportSize({ width: 375, height: 800 });

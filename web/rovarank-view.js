@@ -191,12 +191,6 @@ export function showLater(container) {
   for (const part of container.querySelectorAll('.later')) part.classList.remove('later');
 }
 
-// One line on the run for the saved results page.
-export function summary(results) {
-  return results.complete ? saidText('view.summary.complete', { count: results.entrants })
-    : saidText('view.summary.stopped', { course: stoppedCourse(results), diagnostic: results.diagnostic });
-}
-
 /// The text report as nodes whose text is the report's, byte for byte,
 /// with each name that could turn the rest of its line around in a <bdi>;
 /// names maps entrants to their names.  The report may cut a long name

@@ -137,11 +137,11 @@ async function assertTablesAsJson(page, json) {
 
 // axe-core's rules on the page as it stands; the page's policy refuses
 // inline scripts, so axe is evaluated through the DevTools protocol.
-async function assertAccessible(page, what) {
+async function assertAccessible(page, what, rules = {}) {
   await page.evaluate(AXE);
-  const violations = await page.evaluate(async () =>
-    (await globalThis.axe.run(document, { resultTypes: ['violations'] })).violations
-      .map((v) => `${v.id}: ${v.nodes.length} (${v.nodes[0].target.join(' ')})`));
+  const violations = await page.evaluate(async (off) =>
+    (await globalThis.axe.run(document, { resultTypes: ['violations'], rules: off })).violations
+      .map((v) => `${v.id}: ${v.nodes.length} (${v.nodes[0].target.join(' ')})`), rules);
   assert.deepEqual(violations, [], `axe-core on ${what}`);
 }
 
@@ -2189,7 +2189,8 @@ test('in the pseudo-language every word of the results view, its problems and it
   await page.locator('#category-pick').selectOption('1');
   assert.match(await page.locator('#chart-desc').textContent(), /^\u27e6One line for each of the /);
   assert.deepEqual(await unmarkedViewWords(page, roots), [], 'a category picked');
-  await assertAccessible(page, 'the pseudo-language');
+  // The pseudo-language's code is no language a reader's tools know.
+  await assertAccessible(page, 'the pseudo-language', { 'html-lang-valid': { enabled: false } });
   // The board's line, over two pages of the standings.
   await page.setViewportSize({ width: 960, height: 260 });
   await page.click('#board');
@@ -2697,7 +2698,9 @@ test('the language picker shows the results already ranked in the new language a
   makeSampleSeason(dir);
   const json = linuxResults(dir);
   const page = await openIn(started);
-  const picker = page.getByLabel('Language');
+  // The picker is labelled in the language shown, which it changes.
+  assert.equal(await page.getByLabel(catalogFile('de')['page.language']).count(), 1);
+  const picker = page.locator('#language');
   assert.deepEqual(await picker.locator('option').evaluateAll((options) =>
     options.map((option) => [option.value, option.lang, option.textContent])),
   [['en', 'en', 'English'], ['de', 'de', 'Deutsch'], ['fr', 'fr', 'Français'], ['es', 'es', 'Español'],
@@ -2719,11 +2722,19 @@ test('the language picker shows the results already ranked in the new language a
   assert.match(await page.locator('#print-head').textContent(),
                new RegExp(` ${await shortToday(page, catalogFile('fr')['@date'])} `));
   assert.equal(await page.locator('#status').getAttribute('data-exit'), '0');
+  // Each course's dates in French (dd/MM/yyyy), then every table as ranked,
+  // back in English.
+  for (const course of json.courses) {
+    assert.deepEqual((await tableRows(page, `table.course-table[data-course="${course.course}"]`))
+      .map((cells) => cells.at(-1)), course.results.map((row) => row.date.split('-').reverse().join('/')));
+  }
+  await picker.selectOption('en');
   await assertTablesAsJson(page, json);
+  await picker.selectOption('fr');
   await page.reload();
   await page.locator('html[data-module="ready"]').waitFor({ state: 'attached' });
   assert.deepEqual(await rootLanguage(page), ['fr', 'ltr']);
-  assert.equal(await page.getByLabel('Language').inputValue(), 'fr');
+  assert.equal(await page.getByLabel(catalogFile('fr')['page.language']).inputValue(), 'fr');
 });
 
 // A few of the page's words in each language, on a season that stops on
@@ -2867,17 +2878,23 @@ test('in the pseudo-language every word of the page\'s controls and notes is mar
   assert.match(await page.locator('#rules-used').textContent(), /^\u27e6.*\u27e7$/);
 });
 
-test('axe-core finds no violation with the page in Czech, before and after a run', async (t) => {
+test('axe-core finds no violation with the page in each language, before and after a run', async (t) => {
   const started = await browserIn(t, 'cs-CZ');
   const dir = scratchFolder(t);
   makeSampleSeason(dir);
   const page = await openIn(started);
   assert.deepEqual(await rootLanguage(page), ['cs', 'ltr']);
   await assertAccessible(page, 'the page in Czech');
-  await page.setInputFiles('#folder', dir);
-  await shownResult(page);
-  await page.locator('#rules-panel summary').click();
-  await assertAccessible(page, 'the page in Czech, ranked');
+  await page.close();
+  // Two of a language's words may be one: no two landmarks may share a name.
+  for (const code of ['cs', 'de', 'en', 'es', 'fr', 'sv']) {
+    const shown = await openIn(started, code);
+    await shown.setInputFiles('#folder', dir);
+    await shownResult(shown);
+    await shown.locator('#rules-panel summary').click();
+    await assertAccessible(shown, `the page in ${code}, ranked`);
+    await shown.close();
+  }
 });
 
 // The moment the page's clock is set to for a save, and the console's
@@ -2907,7 +2924,7 @@ test('Save as web page saves the results page in the language the page shows', a
   await page.setInputFiles('#folder', dir);
   await shownResult(page);
   assert.match((await savedAsConsole(page, dir)).html, /^<!DOCTYPE html>\n<html lang="cs" dir="ltr">/);
-  await page.getByLabel('Language').selectOption('fr');
+  await page.getByLabel(catalogFile('cs')['page.language']).selectOption('fr');
   assert.match((await savedAsConsole(page, dir)).html, /^<!DOCTYPE html>\n<html lang="fr" dir="ltr">/);
   await page.close();
   const pseudo = await openIn(started, 'qps');

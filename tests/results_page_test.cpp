@@ -193,8 +193,8 @@ TEST(ResultsPage, SaysWhenItWasMadeInUtcToTheMinute) {
         const char* lang;
         const char* line;
     } cases[] = {
-        {0, "", "<p>Made on 1/1/70, 12:00 AM</p>"},
-        {1766361599, "", "<p>Made on 12/21/25, 11:59 PM</p>"},
+        {0, "", "<p>Made on 1/1/70, 12:00 AM UTC</p>"},
+        {1766361599, "", "<p>Made on 12/21/25, 11:59 PM UTC</p>"},
         {1766361599, "cs", "21.12.25 23:59"},
     };
     for (const auto& c : cases) {

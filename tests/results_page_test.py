@@ -202,7 +202,7 @@ class ResultsPage(unittest.TestCase):
     def test_the_same_bytes_in_every_zone_and_every_run(self):
         pages = {self.page(zone=zone) for zone in ZONES for _ in range(2)}
         self.assertEqual(len(pages), 1)
-        self.assertIn(b"<p>Made on 12/21/25, 11:59 PM</p>", pages.pop())
+        self.assertIn(b"<p>Made on 12/21/25, 11:59 PM UTC</p>", pages.pop())
 
     def test_without_source_date_epoch_it_says_the_time_of_the_run(self):
         before = int(time.time())

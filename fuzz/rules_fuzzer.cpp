@@ -158,6 +158,18 @@ bool model_value(RuleKey key, const std::string& value, Rules& rules) {
             std::copy(list.begin(), list.end(), rules.points);
             return true;
         }
+        case RuleKey::lang: {
+            // The catalog's codes, in any ASCII letter case, kept as it spells them.
+            std::string code;
+            for (char c : value)
+                code += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            for (const char* known : {"en", "de", "fr", "es", "sv", "cs", "qps"}) {
+                if (code != known) continue;
+                std::snprintf(rules.lang, sizeof rules.lang, "%s", known);
+                return true;
+            }
+            return false;
+        }
         case RuleKey::title: {
             std::vector<char32_t> points;
             if (value.size() > 255 || !decode_utf8(value, points)) return false;
@@ -180,9 +192,9 @@ bool model_value(RuleKey key, const std::string& value, Rules& rules) {
     return false;
 }
 
-const char* const KEYS[RULE_KEY_COUNT] = {"title",      "missing",     "ties",
-                                          "points",     "best",        "entrants",
-                                          "categories", "adjustments", "tiebreak"};
+const char* const KEYS[RULE_KEY_COUNT] = {"title",    "missing",  "ties",       "points",
+                                          "best",     "entrants", "categories", "adjustments",
+                                          "tiebreak", "lang"};
 
 // A season file's value as an option's: the quotes of a wholly quoted
 // value dropped, then but for a title the letters made small and the
@@ -264,6 +276,7 @@ void check_same_rules(const Rules& got, const Rules& want) {
           std::strcmp(got.adjustments, want.adjustments) == 0);
     check(got.categories == want.categories && got.tiebreak_count == want.tiebreak_count);
     check(std::equal(got.tiebreak, got.tiebreak + got.tiebreak_count, want.tiebreak));
+    check(std::strcmp(got.lang, want.lang) == 0);
 }
 
 // Each place's points, from the list or by the design's count.

@@ -297,6 +297,15 @@ void add_points_clause(Html& html, const Rules& rules) {
     add_message(html, Message::results_rule_points_table, &value, 1);
 }
 
+// A paragraph of class css_class holding message with its one value.
+void add_note(Html& html, const char* css_class, Message message, const MessageValue& value) {
+    add(html, "<p class=\"");
+    add(html, css_class);
+    add(html, "\">");
+    add_message(html, message, &value, 1);
+    add(html, "</p>\n");
+}
+
 void add_rule_clauses(Html& html, const Rules& rules, const SeasonTable& season) {
     add_message(html, rules.missing == MissingRule::dns ? Message::results_rule_missing_dns
                                                         : Message::results_rule_missing_stop);
@@ -320,10 +329,7 @@ void add_rules_line(Html& html, const Rules& rules, const SeasonTable& season) {
     Html clauses{nullptr, rules_text, sizeof rules_text, 0};
     rules_text[0] = '\0';
     add_rule_clauses(clauses, rules, season);
-    const MessageValue value{"rules", rules_text};
-    add(html, "<p class=\"rules\">");
-    add_message(html, Message::results_rules, &value, 1);
-    add(html, "</p>\n");
+    add_note(html, "rules", Message::results_rules, MessageValue{"rules", rules_text});
 }
 
 void begin_page(std::FILE* out, const Rules& rules, const SeasonTable& season) {
@@ -629,10 +635,8 @@ void add_course_columns(Html& html) {
 }
 
 void add_void_line(Html& html, const char* reason) {
-    const MessageValue value{"reason", bdi_value(0, reason, std::strlen(reason))};
-    add(html, "<p class=\"void\">");
-    add_message(html, Message::results_void, &value, 1);
-    add(html, "</p>\n");
+    add_note(html, "void", Message::results_void,
+             MessageValue{"reason", bdi_value(0, reason, std::strlen(reason))});
 }
 
 void add_course_table(Html& html, const EntrantTable& table, const SeasonTable& season,
@@ -887,10 +891,8 @@ void add_legend(Html& html) {
 }
 
 void add_stopped(Html& html, const char* diagnostic) {
-    const MessageValue value{"diagnostic", bdi_value(0, diagnostic, std::strlen(diagnostic))};
-    add(html, "<p class=\"stopped\">");
-    add_message(html, Message::results_stopped, &value, 1);
-    add(html, "</p>\n");
+    add_note(html, "stopped", Message::results_stopped,
+             MessageValue{"diagnostic", bdi_value(0, diagnostic, std::strlen(diagnostic))});
 }
 
 void add_footer(Html& html) {

@@ -37,6 +37,9 @@ import pathlib
 import re
 import sys
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
+import c_literal  # noqa: E402
+
 LANGUAGES = ["en", "de", "fr", "es", "sv", "cs"]
 PSEUDO = "qps"
 PSEUDO_OPEN = "\u27e6"
@@ -148,17 +151,7 @@ def identifier(key):
 
 
 def c_string(text):
-    out = ['"']
-    for byte in text.encode("utf-8"):
-        char = chr(byte)
-        if char in '"\\':
-            out.append("\\" + char)
-        elif 32 <= byte < 127 and char != "?":
-            out.append(char)
-        else:
-            out.append(f'\\{byte:03o}')
-    out.append('"')
-    return "".join(out)
+    return c_literal.c_string(text.encode("utf-8"))
 
 
 def header(catalogs):

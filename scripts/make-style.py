@@ -12,21 +12,8 @@ import hashlib
 import pathlib
 import sys
 
-
-def c_string(data):
-    out = ['"']
-    for byte in data:
-        char = chr(byte)
-        if char in '"\\':
-            out.append("\\" + char)
-        elif byte == 10:
-            out.append('\\n"\n    "')
-        elif 32 <= byte < 127 and char != "?":
-            out.append(char)
-        else:
-            out.append(f"\\{byte:03o}")
-    out.append('"')
-    return "".join(out)
+sys.dont_write_bytecode = True  # nothing written beside the sources
+from c_literal import c_string  # noqa: E402
 
 
 def main(arguments):
@@ -40,7 +27,7 @@ def main(arguments):
     digest = base64.b64encode(hashlib.sha256(style).digest()).decode("ascii")
     text = ("// Made by scripts/make-style.py from src/results_page.css.\n"
             '#include "results_page.hpp"\n\n'
-            f"const char RESULTS_PAGE_STYLE[] =\n    {c_string(style)};\n\n"
+            f"const char RESULTS_PAGE_STYLE[] =\n    {c_string(style, break_lines=True)};\n\n"
             f'const char RESULTS_PAGE_STYLE_HASH[] = "{digest}";\n')
     pathlib.Path(arguments[1]).write_text(text, encoding="ascii", newline="\n")
     return 0

@@ -74,6 +74,16 @@ void write_season(const EntrantSeason& entrant) {
     }
 }
 
+void write_field(const std::vector<std::string>& names) {
+    int seconds = 60;
+    for (const std::string& name : names) {
+        EntrantSeason entrant{name, {}, 2024, 5, 1};
+        for (int course = 0; course < 8; ++course) entrant.ticks[course] = (seconds + course) * 14;
+        write_season(entrant);
+        seconds += 10;
+    }
+}
+
 std::vector<std::string> list_all(const char* pattern) {
     std::vector<std::string> names;
     DirEntry entry{};

@@ -100,6 +100,11 @@ struct EntrantSeason {
 /// Writes the eight course files of an entrant with their dates.
 void write_season(const EntrantSeason& entrant);
 
+/// Writes a season for names in which course k takes 60 + 10 i + k seconds
+/// for the i-th name, so the name listed first wins every course unless a
+/// test changes a file.
+void write_field(const std::vector<std::string>& names);
+
 /// The names a search for pattern lists, through find_first_entry and
 /// find_next_entry, in their order.
 std::vector<std::string> list_all(const char* pattern);

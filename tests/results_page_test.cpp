@@ -38,17 +38,6 @@ std::string page_of(const Rules& rules) {
     return out.text();
 }
 
-// Entrants whose course k takes base + k seconds, the first fastest.
-void write_field(const std::vector<std::string>& names) {
-    int seconds = 60;
-    for (const std::string& name : names) {
-        EntrantSeason entrant{name, {}, 2024, 5, 1};
-        for (int course = 0; course < 8; ++course) entrant.ticks[course] = (seconds + course) * 14;
-        write_season(entrant);
-        seconds += 10;
-    }
-}
-
 int count_of(const std::string& text, const std::string& piece) {
     int count = 0;
     for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))

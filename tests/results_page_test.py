@@ -23,6 +23,8 @@ import tempfile
 import time
 import unittest
 
+from data_formats_test import header, write
+
 PROGRAM = None
 OTHER = None
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -45,19 +47,6 @@ CORRECTIONS = ("entrant,course,action,value,reason\n"
                "DORA,,points,-2,late entry\n")
 SEASON_FILE = ("title = Spring \"Cup\" <2025> & more\nmissing = dns\nbest = 6\n"
                "tiebreak = countback\n")
-
-
-def header(ticks):
-    minutes, rest = divmod(ticks, 840)
-    return b"ROVA\0\0\0" + bytes([minutes, rest // 14, rest % 14]) + b"\0\0"
-
-
-def write(folder, name, data, day):
-    path = os.path.join(os.fsencode(folder), name)
-    with open(path, "wb") as f:
-        f.write(data)
-    stamp = time.mktime((2024, 5, day, 12, 0, 0, 0, 0, 0)) - time.timezone
-    os.utime(path, (stamp, stamp))
 
 
 def write_season(folder):

@@ -15,18 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Entrants whose course k takes base + k seconds, so the entrant listed
-// first wins every course unless a test changes a file.
-void write_field(const std::vector<std::string>& names) {
-    int seconds = 60;
-    for (const std::string& name : names) {
-        EntrantSeason entrant{name, {}, 2024, 5, 1};
-        for (int course = 0; course < 8; ++course) entrant.ticks[course] = (seconds + course) * 14;
-        write_season(entrant);
-        seconds += 10;
-    }
-}
-
 void write_dated(const std::string& name, int minutes, int seconds, int ticks) {
     write_record(name, minutes, seconds, ticks);
     set_file_date(name, 2024, 5, 1);
